@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace valdrun::core {
+
+// Whole-file reads and atomic writes for the application's JSON files.
+namespace AtomicFile {
+
+// Reads the whole file. Absent when it does not exist; throws std::system_error
+// when it exists but cannot be read.
+std::optional<std::string> read(const std::filesystem::path& path);
+
+// Creates missing folders, writes a temporary file beside `path`, flushes it to
+// disk and renames it over `path`, so a reader sees the old or the new file
+// whole. Throws std::system_error on failure (the old file is then untouched).
+void write(const std::filesystem::path& path, std::string_view contents);
+
+// Moves a file that could not be read or decoded out of the way, keeping its
+// content, to "<name>.unreadable-<UTC timestamp>" in the same folder. Returns the
+// new path, or absent when there was nothing to move. Throws std::system_error
+// when the move fails.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
+
+}  // namespace AtomicFile
+
+}  // namespace valdrun::core

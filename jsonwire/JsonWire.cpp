@@ -1,0 +1,158 @@
+#include "JsonWire.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace jsonwire {
+
+namespace {
+
+std::string describe(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a truth value";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_float: return "the number " + value.dump();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "the integer " + value.dump();
+    default: return "an unsupported value";
+    }
+}
+
+[[noreturn]] void mismatch(const char* expected, const Json& value) {
+    throw DecodeError(std::string("Expected ") + expected + ", found " + describe(value) + ".");
+}
+
+template <class T>
+T decodeInteger(const Json& value, const char* expected) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) mismatch(expected, value);
+        return static_cast<T>(v);
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if constexpr (std::is_unsigned_v<T>) {
+            if (v < 0 || static_cast<std::uint64_t>(v) > std::numeric_limits<T>::max()) mismatch(expected, value);
+        } else {
+            if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) mismatch(expected, value);
+        }
+        return static_cast<T>(v);
+    }
+    mismatch(expected, value);
+}
+
+std::optional<std::string> dumpChecked(const Json& value, int indent) {
+    if (!allNumbersFinite(value)) return std::nullopt;
+    std::string text;
+    try {
+        text = value.dump(indent, ' ', false, Json::error_handler_t::strict);
+    } catch (const Json::type_error&) {
+        return std::nullopt;  // text that is not UTF-8
+    }
+    // "/" only ever appears inside strings in JSON text, so a plain replace is safe.
+    std::string escaped;
+    escaped.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '/') escaped.push_back('\\');
+        escaped.push_back(c);
+    }
+    return escaped;
+}
+
+}  // namespace
+
+Json parse(std::string_view text) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& error) {
+        throw DecodeError(std::string("The text is not valid JSON (") + error.what() + ").");
+    }
+}
+
+std::int64_t decodeInt64(const Json& value) { return decodeInteger<std::int64_t>(value, "a signed 64-bit integer"); }
+std::int32_t decodeInt32(const Json& value) { return decodeInteger<std::int32_t>(value, "a signed 32-bit integer"); }
+std::uint32_t decodeUInt32(const Json& value) {
+    return decodeInteger<std::uint32_t>(value, "an unsigned 32-bit integer");
+}
+
+double decodeDouble(const Json& value) {
+    if (!value.is_number()) mismatch("a number", value);
+    const double v = value.get<double>();
+    if (!std::isfinite(v)) mismatch("a finite number", value);
+    return v;
+}
+
+float decodeFloat(const Json& value) {
+    if (!value.is_number()) mismatch("a number", value);
+    const double v = value.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+        mismatch("a number within the 32-bit floating-point range", value);
+    }
+    return static_cast<float>(v);
+}
+
+bool decodeBool(const Json& value) {
+    if (!value.is_boolean()) mismatch("true or false", value);
+    return value.get<bool>();
+}
+
+std::string decodeString(const Json& value) {
+    if (!value.is_string()) mismatch("a string", value);
+    return value.get<std::string>();
+}
+
+Uuid decodeUuid(const Json& value) {
+    if (!value.is_string()) mismatch("a UUID string", value);
+    const auto& text = value.get_ref<const std::string&>();
+    const auto uuid = Uuid::parse(text);
+    if (!uuid) throw DecodeError("\"" + text + "\" is not a valid UUID.");
+    return *uuid;
+}
+
+Instant decodeIso8601(const Json& value) {
+    if (!value.is_string()) mismatch("an ISO 8601 date string", value);
+    const auto& text = value.get_ref<const std::string&>();
+    const auto instant = parseIso8601(text);
+    if (!instant) throw DecodeError("\"" + text + "\" is not an ISO 8601 date of the form YYYY-MM-DDTHH:MM:SSZ.");
+    return *instant;
+}
+
+void requireObject(const Json& value) {
+    if (!value.is_object()) mismatch("an object", value);
+}
+
+Json encodeFloat(float value) {
+    if (!std::isfinite(value)) return static_cast<double>(value);  // caught by allNumbersFinite
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    *result.ptr = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+void rethrowUnderKey(std::string_view key, const DecodeError& error) {
+    throw DecodeError("Key \"" + std::string(key) + "\": " + error.what());
+}
+
+bool allNumbersFinite(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::number_float: return std::isfinite(value.get<double>());
+    case Json::value_t::object:
+    case Json::value_t::array:
+        for (const auto& element : value) {
+            if (!allNumbersFinite(element)) return false;
+        }
+        return true;
+    default: return true;
+    }
+}
+
+std::optional<std::string> encodeLine(const Json& value) { return dumpChecked(value, -1); }
+
+std::optional<std::string> encodePretty(const Json& value) { return dumpChecked(value, 2); }
+
+}  // namespace jsonwire

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <JsonWire.h>
+
+#include <cstdint>
+#include <string>
+
+namespace valdrun::core {
+
+// The node number that addresses every node of the mesh.
+inline constexpr std::uint32_t broadcastNodeNumber = 0xFFFFFFFF;
+
+// One text message of the mesh, received or sent by this application. All
+// fields are fixed at construction; `id` identifies the record in lists.
+class MeshMessage {
+public:
+    MeshMessage(jsonwire::Uuid id, std::uint32_t packetID, std::uint32_t sender, std::uint32_t recipient,
+                std::uint32_t channel, std::string text, jsonwire::Instant timestamp, bool isOutgoing);
+
+    const jsonwire::Uuid& id() const { return id_; }
+    // 0 means the packet identifier is unknown; such messages are never repeats.
+    std::uint32_t packetID() const { return packetID_; }
+    std::uint32_t sender() const { return sender_; }
+    // broadcastNodeNumber for a message to everyone.
+    std::uint32_t recipient() const { return recipient_; }
+    std::uint32_t channel() const { return channel_; }
+    const std::string& text() const { return text_; }
+    jsonwire::Instant timestamp() const { return timestamp_; }
+    bool isOutgoing() const { return isOutgoing_; }
+
+    // The message record's JSON object; every key is written and required, the
+    // timestamp as ISO 8601 text.
+    jsonwire::Json toJson() const;
+    // Throws jsonwire::DecodeError when a key is missing or null, or a value has
+    // the wrong type or range.
+    static MeshMessage fromJson(const jsonwire::Json& object);
+
+    friend bool operator==(const MeshMessage&, const MeshMessage&) = default;
+
+private:
+    jsonwire::Uuid id_;
+    std::uint32_t packetID_;
+    std::uint32_t sender_;
+    std::uint32_t recipient_;
+    std::uint32_t channel_;
+    std::string text_;
+    jsonwire::Instant timestamp_;
+    bool isOutgoing_;
+};
+
+}  // namespace valdrun::core
+
+template <>
+struct jsonwire::Codec<valdrun::core::MeshMessage> {
+    static valdrun::core::MeshMessage decode(const Json& v) { return valdrun::core::MeshMessage::fromJson(v); }
+    static Json encode(const valdrun::core::MeshMessage& v) { return v.toJson(); }
+};

@@ -1,0 +1,44 @@
+#include "Output.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarnwick {
+
+void LineWriter::writeLine(std::string_view line) {
+    const std::lock_guard lock(mutex_);
+    if (failed_) return;
+    failed_ = !writeAll(line) || !writeAll("\n");
+}
+
+void LineWriter::emit(const BridgeResponse& response) {
+    if (const auto line = encodeJsonLine(response)) writeLine(*line);
+}
+
+bool LineWriter::writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Someone made the shared descriptor non-blocking: wait until it drains.
+            pollfd descriptor{fd_, POLLOUT, 0};
+            if (::poll(&descriptor, 1, -1) < 0 && errno != EINTR) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+void emit(const BridgeResponse& response) {
+    static LineWriter standardOutput(STDOUT_FILENO);
+    standardOutput.emit(response);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,379 @@
+#include "SerialRadio.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+// ---------------------------------------------------------------- errors
+
+SerialRadioError::SerialRadioError(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
+
+SerialRadioError SerialRadioError::openFailed(const std::string& systemMessage) {
+    return {Kind::openFailed, "Could not open the radio: " + systemMessage};
+}
+
+SerialRadioError SerialRadioError::setupFailed(const std::string& systemMessage) {
+    return {Kind::setupFailed, "Could not configure the serial connection: " + systemMessage};
+}
+
+SerialRadioError SerialRadioError::noRadio() {
+    return {Kind::noRadio, "No supported Meshtastic USB radio was found."};
+}
+
+SerialRadioError SerialRadioError::notConnected() {
+    return {Kind::notConnected, "The Meshtastic radio is not connected."};
+}
+
+SerialRadioError SerialRadioError::noResponse() {
+    return {Kind::noResponse, "The selected device did not answer as a Meshtastic radio."};
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+using asio::use_awaitable;
+
+// Closes the descriptor unless ownership is handed on.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int fd) : fd_(fd) {}
+    ~OwnedDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Raw 8N1 at 115200 baud, modem lines ignored. On Linux the speed lives in
+// c_cflag, so the flags are assigned before the speed is set.
+void configureTerminal(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        throw SerialRadioError::setupFailed(std::strerror(errno));
+    }
+    ::cfmakeraw(&settings);
+    settings.c_cflag = CS8 | CREAD | CLOCAL;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 1;
+    if (::cfsetspeed(&settings, B115200) != 0) {
+        throw SerialRadioError::setupFailed(std::strerror(errno));
+    }
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+        throw SerialRadioError::setupFailed(std::strerror(errno));
+    }
+}
+
+// Uniform over 1…4,294,967,295: zero is drawn again.
+std::uint32_t randomConfigId() {
+    for (;;) {
+        std::uint32_t value = 0;
+        const ssize_t n = ::getrandom(&value, sizeof value, 0);
+        if (n == static_cast<ssize_t>(sizeof value)) {
+            if (value != 0) return value;
+        } else if (n < 0 && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category());
+        }
+    }
+}
+
+std::vector<std::uint8_t> frameFor(const meshtastic::ToRadio& message) {
+    std::string bytes;
+    if (!message.SerializeToString(&bytes)) {
+        throw std::runtime_error("The message for the radio could not be encoded.");
+    }
+    return MeshtasticFrameDecoder::encode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+enum class Answer { answered, noResponse, notConnected };
+
+}  // namespace
+
+// ---------------------------------------------------------------- connection
+
+// Everything that belongs to one opened port. The reader and any suspended
+// operation hold it, so bytes and errors of this port can only ever act on
+// this connection, never on a later one.
+struct SerialRadio::Connection {
+    // The wait of connect for the radio's first answer: a timerfd on a clock
+    // that keeps counting while the computer sleeps. The first outcome wins;
+    // whoever sets it wakes the waiter by cancelling its wait.
+    struct AnswerWait {
+        asio::posix::stream_descriptor timer;
+        std::optional<Answer> outcome;
+    };
+
+    Connection(const asio::any_io_executor& executor, int fd, FrameHandler handler)
+        : port(executor, fd), onFrame(std::move(handler)), writeDone(executor, asio::steady_timer::time_point::max()) {}
+
+    void resolve(Answer answer) {
+        if (answerWait && !answerWait->outcome) {
+            answerWait->outcome = answer;
+            asio::error_code ignored;
+            answerWait->timer.cancel(ignored);
+        }
+    }
+
+    void close() {
+        if (!open) return;
+        open = false;
+        resolve(Answer::notConnected);
+        asio::error_code ignored;
+        port.close(ignored);
+        decoder = {};
+        writeDone.cancel();
+    }
+
+    asio::posix::stream_descriptor port;
+    FrameHandler onFrame;
+    MeshtasticFrameDecoder decoder;
+    std::unique_ptr<AnswerWait> answerWait;
+    // One frame is written at a time, so frames of overlapping sends never
+    // interleave on the wire. The timer never expires; it is cancelled to
+    // wake the sends that wait for their turn.
+    bool writing = false;
+    asio::steady_timer writeDone;
+    bool open = true;
+};
+
+// ---------------------------------------------------------------- link
+
+SerialRadio::SerialRadio(asio::any_io_executor executor, std::chrono::nanoseconds handshakeTimeout)
+    : executor_(std::move(executor)), handshakeTimeout_(handshakeTimeout) {}
+
+SerialRadio::~SerialRadio() { disconnect(); }
+
+asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> port, FrameHandler onFrame) {
+    disconnect();
+
+    struct stat status {};
+    if (!port || port->empty() || ::stat(port->c_str(), &status) != 0) {
+        throw SerialRadioError::noRadio();
+    }
+    OwnedDescriptor fd(::open(port->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        throw SerialRadioError::openFailed(std::strerror(errno));
+    }
+    configureTerminal(fd.get());
+
+    OwnedDescriptor timer(::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (timer.get() < 0) {
+        throw std::system_error(errno, std::generic_category());
+    }
+
+    auto connection = std::make_shared<Connection>(executor_, fd.release(), std::move(onFrame));
+    // The wait exists before the first byte can be read, so an answer that
+    // comes quickly is never missed.
+    connection->answerWait.reset(new Connection::AnswerWait{{executor_, timer.release()}, std::nullopt});
+    connection_ = connection;
+    asio::co_spawn(executor_, readLoop(connection), asio::detached);
+
+    meshtastic::ToRadio hello;
+    hello.set_want_config_id(randomConfigId());
+    try {
+        co_await write(connection, std::move(hello));
+    } catch (...) {
+        close(connection);
+        throw;
+    }
+
+    auto& wait = *connection->answerWait;
+    if (!wait.outcome) {
+        const auto timeout = std::max(handshakeTimeout_, std::chrono::nanoseconds(1));  // 0 would disarm
+        itimerspec spec{};
+        spec.it_value.tv_sec = static_cast<time_t>(timeout.count() / 1'000'000'000);
+        spec.it_value.tv_nsec = static_cast<long>(timeout.count() % 1'000'000'000);
+        if (::timerfd_settime(wait.timer.native_handle(), 0, &spec, nullptr) != 0) {
+            const int error = errno;
+            close(connection);
+            throw std::system_error(error, std::generic_category());
+        }
+        asio::error_code ec;
+        co_await wait.timer.async_wait(asio::posix::stream_descriptor::wait_read,
+                                       asio::redirect_error(use_awaitable, ec));
+        if (!wait.outcome) {
+            wait.outcome = ec ? Answer::notConnected : Answer::noResponse;
+        }
+    }
+    const Answer answer = *wait.outcome;
+    connection->answerWait.reset();
+
+    switch (answer) {
+    case Answer::answered:
+        co_return *port;
+    case Answer::noResponse:
+        close(connection);
+        throw SerialRadioError::noResponse();
+    case Answer::notConnected:
+        break;
+    }
+    close(connection);
+    throw SerialRadioError::notConnected();
+}
+
+asio::awaitable<void> SerialRadio::send(meshtastic::ToRadio message) {
+    auto connection = openConnection();
+    if (!connection) {
+        throw SerialRadioError::notConnected();
+    }
+    co_await write(std::move(connection), std::move(message));
+}
+
+void SerialRadio::disconnect() {
+    if (auto connection = std::exchange(connection_, nullptr)) {
+        connection->close();
+    }
+}
+
+std::shared_ptr<SerialRadio::Connection> SerialRadio::openConnection() {
+    if (connection_ && !connection_->open) {
+        connection_.reset();
+    }
+    return connection_;
+}
+
+void SerialRadio::close(const std::shared_ptr<Connection>& connection) {
+    if (connection_ == connection) {
+        connection_.reset();
+    }
+    connection->close();
+}
+
+asio::awaitable<void> SerialRadio::write(std::shared_ptr<Connection> connection, meshtastic::ToRadio message) {
+    const std::vector<std::uint8_t> frame = frameFor(message);
+
+    asio::error_code ec;
+    while (connection->writing && connection->open) {
+        co_await connection->writeDone.async_wait(asio::redirect_error(use_awaitable, ec));
+    }
+    if (!connection->open) {
+        throw SerialRadioError::notConnected();
+    }
+    connection->writing = true;
+    struct TurnEnds {
+        Connection& connection;
+        ~TurnEnds() {
+            connection.writing = false;
+            connection.writeDone.cancel();
+        }
+    } turnEnds{*connection};
+
+    std::size_t written = 0;
+    while (written < frame.size()) {
+        if (!connection->open) {
+            throw SerialRadioError::notConnected();
+        }
+        const ssize_t n = ::write(connection->port.native_handle(), frame.data() + written, frame.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            throw std::system_error(errno, std::generic_category());
+        }
+        // The port's output buffer is full: wait until it drains.
+        co_await connection->port.async_wait(asio::posix::stream_descriptor::wait_write,
+                                             asio::redirect_error(use_awaitable, ec));
+        if (!connection->open) {
+            throw SerialRadioError::notConnected();
+        }
+        if (ec) {
+            throw std::system_error(ec);
+        }
+    }
+}
+
+asio::awaitable<void> SerialRadio::readLoop(std::shared_ptr<Connection> connection) {
+    try {
+        std::vector<std::uint8_t> chunk;
+        bool woken = false;
+        while (connection->open) {
+            const int fd = connection->port.native_handle();
+            int available = 0;
+            if (::ioctl(fd, FIONREAD, &available) != 0) {
+                break;
+            }
+            if (available <= 0) {
+                // Readable with nothing to read is how a hung-up tty or an
+                // unplugged radio looks; waiting again would spin.
+                if (woken) {
+                    break;
+                }
+                asio::error_code ec;
+                co_await connection->port.async_wait(asio::posix::stream_descriptor::wait_read,
+                                                     asio::redirect_error(use_awaitable, ec));
+                if (ec) {
+                    break;
+                }
+                woken = true;
+                continue;
+            }
+            woken = false;
+            chunk.resize(static_cast<std::size_t>(available));
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                break;
+            }
+            if (n > 0) {
+                // Bytes that arrive while a frame is being handed on raise no
+                // new readiness edge; the loop asks FIONREAD again before it
+                // waits, so they are not left behind.
+                co_await deliver(connection, std::span(chunk).first(static_cast<std::size_t>(n)));
+            }
+        }
+    } catch (...) {
+        // A throwing frame handler ends the connection like a read error.
+    }
+    connection->close();
+}
+
+asio::awaitable<void> SerialRadio::deliver(std::shared_ptr<Connection> connection,
+                                           std::span<const std::uint8_t> chunk) {
+    const auto payloads = connection->decoder.append(chunk);
+    for (const auto& payload : payloads) {
+        meshtastic::FromRadio message;
+        if (!message.ParseFromArray(payload.data(), static_cast<int>(payload.size()))) {
+            continue;  // not a FromRadio: dropped, later frames are unaffected
+        }
+        if (!connection->open) {
+            co_return;
+        }
+        connection->resolve(Answer::answered);
+        if (connection->onFrame) {
+            co_await connection->onFrame(std::move(message));
+        }
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,107 @@
+#pragma once
+
+// The bridge's one connection to the Meshtastic radio on a USB serial port.
+//
+// API (all operations must run on the link's executor, which the bridge keeps
+// on a single thread; they run one at a time and interleave only where a
+// coroutine suspends):
+//
+//   SerialRadio radio(executor);                 // hand-shake time-out 8 s
+//   SerialRadio radio(executor, 200ms);          // shorter time-out for tests
+//
+//   std::string path = co_await radio.connect(port, onFrame);
+//       Drops any earlier connection, opens and configures `port` (115200
+//       baud, raw), writes a ToRadio with a random want_config_id and waits for
+//       the first frame that decodes as a FromRadio. Returns `port` unchanged.
+//       Throws SerialRadioError (noRadio, openFailed, setupFailed, noResponse,
+//       notConnected) or the error of writing the handshake; a failed connect
+//       never leaves a connection open.
+//
+//   co_await radio.send(toRadio);
+//       Frames and writes one message, waiting while the port's output buffer
+//       is full. Throws SerialRadioError::notConnected when closed,
+//       PayloadTooLong when the message does not fit in one frame (nothing is
+//       written), or std::system_error for a write error.
+//
+//   radio.disconnect();
+//       Closes the connection; a pending connect fails with notConnected.
+//       Safe in every state, any number of times; never throws.
+//
+// Every FromRadio that decodes, the one that answers the handshake included,
+// is handed to `onFrame` in stream order; the next one is handed over only
+// after the previous call's awaitable has finished. `onFrame` must not throw;
+// if it does, the connection is closed. A read error, or a port that reports
+// readiness with nothing to read (an unplugged radio, a hung-up tty), closes
+// the connection without any report: later sends fail with notConnected.
+// Frames and errors of one connection never reach a later one.
+
+#include "MeshtasticFrameDecoder.h"
+#include "meshtastic.pb.h"
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace tarnwick {
+
+// A failure of the serial link; what() is the text shown to the user.
+class SerialRadioError : public std::runtime_error {
+public:
+    enum class Kind { openFailed, setupFailed, noRadio, notConnected, noResponse };
+
+    // `systemMessage` is strerror() of the failing call's errno.
+    static SerialRadioError openFailed(const std::string& systemMessage);
+    static SerialRadioError setupFailed(const std::string& systemMessage);
+    static SerialRadioError noRadio();
+    static SerialRadioError notConnected();
+    static SerialRadioError noResponse();
+
+    Kind kind() const { return kind_; }
+
+private:
+    SerialRadioError(Kind kind, const std::string& text);
+
+    Kind kind_;
+};
+
+class SerialRadio {
+public:
+    using FrameHandler = std::function<asio::awaitable<void>(meshtastic::FromRadio)>;
+
+    static constexpr std::chrono::nanoseconds defaultHandshakeTimeout = std::chrono::seconds(8);
+
+    explicit SerialRadio(asio::any_io_executor executor,
+                         std::chrono::nanoseconds handshakeTimeout = defaultHandshakeTimeout);
+    ~SerialRadio();
+
+    SerialRadio(const SerialRadio&) = delete;
+    SerialRadio& operator=(const SerialRadio&) = delete;
+
+    asio::awaitable<std::string> connect(std::optional<std::string> port, FrameHandler onFrame);
+    asio::awaitable<void> send(meshtastic::ToRadio message);
+    void disconnect();
+
+private:
+    struct Connection;
+
+    std::shared_ptr<Connection> openConnection();
+    void close(const std::shared_ptr<Connection>& connection);
+    static asio::awaitable<void> readLoop(std::shared_ptr<Connection> connection);
+    static asio::awaitable<void> deliver(std::shared_ptr<Connection> connection, std::span<const std::uint8_t> chunk);
+    static asio::awaitable<void> write(std::shared_ptr<Connection> connection, meshtastic::ToRadio message);
+
+    asio::any_io_executor executor_;
+    std::chrono::nanoseconds handshakeTimeout_;
+    // Present while a port is open; a connection closed by a read error is
+    // dropped here the next time it is looked at.
+    std::shared_ptr<Connection> connection_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,28 @@
+#include "MeshMath.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace valdrun::core::MeshMath {
+
+namespace {
+
+// Degrees times pi, then divided by 180: the other order rounds differently.
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+}  // namespace
+
+double distanceMeters(const MeshPosition& from, const MeshPosition& to) {
+    const double phi1 = radians(from.latitude());
+    const double phi2 = radians(to.latitude());
+    const double deltaPhi = radians(to.latitude() - from.latitude());
+    const double deltaLambda = radians(to.longitude() - from.longitude());
+    const double sinHalfPhi = std::sin(deltaPhi / 2.0);
+    const double sinHalfLambda = std::sin(deltaLambda / 2.0);
+    const double sinSquaredHalfPhi = sinHalfPhi * sinHalfPhi;
+    const double sinSquaredHalfLambda = sinHalfLambda * sinHalfLambda;
+    const double a = sinSquaredHalfPhi + std::cos(phi1) * std::cos(phi2) * sinSquaredHalfLambda;
+    return 12'742'000.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
+}
+
+}  // namespace valdrun::core::MeshMath

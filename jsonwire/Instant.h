@@ -22,4 +22,10 @@ double secondsSinceReferenceDate(Instant instant);
 Instant instantFromSecondsSinceReferenceDate(double seconds);
 double secondsSince1970(Instant instant);
 
+// Stand-ins for "before any real event" and "after any real event". Instants
+// keep nanoseconds in 64 bits (years 1677 to 2262), so these lie well inside
+// that range: the time between either of them and now can still be computed.
+inline constexpr Instant distantPast{std::chrono::sys_days{std::chrono::year{1900} / 1 / 1}};
+inline constexpr Instant distantFuture{std::chrono::sys_days{std::chrono::year{2200} / 1 / 1}};
+
 }  // namespace jsonwire

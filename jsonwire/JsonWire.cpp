@@ -90,7 +90,11 @@ double decodeDouble(const Json& value) {
 float decodeFloat(const Json& value) {
     if (!value.is_number()) mismatch("a number", value);
     const double v = value.get<double>();
-    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+    // Values up to half a unit in the last place above the largest float still
+    // round to it; the shortest text of that largest float (3.4028235e+38) lies
+    // just above it and must read back.
+    const double limit = static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+    if (!std::isfinite(v) || std::fabs(v) >= limit) {
         mismatch("a number within the 32-bit floating-point range", value);
     }
     return static_cast<float>(v);
@@ -120,6 +124,18 @@ Instant decodeIso8601(const Json& value) {
     const auto instant = parseIso8601(text);
     if (!instant) throw DecodeError("\"" + text + "\" is not an ISO 8601 date of the form YYYY-MM-DDTHH:MM:SSZ.");
     return *instant;
+}
+
+Instant decodeSecondsSinceReferenceDate(const Json& value) {
+    if (!value.is_number()) mismatch("a number of seconds since 2001", value);
+    const double seconds = value.get<double>();
+    if (std::isnan(seconds)) mismatch("a number of seconds since 2001", value);
+    // Clamping in seconds keeps the conversion to nanoseconds inside 64 bits.
+    const double earliest = secondsSinceReferenceDate(distantPast);
+    const double latest = secondsSinceReferenceDate(distantFuture);
+    if (seconds <= earliest) return distantPast;
+    if (seconds >= latest) return distantFuture;
+    return instantFromSecondsSinceReferenceDate(seconds);
 }
 
 void requireObject(const Json& value) {

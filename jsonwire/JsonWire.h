@@ -41,12 +41,16 @@ bool decodeBool(const Json& value);
 std::string decodeString(const Json& value);
 Uuid decodeUuid(const Json& value);
 Instant decodeIso8601(const Json& value);
+// A number of seconds since 2001-01-01T00:00:00Z, fractions allowed; values
+// before distantPast or after distantFuture are held at those bounds.
+Instant decodeSecondsSinceReferenceDate(const Json& value);
 void requireObject(const Json& value);
 
 // Writes a 32-bit float in its shortest form (4.1, not 4.099999904632568).
 Json encodeFloat(float value);
 inline Json encodeUuid(const Uuid& value) { return value.toString(); }
 inline Json encodeIso8601(Instant value) { return formatIso8601(value); }
+inline Json encodeSecondsSinceReferenceDate(Instant value) { return secondsSinceReferenceDate(value); }
 
 // Per-type coding used by `required`, `optional` and `put`. Records of their own
 // specialise Codec to nest.

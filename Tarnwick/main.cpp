@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
     auto work = asio::make_work_guard(ioContext);
     std::thread ioThread([&ioContext] { ioContext.run(); });
 
-    auto service = std::make_shared<BridgeService>(ioContext.get_executor(), EmitFunction(&emit));
+    SerialRadio radio(ioContext.get_executor());
+    auto service = std::make_shared<BridgeService>(ioContext.get_executor(), radio, EmitFunction(&emit));
 
     LineReader input(STDIN_FILENO);
     runRequestLoop(

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tarnwick {
+
+// A fresh packet identifier from the system's random source, uniform over
+// 1…4,294,967,295. Zero is never returned: the radio treats it as "no id".
+std::uint32_t randomPacketIdentifier();
+
+}  // namespace tarnwick

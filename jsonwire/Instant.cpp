@@ -57,6 +57,9 @@ std::optional<Instant> parseIso8601(std::string_view text) {
         second > 59) {
         return std::nullopt;
     }
+    // Instants hold nanoseconds in 64 bits (1677-09-21 to 2262-04-11); a year
+    // outside would overflow the conversion.
+    if (year < 1678 || year > 2261) return std::nullopt;
     const std::chrono::sys_days date = std::chrono::year_month_day{
         std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
         std::chrono::day{static_cast<unsigned>(day)}};

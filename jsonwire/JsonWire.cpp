@@ -69,7 +69,8 @@ std::optional<std::string> dumpChecked(const Json& value, int indent) {
 Json parse(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Also a number too large for a double (out_of_range), not only syntax errors.
         throw DecodeError(std::string("The text is not valid JSON (") + error.what() + ").");
     }
 }

@@ -2,9 +2,175 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 using namespace jsonwire;
+
+namespace {
+
+bool decodes(const std::function<void(const Json&)>& decode, const char* text) {
+    try {
+        decode(parse(text));
+        return true;
+    } catch (const DecodeError&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 TEST(JsonWire, EncodeLineIsCompactSortedAndEscapesSolidus) {
     Json value = {{"port", "/dev/ttyACM0"}, {"event", "connected"}, {"protocolVersion", 1}};
     EXPECT_EQ(encodeLine(value), R"({"event":"connected","port":"\/dev\/ttyACM0","protocolVersion":1})");
+}
+
+TEST(JsonWire, EncodeLineEscapesControlsKeepsUtf8AndRefusesWhatHasNoJsonForm) {
+    EXPECT_EQ(encodeLine(Json{{"t", "a\nb\r\"\\\x01 · → …"}}), R"({"t":"a\nb\r\"\\\u0001 · → …"})");
+    EXPECT_EQ(encodeLine(Json{{"nested", {{"b", 1}, {"a", {{"d", 2}, {"c", 3}}}}}}),
+              R"({"nested":{"a":{"c":3,"d":2},"b":1}})");
+    EXPECT_EQ(encodeLine(Json{{"x", std::nan("")}}), std::nullopt);
+    EXPECT_EQ(encodeLine(Json{{"x", Json::array({1.0, -std::numeric_limits<double>::infinity()})}}), std::nullopt);
+    EXPECT_EQ(encodeLine(Json{{"x", "bad \xFF byte"}}), std::nullopt);
+}
+
+TEST(JsonWire, ParseTakesExactlyOneValue) {
+    EXPECT_NO_THROW(parse(" {\"a\":1}\t "));
+    for (const char* text : {"", " ", "{} x", "{}{}", "{\"a\":1,}", "{'a':1}", "{\"a\":1} // c", "nul"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse(text), DecodeError);
+    }
+}
+
+// Which JSON texts each value decoder accepts.
+TEST(JsonWire, ValueDecodersAreStrict) {
+    struct Case {
+        const char* text;
+        bool uint32, int32, int64, float32, float64;
+    };
+    const std::vector<Case> cases = {
+        // text                    u32    i32    i64    f32    f64
+        {"0",                      true,  true,  true,  true,  true},
+        {"4294967295",             true,  false, true,  true,  true},
+        {"4294967296",             false, false, true,  true,  true},
+        {"-1",                     false, true,  true,  true,  true},
+        {"2147483647",             true,  true,  true,  true,  true},
+        {"2147483648",             true,  false, true,  true,  true},
+        {"-2147483648",            false, true,  true,  true,  true},
+        {"-2147483649",            false, false, true,  true,  true},
+        {"9223372036854775807",    false, false, true,  true,  true},
+        {"9223372036854775808",    false, false, false, true,  true},
+        {"-9223372036854775809",   false, false, false, true,  true},
+        {"1.5",                    false, false, false, true,  true},
+        {"1.0",                    false, false, false, true,  true},
+        {"1e2",                    false, false, false, true,  true},
+        {"3.4028235e38",           false, false, false, true,  true},
+        {"3.5e38",                 false, false, false, false, true},
+        {"-3.5e38",                false, false, false, false, true},
+        {"1e400",                  false, false, false, false, false},
+        {"\"1\"",                  false, false, false, false, false},
+        {"true",                   false, false, false, false, false},
+        {"null",                   false, false, false, false, false},
+        {"[1]",                    false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decodes(decodeUInt32, c.text), c.uint32);
+        EXPECT_EQ(decodes(decodeInt32, c.text), c.int32);
+        EXPECT_EQ(decodes(decodeInt64, c.text), c.int64);
+        EXPECT_EQ(decodes(decodeFloat, c.text), c.float32);
+        EXPECT_EQ(decodes(decodeDouble, c.text), c.float64);
+    }
+    EXPECT_EQ(decodeUInt32(parse("4294967295")), 4294967295u);
+    EXPECT_EQ(decodeInt32(parse("-2147483648")), std::numeric_limits<std::int32_t>::min());
+    EXPECT_TRUE(decodes(decodeBool, "false"));
+    EXPECT_FALSE(decodes(decodeBool, "0"));
+    EXPECT_FALSE(decodes(decodeString, "1"));
+}
+
+TEST(JsonWire, FloatsAreWrittenShortestAndReadBackExactly) {
+    for (float value : {4.1f, 0.1f, -7.25f, 869.525f, std::numeric_limits<float>::max(),
+                        -std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                        std::numeric_limits<float>::denorm_min()}) {
+        SCOPED_TRACE(value);
+        const auto line = encodeLine(Json{{"v", encodeFloat(value)}});
+        ASSERT_TRUE(line);
+        EXPECT_EQ(decodeFloat(parse(*line)["v"]), value);
+    }
+    EXPECT_EQ(encodeLine(Json{{"v", encodeFloat(4.1f)}}), R"({"v":4.1})");
+}
+
+TEST(JsonWire, UuidsAreReadInEitherCaseAndWrittenUpper) {
+    const auto upper = Uuid::parse("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    ASSERT_TRUE(upper);
+    EXPECT_EQ(Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e"), upper);
+    EXPECT_EQ(upper->toString(), "0F8FAD5B-D9CB-469F-A165-70867728950E");
+    for (const char* bad : {"", "0F8FAD5B-D9CB-469F-A165-70867728950", "0F8FAD5B-D9CB-469F-A165-70867728950E0",
+                            "0F8FAD5BD9CB-469F-A165-70867728950E0", "0F8FAD5B-D9CB-469F-A165-70867728950G",
+                            "{F8FAD5B-D9CB-469F-A165-70867728950E}", "0F8FAD5B-D9CB-469F-A16570867728950E-",
+                            " F8FAD5B-D9CB-469F-A165-70867728950E"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Uuid::parse(bad), std::nullopt);
+    }
+    const auto a = Uuid::random(), b = Uuid::random();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.toString()[14], '4');
+}
+
+TEST(JsonWire, InstantsHaveExactlyOneForm) {
+    const auto instant = parseIso8601("2025-03-01T09:30:00Z");
+    ASSERT_TRUE(instant);
+    EXPECT_EQ(formatIso8601(*instant), "2025-03-01T09:30:00Z");
+    EXPECT_EQ(formatIso8601(*instant + std::chrono::milliseconds(999)), "2025-03-01T09:30:00Z");
+    EXPECT_EQ(formatIso8601(Instant{}), "1970-01-01T00:00:00Z");
+    EXPECT_TRUE(parseIso8601("2024-02-29T23:59:59Z"));
+    EXPECT_TRUE(parseIso8601("2261-12-31T23:59:59Z"));
+    EXPECT_TRUE(parseIso8601("1678-01-01T00:00:00Z"));
+    for (const char* bad : {"2025-03-01T09:30:00", "2025-03-01T09:30:00z", "2025-03-01 09:30:00Z",
+                            "2025-03-01T09:30:00.5Z", "2025-03-01T09:30:00+00:00", "2025-3-01T09:30:00Z",
+                            "2025-02-29T09:30:00Z", "2025-13-01T09:30:00Z", "2025-03-01T24:00:00Z",
+                            "2025-03-01T09:60:00Z", "2025-03-01T09:30:60Z", "+025-03-01T09:30:00Z",
+                            // beyond what an instant can hold
+                            "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(parseIso8601(bad), std::nullopt);
+    }
+}
+
+TEST(JsonWire, RepairReplacesEachMaximalIllFormedSubpart) {
+    const std::string r = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain · text", "plain · text"},
+        {"\xFF", r},
+        {"a\xC3", "a" + r},
+        {"\xC3(", r + "("},
+        {"\xE2\x82(", r + "("},  // a truncated sequence is one subpart
+        {"\xF0\x80\x80", r + r + r},  // overlong lead: every byte stands alone
+        {"\xED\xA0\x80", r + r + r},  // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
+        {"\xC0\xAF", r + r},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(input));
+        EXPECT_EQ(repairUtf8(input), expected);
+        EXPECT_TRUE(isValidUtf8(repairUtf8(input)));
+    }
+    EXPECT_FALSE(isValidUtf8("\xC3"));
+}
+
+TEST(JsonWire, KeysFollowRequiredAndOptionalRules) {
+    const auto object = parse(R"({"a":1,"n":null,"s":"x"})");
+    EXPECT_EQ(required<std::uint32_t>(object, "a"), 1u);
+    EXPECT_THROW(required<std::uint32_t>(object, "missing"), DecodeError);
+    EXPECT_THROW(required<std::uint32_t>(object, "n"), DecodeError);
+    EXPECT_EQ(optional<std::uint32_t>(object, "missing"), std::nullopt);
+    EXPECT_EQ(optional<std::uint32_t>(object, "n"), std::nullopt);
+    EXPECT_THROW(optional<std::uint32_t>(object, "s"), DecodeError);
+
+    Json out = Json::object();
+    put(out, "absent", std::optional<int>{});
+    put(out, "zero", std::optional<std::int32_t>{0});
+    EXPECT_EQ(encodeLine(out), R"({"zero":0})");
 }

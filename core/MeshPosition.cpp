@@ -3,17 +3,39 @@
 #include <utility>
 
 namespace valdrun::core {
+namespace {
+
+// The saved marked position's instant form, nested under a key like any other value.
+struct ReferenceDateSeconds {
+    jsonwire::Instant value;
+};
+
+}  // namespace
+}  // namespace valdrun::core
+
+template <>
+struct jsonwire::Codec<valdrun::core::ReferenceDateSeconds> {
+    static valdrun::core::ReferenceDateSeconds decode(const Json& v) { return {decodeSecondsSinceReferenceDate(v)}; }
+    static Json encode(const valdrun::core::ReferenceDateSeconds& v) {
+        return encodeSecondsSinceReferenceDate(v.value);
+    }
+};
+
+namespace valdrun::core {
 
 namespace {
 
-jsonwire::Json encodeInstant(jsonwire::Instant instant, InstantCoding coding) {
-    if (coding == InstantCoding::secondsSinceReferenceDate) return jsonwire::secondsSinceReferenceDate(instant);
-    return jsonwire::encodeIso8601(instant);
+void putInstant(jsonwire::Json& object, const char* key, jsonwire::Instant instant, InstantCoding coding) {
+    if (coding == InstantCoding::secondsSinceReferenceDate) {
+        jsonwire::put(object, key, ReferenceDateSeconds{instant});
+    } else {
+        jsonwire::put(object, key, instant);
+    }
 }
 
-jsonwire::Instant decodeInstant(const jsonwire::Json& object, const char* key, InstantCoding coding) {
+jsonwire::Instant requiredInstant(const jsonwire::Json& object, const char* key, InstantCoding coding) {
     if (coding == InstantCoding::secondsSinceReferenceDate) {
-        return jsonwire::instantFromSecondsSinceReferenceDate(jsonwire::required<double>(object, key));
+        return jsonwire::required<ReferenceDateSeconds>(object, key).value;
     }
     return jsonwire::required<jsonwire::Instant>(object, key);
 }
@@ -36,7 +58,7 @@ jsonwire::Json MeshPosition::toJson(InstantCoding instants) const {
     jsonwire::put(object, "latitude", latitude_);
     jsonwire::put(object, "longitude", longitude_);
     jsonwire::put(object, "altitude", altitude_);
-    object["timestamp"] = encodeInstant(timestamp_, instants);
+    putInstant(object, "timestamp", timestamp_, instants);
     return object;
 }
 
@@ -47,7 +69,7 @@ MeshPosition MeshPosition::fromJson(const jsonwire::Json& object, InstantCoding 
                         jsonwire::required<double>(object, "latitude"),
                         jsonwire::required<double>(object, "longitude"),
                         jsonwire::optional<std::int32_t>(object, "altitude"),
-                        decodeInstant(object, "timestamp", instants));
+                        requiredInstant(object, "timestamp", instants));
 }
 
 }  // namespace valdrun::core

@@ -1,0 +1,291 @@
+#include "MessageStore.h"
+#include "PositionStore.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace valdrun::core;
+using jsonwire::Instant;
+using jsonwire::Json;
+
+namespace {
+
+Instant at(double unixSeconds) {
+    return Instant{std::chrono::duration_cast<Instant::duration>(std::chrono::duration<double>(unixSeconds))};
+}
+
+MeshMessage message(std::uint32_t packetID, std::uint32_t sender, std::string text = "hello", double time = 1.7e9) {
+    return MeshMessage(jsonwire::Uuid::random(), packetID, sender, broadcastNodeNumber, 0, std::move(text), at(time),
+                       false);
+}
+
+MeshPosition position(std::uint32_t node, double latitude, double longitude, double time = 1.7e9) {
+    return MeshPosition(jsonwire::Uuid::random(), node, latitude, longitude, std::nullopt, at(time));
+}
+
+// The text a store writes for these records.
+template <class Record>
+std::string fileText(const std::vector<Record>& records) {
+    Json array = Json::array();
+    for (const auto& record : records) array.push_back(record.toJson());
+    return *jsonwire::encodePretty(array);
+}
+
+template <class Record>
+Record readBack(const Record& record) {
+    return Record::fromJson(record.toJson());
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("valdrun-store-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string contents(const fs::path& path) { return AtomicFile::read(path).value_or("<missing>"); }
+
+    fs::path folder;
+};
+
+TEST_F(StoreTest, FirstAppendCreatesTheFolderAndAOneElementFileThatLoadsToWholeSeconds) {
+    const auto path = folder / "Corvane Valdrun" / "nested" / "messages.json";
+    MessageStore store(path);
+    EXPECT_TRUE(store.load().get().empty());
+    EXPECT_FALSE(fs::exists(folder));  // loading touches nothing
+
+    const MeshMessage sent(jsonwire::Uuid::random(), 7, 0x1234, 0x5678, 2, "Ride at 9 · bring lights → café…",
+                           at(1700000000.75), true);
+    store.append(sent, 5000).get();
+
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(contents(path), fileText(std::vector{sent}));
+    const auto loaded = store.load().get();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].timestamp(), at(1700000000));
+    EXPECT_EQ(loaded[0], readBack(sent));
+    // A fresh store reading the same file agrees with the one that wrote it.
+    EXPECT_EQ(MessageStore(path).load().get(), loaded);
+}
+
+TEST_F(StoreTest, FileIsPrettyPrintedWithSortedKeysAndIsoInstants) {
+    const auto path = folder / "positions.json";
+    PositionStore store(path);
+    const MeshPosition report(*jsonwire::Uuid::parse("0F8FAD5B-D9CB-469F-A165-70867728950E"), 42, 52.5, 13.25, -3,
+                              at(1700000000));
+    store.append(report, 10).get();
+    EXPECT_EQ(contents(path), R"([
+  {
+    "altitude": -3,
+    "id": "0F8FAD5B-D9CB-469F-A165-70867728950E",
+    "latitude": 52.5,
+    "longitude": 13.25,
+    "nodeNumber": 42,
+    "timestamp": "2023-11-14T22:13:20Z"
+  }
+])");
+}
+
+TEST_F(StoreTest, MessageRepeatsNeedTheSameNonZeroPacketAndSender) {
+    const auto path = folder / "messages.json";
+    MessageStore store(path);
+    const auto first = message(7, 1, "first");
+    store.append(first, 100).get();
+    const auto before = contents(path);
+
+    store.append(message(7, 1, "same packet, other text", 1.8e9), 100).get();
+    EXPECT_EQ(contents(path), before);
+
+    const auto otherSender = message(7, 2);
+    const auto zeroA = message(0, 1, "no id");
+    store.append(otherSender, 100).get();
+    store.append(zeroA, 100).get();
+    store.append(zeroA, 100).get();  // packet 0 is never a repeat, not even of itself
+    EXPECT_EQ(store.load().get(),
+              (std::vector{readBack(first), readBack(otherSender), readBack(zeroA), readBack(zeroA)}));
+}
+
+TEST_F(StoreTest, PositionRepeatsLookAtTheLastEntryOnly) {
+    const auto path = folder / "positions.json";
+    PositionStore store(path);
+    const auto a = position(1, 52.5, 13.25, 1.7e9);
+    store.append(a, 100).get();
+    const auto before = contents(path);
+    store.append(position(1, 52.5, 13.25, 1.7e9 + 60), 100).get();  // same place later
+    EXPECT_EQ(contents(path), before);
+
+    const auto b = position(2, 52.5, 13.25);
+    const auto aAgain = position(1, 52.5, 13.25, 1.7e9 + 120);
+    const auto moved = position(1, 52.5, 13.2500001);
+    store.append(b, 100).get();
+    store.append(aAgain, 100).get();  // the last entry is node 2's
+    store.append(moved, 100).get();
+    EXPECT_EQ(store.load().get(), (std::vector{readBack(a), readBack(b), readBack(aAgain), readBack(moved)}));
+}
+
+TEST_F(StoreTest, CapsKeepTheNewestRecords) {
+    const auto path = folder / "messages.json";
+    std::vector<MeshMessage> full;
+    for (std::uint32_t i = 1; i <= 5000; ++i) full.push_back(readBack(message(i, 1, "m" + std::to_string(i))));
+    AtomicFile::write(path, fileText(full));
+
+    MessageStore store(path);
+    const auto newest = message(9999, 1, "newest");
+    store.append(newest, 5000).get();
+    auto loaded = store.load().get();
+    ASSERT_EQ(loaded.size(), 5000u);
+    EXPECT_EQ(loaded.front(), full[1]);
+    EXPECT_EQ(loaded.back(), readBack(newest));
+
+    // A file over the cap is cut by the next append that is not a repeat.
+    store.append(message(5000, 1, "repeat"), 3).get();
+    EXPECT_EQ(store.load().get().size(), 5000u);
+    store.append(message(10000, 1, "cut"), 3).get();
+    loaded = store.load().get();
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[0], full.back());
+    EXPECT_EQ(loaded[1], readBack(newest));
+    EXPECT_EQ(loaded[2].text(), "cut");
+    EXPECT_EQ(contents(path), fileText(loaded));
+
+    store.append(message(10001, 1), 0).get();
+    EXPECT_EQ(contents(path), "[]");
+    EXPECT_TRUE(store.load().get().empty());
+
+    EXPECT_THROW(store.append(message(10002, 1), -1).get(), std::invalid_argument);
+    EXPECT_EQ(contents(path), "[]");
+}
+
+TEST_F(StoreTest, ADamagedFileLoadsEmptyAndIsMovedAsideBeforeTheFirstWrite) {
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {"not JSON", "{\"oops\""},
+        {"not an array", "{\"id\": 1}"},
+        {"one bad record among good ones",
+         fileText(std::vector{position(1, 1, 1)}).replace(1, 0, "{\"nodeNumber\": 3},")},
+        {"not UTF-8", "[\"\xFF\"]"},
+    };
+    for (const auto& [what, text] : damaged) {
+        SCOPED_TRACE(what);
+        fs::remove_all(folder);
+        const auto path = folder / "positions.json";
+        AtomicFile::write(path, text);
+
+        PositionStore store(path);
+        EXPECT_TRUE(store.load().get().empty());
+        EXPECT_EQ(contents(path), text);  // loading leaves it alone
+
+        const auto report = position(5, 10, 20);
+        store.append(report, 100).get();
+        EXPECT_EQ(store.load().get(), std::vector{readBack(report)});
+
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path() != path) aside.push_back(entry.path());
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].filename().string().rfind("positions.json.unreadable-", 0), 0u);
+        EXPECT_EQ(contents(aside[0]), text);
+    }
+}
+
+TEST_F(StoreTest, AFileThatCannotBeReadIsMovedAsideToo) {
+    // A folder in the file's place opens but does not read: the store must not
+    // write over it, and it keeps what it holds.
+    const auto path = folder / "messages.json";
+    fs::create_directories(path / "inside");
+    MessageStore store(path);
+    EXPECT_TRUE(store.load().get().empty());
+    store.append(message(1, 1), 10).get();
+    EXPECT_EQ(store.load().get().size(), 1u);
+    bool keptInside = false;
+    for (const auto& entry : fs::directory_iterator(folder)) keptInside |= fs::exists(entry.path() / "inside");
+    EXPECT_TRUE(keptInside);
+}
+
+TEST_F(StoreTest, ChangesMadeToTheFileByOthersAreSeen) {
+    const auto path = folder / "messages.json";
+    MessageStore store(path);
+    store.append(message(1, 1, "ours"), 100).get();
+    ASSERT_EQ(store.load().get().size(), 1u);
+
+    // Replaced whole by someone else.
+    const std::vector theirs = {readBack(message(2, 2, "theirs")), readBack(message(3, 3, "also theirs"))};
+    AtomicFile::write(path, fileText(theirs));
+    EXPECT_EQ(store.load().get(), theirs);
+
+    // Edited in place, same size.
+    std::string text = contents(path);
+    text.replace(text.find("also theirs"), 11, "ALSO THEIRS");
+    {
+        std::FILE* file = std::fopen(path.c_str(), "r+");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    EXPECT_EQ(store.load().get().back().text(), "ALSO THEIRS");
+
+    // Removed: the next append starts a new file, and the packet is no repeat any more.
+    fs::remove(path);
+    EXPECT_TRUE(store.load().get().empty());
+    const auto again = message(2, 2, "theirs");
+    store.append(again, 100).get();
+    EXPECT_EQ(store.load().get(), std::vector{readBack(again)});
+
+    // Damaged behind the store's back: still moved aside, never overwritten.
+    AtomicFile::write(path, "garbage");
+    store.append(message(4, 4), 100).get();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+TEST_F(StoreTest, AFailedSaveReportsAndLeavesTheFileAsItWas) {
+    const auto path = folder / "positions.json";
+    PositionStore store(path);
+    const auto good = position(1, 1, 1);
+    store.append(good, 100).get();
+    const auto before = contents(path);
+
+    EXPECT_THROW(store.append(position(1, std::nan(""), 2), 100).get(), StoreError);
+    EXPECT_EQ(contents(path), before);
+
+    // The folder cannot be made: a file stands where it should be.
+    AtomicFile::write(folder / "blocker", "x");
+    PositionStore blocked(folder / "blocker" / "positions.json");
+    EXPECT_THROW(blocked.append(good, 100).get(), StoreError);
+
+    // The store goes on working after a failure.
+    const auto next = position(2, 2, 2);
+    store.append(next, 100).get();
+    EXPECT_EQ(store.load().get(), (std::vector{readBack(good), readBack(next)}));
+}
+
+TEST_F(StoreTest, OperationsRunInCallOrderAndFinishBeforeTheStoreGoes) {
+    const auto path = folder / "messages.json";
+    std::vector<MeshMessage> sent;
+    {
+        MessageStore store(path);
+        std::vector<std::future<void>> pending;
+        for (std::uint32_t i = 1; i <= 20; ++i) {
+            sent.push_back(message(i, 1, "n" + std::to_string(i)));
+            pending.push_back(store.append(sent.back(), 100));
+        }
+        // A load asked for after the appends sees all of them.
+        EXPECT_EQ(store.load().get().size(), 20u);
+        store.append(message(21, 1, "not waited for"), 100);  // future dropped
+    }
+    const auto loaded = MessageStore(path).load().get();
+    ASSERT_EQ(loaded.size(), 21u);
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(loaded[i], readBack(sent[i]));
+    EXPECT_EQ(loaded.back().text(), "not waited for");
+}
+
+}  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 namespace valdrun::core {
 
@@ -13,10 +12,14 @@ constexpr std::size_t groupSize = 5;
 
 template <class Iterator>
 double median(Iterator first, Iterator last) {
+    // At most five values: an insertion sort into a fixed array.
     std::array<double, groupSize> sorted{};
-    const auto count = static_cast<std::size_t>(std::distance(first, last));
-    std::copy(first, last, sorted.begin());
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count));
+    std::size_t count = 0;
+    for (; first != last && count < groupSize; ++first, ++count) {
+        std::size_t at = count;
+        for (; at > 0 && sorted[at - 1] > *first; --at) sorted[at] = sorted[at - 1];
+        sorted[at] = *first;
+    }
     if (count % 2 == 1) return sorted[count / 2];
     return (sorted[count / 2 - 1] + sorted[count / 2]) * 0.5;
 }

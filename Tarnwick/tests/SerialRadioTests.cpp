@@ -1,0 +1,445 @@
+#include "FakeRadio.h"
+#include "SerialRadio.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/use_future.hpp>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <set>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tarnwick::PayloadTooLong;
+using tarnwick::SerialRadio;
+using tarnwick::SerialRadioError;
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+meshtastic::FromRadio myInfo(std::uint32_t node) {
+    meshtastic::FromRadio message;
+    message.mutable_my_info()->set_my_node_num(node);
+    return message;
+}
+
+meshtastic::FromRadio configComplete(std::uint32_t id) {
+    meshtastic::FromRadio message;
+    message.set_config_complete_id(id);
+    return message;
+}
+
+meshtastic::ToRadio textPacket(const std::string& text) {
+    meshtastic::ToRadio message;
+    auto* packet = message.mutable_packet();
+    packet->set_to(0xFFFFFFFF);
+    packet->set_id(7);
+    packet->mutable_decoded()->set_portnum(meshtastic::TEXT_MESSAGE_APP);
+    packet->mutable_decoded()->set_payload(text);
+    return message;
+}
+
+// The bridge's arrangement: the link lives on an io_context run by one
+// background thread; the test thread plays the radio and the request loop.
+class SerialRadioTest : public testing::Test {
+protected:
+    explicit SerialRadioTest(std::chrono::nanoseconds handshakeTimeout = SerialRadio::defaultHandshakeTimeout)
+        : link_(std::make_unique<SerialRadio>(io_.get_executor(), handshakeTimeout)) {}
+
+    ~SerialRadioTest() override {
+        onLinkThread([this] { link_.reset(); });
+        work_.reset();
+        runner_.join();
+    }
+
+    // Runs `f` on the link's thread and waits for it.
+    template <typename F>
+    void onLinkThread(F f) {
+        std::promise<void> done;
+        asio::post(io_, [&] {
+            f();
+            done.set_value();
+        });
+        done.get_future().get();
+    }
+
+    template <typename T>
+    std::future<T> start(asio::awaitable<T> operation) {
+        return asio::co_spawn(io_, std::move(operation), asio::use_future);
+    }
+
+    template <typename T>
+    static T finish(std::future<T>& pending, std::chrono::seconds limit = 10s) {
+        if (pending.wait_for(limit) != std::future_status::ready) {
+            throw std::runtime_error("the link did not finish the operation");
+        }
+        return pending.get();
+    }
+
+    std::future<std::string> connect(std::optional<std::string> port) {
+        return start(link().connect(std::move(port), recorder()));
+    }
+
+    // Connects to `radio` and answers the handshake with `answer`.
+    void connectTo(FakeRadio& radio, const meshtastic::FromRadio& answer = configComplete(1)) {
+        auto pending = connect(radio.path());
+        radio.readToRadio();
+        radio.writeFrame(answer);
+        ASSERT_EQ(finish(pending), radio.path());
+    }
+
+    SerialRadioError::Kind failureOf(std::future<std::string>& pending) {
+        try {
+            finish(pending);
+        } catch (const SerialRadioError& e) {
+            lastError_ = e.what();
+            return e.kind();
+        }
+        throw std::runtime_error("connect did not fail");
+    }
+
+    void send(meshtastic::ToRadio message) {
+        auto pending = start(link().send(std::move(message)));
+        finish(pending);
+    }
+
+    SerialRadio::FrameHandler recorder() {
+        return [this](meshtastic::FromRadio message) -> asio::awaitable<void> {
+            std::lock_guard lock(mutex_);
+            received_.push_back(std::move(message));
+            arrived_.notify_all();
+            co_return;
+        };
+    }
+
+    std::vector<meshtastic::FromRadio> waitForFrames(std::size_t count, std::chrono::milliseconds limit = 5s) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, limit, [&] { return received_.size() >= count; });
+        return received_;
+    }
+
+    SerialRadio& link() { return *link_; }
+
+    asio::io_context io_;
+    // Asio opens its reactor's own descriptors on first use; open them now so
+    // that counting descriptors shows only the link's.
+    asio::posix::stream_descriptor reactorStarted_{io_};
+    asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(io_);
+    std::thread runner_{[this] { io_.run(); }};
+    std::unique_ptr<SerialRadio> link_;
+    std::string lastError_;
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<meshtastic::FromRadio> received_;
+};
+
+class ShortHandshakeTest : public SerialRadioTest {
+protected:
+    static constexpr auto timeout = 300ms;
+    ShortHandshakeTest() : SerialRadioTest(timeout) {}
+};
+
+TEST_F(SerialRadioTest, ConnectConfiguresTheTerminalAndAnswersAfterTheRadiosLogText) {
+    FakeRadio radio;
+    auto pending = connect(radio.path());
+
+    const auto hello = radio.readToRadio();
+    ASSERT_EQ(hello.payload_variant_case(), meshtastic::ToRadio::kWantConfigId);
+    EXPECT_NE(hello.want_config_id(), 0u);
+
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(radio.terminal(), &settings), 0);
+    EXPECT_EQ(settings.c_cflag & ~CBAUD, static_cast<tcflag_t>(CS8 | CREAD | CLOCAL));
+    EXPECT_EQ(cfgetispeed(&settings), static_cast<speed_t>(B115200));
+    EXPECT_EQ(cfgetospeed(&settings), static_cast<speed_t>(B115200));
+    EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(settings.c_oflag & OPOST, 0u);
+    EXPECT_EQ(settings.c_cc[VMIN], 0);
+    EXPECT_EQ(settings.c_cc[VTIME], 1);
+
+    radio.write("INFO  | ??:??:?? 2 Booting\r\n");
+    radio.writeFrame(myInfo(0x1234ABCD));
+    EXPECT_EQ(finish(pending), radio.path());
+    const auto frames = waitForFrames(1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].my_info().my_node_num(), 0x1234ABCDu);
+
+    // A new connect draws a new configuration id.
+    auto again = connect(radio.path());
+    const auto secondHello = radio.readToRadio();
+    EXPECT_NE(secondHello.want_config_id(), 0u);
+    EXPECT_NE(secondHello.want_config_id(), hello.want_config_id());
+    radio.writeFrame(configComplete(secondHello.want_config_id()));
+    EXPECT_EQ(finish(again), radio.path());
+}
+
+TEST_F(SerialRadioTest, EmptyFrameAnswersTheHandshake) {
+    FakeRadio radio;
+    auto pending = connect(radio.path());
+    radio.readToRadio();
+    radio.write(FakeRadio::Bytes{0x94, 0xC3, 0x00, 0x00});
+    EXPECT_EQ(finish(pending), radio.path());
+    const auto frames = waitForFrames(1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].payload_variant_case(), meshtastic::FromRadio::PAYLOAD_VARIANT_NOT_SET);
+}
+
+TEST_F(SerialRadioTest, FramesOfOneReadAreHandedOverInOrderEachAfterThePreviousFinished) {
+    FakeRadio radio;
+    std::vector<std::string> trace;  // touched only on the link's thread
+    auto handler = [&](meshtastic::FromRadio message) -> asio::awaitable<void> {
+        const auto id = std::to_string(message.config_complete_id());
+        trace.push_back("begin " + id);
+        for (int i = 0; i < 5; ++i) {  // let everything else on the executor run
+            co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+        }
+        trace.push_back("end " + id);
+    };
+    auto pending = start(link().connect(radio.path(), handler));
+    radio.readToRadio();
+
+    auto both = FakeRadio::frame(configComplete(1));
+    const auto second = FakeRadio::frame(configComplete(2));
+    both.insert(both.end(), second.begin(), second.end());
+    radio.write(both);
+    finish(pending);
+
+    // A frame dribbling in one byte at a time arrives whole, after the others.
+    meshtastic::FromRadio big = configComplete(3);
+    for (std::uint8_t byte : FakeRadio::frame(big)) {
+        radio.write(std::span(&byte, 1));
+        std::this_thread::sleep_for(1ms);
+    }
+    for (int tries = 0; tries < 500; ++tries) {
+        std::size_t size = 0;
+        onLinkThread([&] { size = trace.size(); });
+        if (size >= 6) break;
+        std::this_thread::sleep_for(10ms);
+    }
+    onLinkThread([&] {
+        EXPECT_EQ(trace, (std::vector<std::string>{"begin 1", "end 1", "begin 2", "end 2", "begin 3", "end 3"}));
+    });
+}
+
+TEST_F(ShortHandshakeTest, DeviceThatNeverAnswersFailsWithNoResponseAndIsClosed) {
+    struct Case {
+        const char* name;
+        FakeRadio::Bytes output;
+    };
+    const FakeRadio::Bytes undecodable = FakeRadio::frame(FakeRadio::Bytes{0xFF, 0xFF});
+    for (const Case& c : {Case{"log text only", {'h', 'e', 'l', 'l', 'o', '\r', '\n'}},
+                          Case{"frame that is no FromRadio", undecodable}}) {
+        SCOPED_TRACE(c.name);
+        FakeRadio radio;
+        const std::size_t descriptorsBefore = openDescriptors();
+        const auto started = std::chrono::steady_clock::now();
+        auto pending = connect(radio.path());
+        radio.readToRadio();
+        radio.write(c.output);
+
+        EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::noResponse);
+        EXPECT_EQ(lastError_, "The selected device did not answer as a Meshtastic radio.");
+        EXPECT_GE(std::chrono::steady_clock::now() - started, timeout);
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+        EXPECT_THROW(send(textPacket("late")), SerialRadioError);
+        EXPECT_TRUE(waitForFrames(1, 0ms).empty());
+    }
+}
+
+TEST_F(SerialRadioTest, PortThatCannotBeUsedFailsWithItsTextAndLeavesNothingOpen) {
+    const auto folder = std::filesystem::temp_directory_path() / ("serial-link-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto regularFile = folder / "not-a-terminal";
+    std::ofstream(regularFile) << "plain file\n";
+
+    struct Case {
+        std::optional<std::string> port;
+        SerialRadioError::Kind kind;
+        std::string text;
+    };
+    const std::string noRadio = "No supported Meshtastic USB radio was found.";
+    for (const Case& c : {
+             Case{std::nullopt, SerialRadioError::Kind::noRadio, noRadio},
+             Case{"", SerialRadioError::Kind::noRadio, noRadio},
+             Case{(folder / "ttyACM9").string(), SerialRadioError::Kind::noRadio, noRadio},
+             Case{folder.string(), SerialRadioError::Kind::openFailed, "Could not open the radio: Is a directory"},
+             Case{regularFile.string(), SerialRadioError::Kind::setupFailed,
+                  "Could not configure the serial connection: Inappropriate ioctl for device"},
+         }) {
+        SCOPED_TRACE(c.port.value_or("(no port)"));
+        const std::size_t descriptorsBefore = openDescriptors();
+        auto pending = connect(c.port);
+        EXPECT_EQ(failureOf(pending), c.kind);
+        EXPECT_EQ(lastError_, c.text);
+        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SerialRadioTest, FailedConnectClosesTheEarlierConnection) {
+    FakeRadio radio;
+    connectTo(radio);
+    auto pending = connect(std::nullopt);
+    EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::noRadio);
+    try {
+        send(textPacket("hi"));
+        FAIL() << "send after a failed connect succeeded";
+    } catch (const SerialRadioError& e) {
+        EXPECT_STREQ(e.what(), "The Meshtastic radio is not connected.");
+    }
+    EXPECT_TRUE(radio.staysQuiet(100ms));
+}
+
+TEST_F(SerialRadioTest, UnpluggedRadioClosesTheLinkAndLaterSendsFail) {
+    FakeRadio radio;
+    connectTo(radio);
+    radio.unplug();
+
+    // The link notices on its own. A send that comes first may still reach
+    // the port and fail with the write's own error.
+    bool closed = false;
+    for (int tries = 0; tries < 200 && !closed; ++tries) {
+        try {
+            send(textPacket("anyone?"));
+            std::this_thread::sleep_for(10ms);
+        } catch (const std::system_error&) {
+            std::this_thread::sleep_for(10ms);
+        } catch (const SerialRadioError& e) {
+            EXPECT_EQ(e.kind(), SerialRadioError::Kind::notConnected);
+            EXPECT_STREQ(e.what(), "The Meshtastic radio is not connected.");
+            closed = true;
+        }
+    }
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(SerialRadioTest, UnpluggingDuringTheHandshakeFailsConnectAtOnce) {
+    FakeRadio radio;
+    const auto started = std::chrono::steady_clock::now();
+    auto pending = connect(radio.path());
+    radio.readToRadio();
+    radio.unplug();
+    EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::notConnected);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, SerialRadio::defaultHandshakeTimeout);
+}
+
+// Descriptors of this process that are pseudo-terminal masters.
+std::set<int> terminalMasters() {
+    std::set<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (target == "/dev/ptmx" || target == "/dev/pts/ptmx") found.insert(std::stoi(entry.path().filename()));
+    }
+    return found;
+}
+
+// A terminal whose other side has gone reports readiness for ever with nothing
+// to read. The link is given a pseudo-terminal master as its port; once it
+// waits for the handshake, the other side opens and closes again. The link
+// must give up at once instead of spinning until the time-out.
+TEST_F(SerialRadioTest, PortReadableWithNothingToReadClosesTheLink) {
+    const auto before = terminalMasters();
+    const auto started = std::chrono::steady_clock::now();
+    auto pending = connect("/dev/ptmx");
+
+    int linkSide = -1;
+    for (int tries = 0; tries < 200 && linkSide < 0; ++tries) {
+        for (int fd : terminalMasters()) {
+            if (!before.contains(fd)) linkSide = fd;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GE(linkSide, 0);
+    int unlock = 0;
+    ASSERT_EQ(::ioctl(linkSide, TIOCSPTLCK, &unlock), 0);
+    const int otherSide = ::ioctl(linkSide, TIOCGPTPEER, O_RDWR | O_NOCTTY);
+    ASSERT_GE(otherSide, 0);
+    ::close(otherSide);
+
+    EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::notConnected);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, SerialRadio::defaultHandshakeTimeout / 2);
+}
+
+TEST_F(SerialRadioTest, DisconnectIsSafeInEveryStateAndFailsAPendingConnect) {
+    onLinkThread([&] {
+        link().disconnect();
+        link().disconnect();
+    });
+    FakeRadio radio;
+    auto pending = connect(radio.path());
+    radio.readToRadio();
+    onLinkThread([&] { link().disconnect(); });
+    EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::notConnected);
+    onLinkThread([&] { link().disconnect(); });
+    EXPECT_THROW(send(textPacket("hi")), SerialRadioError);
+}
+
+TEST_F(SerialRadioTest, SendWritesWholeFramesAndRefusesAMessageTooLongForOne) {
+    EXPECT_THROW(send(textPacket("before connect")), SerialRadioError);
+
+    FakeRadio radio;
+    connectTo(radio);
+    send(textPacket("hi"));
+    EXPECT_EQ(radio.readToRadio().SerializeAsString(), textPacket("hi").SerializeAsString());
+
+    // One byte too many for the length field: refused, nothing written, the
+    // link stays up.
+    std::string text(65535, 'x');
+    while (textPacket(text).ByteSizeLong() > 65535) text.pop_back();
+    ASSERT_EQ(textPacket(text).ByteSizeLong(), 65535u);
+    EXPECT_THROW(send(textPacket(text + "x")), PayloadTooLong);
+    EXPECT_TRUE(radio.staysQuiet(50ms));
+
+    // The largest frame is more than the terminal buffers at once, so the
+    // link has to wait for the radio to read.
+    auto pending = start(link().send(textPacket(text)));
+    const auto payload = radio.readFrame();
+    finish(pending);
+    EXPECT_EQ(payload.size(), 65535u);
+    meshtastic::ToRadio received;
+    ASSERT_TRUE(received.ParseFromArray(payload.data(), static_cast<int>(payload.size())));
+    EXPECT_EQ(received.packet().decoded().payload(), text);
+}
+
+TEST_F(SerialRadioTest, EarlierConnectionNeverReachesTheNewOne) {
+    FakeRadio first;
+    FakeRadio second;
+    connectTo(first, configComplete(1));
+    connectTo(second, configComplete(2));
+
+    first.writeFrame(configComplete(99));
+    first.unplug();
+    send(textPacket("still here"));
+    EXPECT_EQ(second.readToRadio().packet().decoded().payload(), "still here");
+
+    const auto frames = waitForFrames(3, 100ms);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].config_complete_id(), 2u);
+}
+
+}  // namespace

@@ -28,8 +28,8 @@ std::string foldCaseAndDiacritics(std::string_view text, const std::string& loca
 std::string lowercased(std::string_view text);
 
 // Upper-cases the first letter of every word and lower-cases the rest
-// ("my printer" → "My Printer", "AIRPLAY" → "Airplay"). Words are found with
-// the Unicode word-break rules, so a letter after "-" or "." also starts one.
+// ("my printer" → "My Printer", "AIRPLAY" → "Airplay"). Words are separated
+// by white space only: "home-assistant" gives "Home-assistant".
 std::string capitalizedWords(std::string_view text);
 
 // Removes Unicode space separators (category Zs) and tabs from both ends; line

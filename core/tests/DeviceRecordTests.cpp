@@ -211,6 +211,7 @@ TEST(LocalNetworkDeviceTest, ReadableServiceNames) {
         {"_adisk._tcp", "Adisk"},
         {"_my_printer._udp", "My Printer"},
         {"_AIRPLAY._tcp", "Airplay"},
+        {"_home-assistant._tcp", "Home-assistant"},  // only white space separates words
         {"_x._tcp._tcp", "X"},
         {"", ""},
     };

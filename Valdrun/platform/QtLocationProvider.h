@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/LocationProvider.h"
+
+#include <QGeoPositionInfoSource>
+#include <QObject>
+
+#include <memory>
+
+namespace valdrun {
+
+// One-shot fixes through QtPositioning (GeoClue2 on Linux). The system asks
+// the user itself on the first request; there is no separate consent to ask
+// for, so a usable source counts as authorised until it refuses access.
+class QtLocationProvider final : public QObject, public LocationProvider {
+    Q_OBJECT
+public:
+    // Takes the system's default source when `source` is null.
+    explicit QtLocationProvider(QGeoPositionInfoSource* source = nullptr, QObject* parent = nullptr);
+
+    LocationAuthorization authorization() const override { return authorization_; }
+    void requestWhenInUseAuthorization() override;
+    void requestLocation() override;
+    void stopUpdatingLocation() override;
+
+private:
+    void handleUpdate(const QGeoPositionInfo& info);
+    void handleError(QGeoPositionInfoSource::Error error);
+
+    QGeoPositionInfoSource* source_ = nullptr;  // a child of this object
+    LocationAuthorization authorization_ = LocationAuthorization::restricted;
+};
+
+}  // namespace valdrun

@@ -1,0 +1,137 @@
+// The real QtBluetooth central against BlueZ mocked on a private system bus.
+#include "MockedBlueZ.h"
+#include "platform/QtBluetoothCentral.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace valdrun;
+using valdrun::testing::MockedBlueZ;
+
+namespace {
+
+const QString meshtasticService = "6ba1b218-15a8-461f-9fa8-5dcae273eafd";
+
+struct Recorder {
+    QList<Advertisement> advertisements;
+    QList<CentralState> states;
+
+    explicit Recorder(BluetoothCentral& central) {
+        central.onAdvertisement = [this](const Advertisement& a) { advertisements.append(a); };
+        central.onStateChanged = [this, &central] { states.append(central.state()); };
+    }
+    QList<Advertisement> from(const QString& address) const {
+        QList<Advertisement> result;
+        const auto id = QtBluetoothCentral::identifierForAddress(QBluetoothAddress(address));
+        for (const auto& a : advertisements)
+            if (a.identifier == id) result.append(a);
+        return result;
+    }
+};
+
+}  // namespace
+
+class QtBluetoothCentralTests : public QObject {
+    Q_OBJECT
+    std::unique_ptr<MockedBlueZ> bluez_;
+
+private slots:
+    void init() {
+        bluez_ = std::make_unique<MockedBlueZ>();
+        if (bluez_->start()) return;
+        // Only a run outside run-with-dbusmock.sh may go without the mock.
+        if (valdrun::testing::onPrivateBuses()) QFAIL(qPrintable("mocked BlueZ did not start: " + bluez_->error()));
+        QSKIP(qPrintable("mocked BlueZ unavailable: " + bluez_->error()));
+    }
+    void cleanup() { bluez_.reset(); }
+
+    void identifierIsStableAndNameBased() {
+        const auto id = QtBluetoothCentral::identifierForAddress(QBluetoothAddress("AA:BB:CC:DD:EE:01"));
+        // Tracked records are stored under this identifier: it must never change.
+        // (A version 5 UUID by RFC 4122, checked with another implementation.)
+        QCOMPARE(QString::fromStdString(id.toString()), QString("166933F2-8949-5F73-83ED-EBA6D18E8EDE"));
+        QCOMPARE(QtBluetoothCentral::identifierForAddress(QBluetoothAddress("aa:bb:cc:dd:ee:01")), id);
+        QVERIFY(QtBluetoothCentral::identifierForAddress(QBluetoothAddress("AA:BB:CC:DD:EE:02")) != id);
+    }
+
+    void discoversDevicesAndReportsEveryRssiChangeOnce() {
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Node-EE01", -70, {meshtasticService}));
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:02", "AA-BB-CC-DD-EE-02", -80));
+        QtBluetoothCentral central;
+        Recorder recorder(central);
+        QTRY_COMPARE(recorder.states, QList<CentralState>{CentralState::poweredOn});
+
+        central.scanForPeripherals();
+        QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:01").size(), 1);
+        QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:02").size(), 1);
+        const auto node = recorder.from("AA:BB:CC:DD:EE:01").first();
+        QCOMPARE(node.peripheralName, std::optional<QString>("Node-EE01"));
+        QCOMPARE(node.rssi, -70);
+        QCOMPARE(node.serviceUuids.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(node.serviceUuids.front().toString()), meshtasticService.toUpper());
+        // BlueZ's alias of an unnamed device is its address: no name.
+        QCOMPARE(recorder.from("AA:BB:CC:DD:EE:02").first().peripheralName, std::nullopt);
+
+        QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -55));
+        QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:01").size(), 2);
+        QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -54));
+        QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:01").size(), 3);
+        QTest::qWait(200);
+        const auto node1 = recorder.from("AA:BB:CC:DD:EE:01");
+        QCOMPARE(node1.size(), 3);
+        QCOMPARE(node1[1].rssi, -55);
+        QCOMPARE(node1[2].rssi, -54);
+
+        // A device appearing during the scan is found.
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:03", "Keys", -60));
+        QTRY_VERIFY(!recorder.from("AA:BB:CC:DD:EE:03").isEmpty());
+
+        central.stopScan();
+        QTRY_VERIFY(!bluez_->isDiscovering());
+        const auto count = recorder.advertisements.size();
+        QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -50));
+        QTest::qWait(300);
+        QCOMPARE(recorder.advertisements.size(), count);
+    }
+
+    void followsThePowerStateAndScansAgainAfterPowerOn() {
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Node-EE01", -70));
+        QtBluetoothCentral central;
+        Recorder recorder(central);
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
+        central.scanForPeripherals();
+        QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:01").size(), 1);
+
+        QVERIFY(bluez_->setPowered(false));
+        QTRY_COMPARE(central.state(), CentralState::poweredOff);
+        central.stopScan();
+
+        QVERIFY(bluez_->setPowered(true));
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
+        QCOMPARE(recorder.states,
+                 (QList<CentralState>{CentralState::poweredOn, CentralState::poweredOff, CentralState::poweredOn}));
+        central.scanForPeripherals();
+        QTRY_VERIFY(bluez_->isDiscovering());
+        QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -50));
+        QTRY_VERIFY(!recorder.advertisements.isEmpty() && recorder.advertisements.last().rssi == -50);
+    }
+
+    void startingWhilePoweredOffScansNothingUntilAskedAgain() {
+        QVERIFY(bluez_->setPowered(false));
+        QtBluetoothCentral central;
+        Recorder recorder(central);
+        QTRY_COMPARE(central.state(), CentralState::poweredOff);
+        central.scanForPeripherals();
+        QTest::qWait(200);
+        QVERIFY(!bluez_->isDiscovering());
+
+        QVERIFY(bluez_->setPowered(true));
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
+        central.scanForPeripherals();
+        QTRY_VERIFY(bluez_->isDiscovering());
+    }
+};
+
+QTEST_GUILESS_MAIN(QtBluetoothCentralTests)
+#include "QtBluetoothCentralTests.moc"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/WakeMonitor.h"
+
+namespace valdrun::testing {
+
+// Wakes when the test says so.
+class ManualWakeMonitor final : public WakeMonitor {
+public:
+    void wake() {
+        if (onWake) onWake();
+    }
+};
+
+}  // namespace valdrun::testing

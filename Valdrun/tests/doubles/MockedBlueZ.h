@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DBusMock.h"
+
+#include <QString>
+
+namespace valdrun::testing {
+
+// BlueZ mocked by python3-dbusmock on the private system bus, with one
+// adapter "hci0". Discovery behaves as in real BlueZ: it fails while the
+// adapter is powered off, and powering off ends it.
+class MockedBlueZ {
+public:
+    // Starts the mock and adds the adapter; false (see `error()`) when that fails.
+    bool start();
+    QString error() const { return mock_.error(); }
+
+    static QString devicePath(const QString& address);
+    // Adds a device with the given alias and RSSI; `services` are 128-bit UUID texts.
+    bool addDevice(const QString& address, const QString& alias, int rssi, const QStringList& services = {});
+    bool setRssi(const QString& address, int rssi);
+    bool setPowered(bool powered);
+    bool isDiscovering();
+
+private:
+    bool updateProperties(const QString& path, const QString& interface, const QVariantMap& properties);
+
+    DBusMock mock_{DBusMock::Bus::system, "bluez5", "org.bluez"};
+};
+
+}  // namespace valdrun::testing

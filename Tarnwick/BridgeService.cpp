@@ -5,6 +5,8 @@
 #include "RandomIdentifier.h"
 #include "RadioRecords.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <chrono>
 #include <exception>
 #include <string>
@@ -240,6 +242,10 @@ void BridgeService::handle(const meshtastic::FromRadio& message) {
 
 void BridgeService::process(const meshtastic::MeshPacket& packet) {
     if (!packet.has_decoded()) return;  // encrypted, or no payload at all
+    // A payload that does not decode is dropped without a word; the runtime
+    // would otherwise write its complaint (for example about a name that is
+    // not UTF-8) to standard error, which carries nothing but the usage line.
+    const google::protobuf::LogSilencer quiet;
     const auto& data = packet.decoded();
     const std::uint32_t sender = packet.from();
 

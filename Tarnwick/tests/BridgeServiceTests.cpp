@@ -445,6 +445,8 @@ TEST(BridgeService, TurnsRadioTrafficIntoEvents) {
          received(positionPacket),
          nodeEvent({{"number", 0x77}, {"longName", ""}, {"shortName", ""}, {"hardware", ""},
                     {"position", equatorPosition}, {"signalToNoise", -3.25}, {"lastSeen", "<now>"}})},
+        {"user whose name is not UTF-8",
+         received(packetFrom(0x77, meshtastic::NODEINFO_APP, std::string("\x12\x02\xC3\x28", 4))), std::nullopt},
         {"user of that node, unknown hardware model", received(0x77, meshtastic::NODEINFO_APP, user),
          nodeEvent(bikeNode)},
         {"telemetry with voltage only keeps the rest",
@@ -488,6 +490,7 @@ TEST(BridgeService, TurnsRadioTrafficIntoEvents) {
     EXPECT_EQ(lines[0]["node"]["longName"], "Bike");
     EXPECT_EQ(lines[0]["node"]["batteryLevel"], 80);
     EXPECT_TRUE(lines[0]["node"].contains("position"));
+    EXPECT_EQ(bridge.process().errorOutput(), "");
 }
 
 TEST(BridgeService, SendsTextPackets) {

@@ -1,0 +1,314 @@
+#include "LocalNetworkBrowser.h"
+
+#include "localnetwork/LocalNetworkAlerts.h"
+
+#include <TextFolding.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace valdrun {
+
+using namespace std::chrono_literals;
+using core::LocalNetworkDevice;
+
+namespace {
+
+constexpr double newDeviceLossAlertDelay = 600;
+constexpr auto monitorInterval = 5s;
+
+// Linux has no per-application local-network permission; what stops browsing
+// there is a missing Avahi daemon.
+const QString daemonNotRunningHint =
+    "The Avahi daemon (avahi-daemon) must be running for Valdrun to browse the Local Network.";
+
+QString serviceKey(const BonjourService& service) {
+    return service.name + u'|' + service.type + u'|' + service.domain + u'|' + service.interfaceName;
+}
+
+}  // namespace
+
+LocalNetworkBrowser::LocalNetworkBrowser(BonjourBrowsing& bonjour, Clock& clock, Notifier& notifier,
+                                         std::filesystem::path devicesFile, QObject* parent)
+    : QObject(parent), bonjour_(bonjour), clock_(clock), notifier_(notifier), file_(std::move(devicesFile)) {
+    devices_ = file_.load();
+}
+
+LocalNetworkBrowser::~LocalNetworkBrowser() = default;
+
+const QStringList& LocalNetworkBrowser::serviceTypes() {
+    static const QStringList types{
+        "_workstation._tcp", "_device-info._tcp", "_companion-link._tcp", "_airplay._tcp", "_raop._tcp",
+        "_ipp._tcp",         "_ipps._tcp",        "_printer._tcp",        "_smb._tcp",     "_ssh._tcp",
+        "_http._tcp",        "_https._tcp",       "_homekit._tcp",        "_googlecast._tcp",
+        "_spotify-connect._tcp",
+    };
+    return types;
+}
+
+void LocalNetworkBrowser::setErrorMessage(const QString& message) {
+    setError(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+}
+
+void LocalNetworkBrowser::start() {
+    if (isScanning_) return;
+    setScanning(true);
+    setState("Looking for devices…");
+    setError(std::nullopt);
+    liveServiceKeysByType_.clear();
+    serviceOwners_.clear();
+    heardThisSession_.clear();
+    offlineSince_.clear();
+
+    monitorTimer_ = clock_.makeTimer();
+    monitorTimer_->onTimeout = [this] { checkLossAlerts(clock_.now()); };
+    monitorTimer_->start(monitorInterval, true);
+
+    for (const auto& type : serviceTypes()) {
+        auto browser = bonjour_.makeBrowser(type);
+        browser->onStateChanged = [this, type](const BonjourBrowserState& state) { handle(state, type); };
+        browser->onResultsChanged = [this, type](const QList<BonjourService>& results) { receive(results, type); };
+        auto* started = browser.get();
+        browsers_[type] = std::move(browser);
+        started->start();
+    }
+}
+
+void LocalNetworkBrowser::stop() {
+    for (auto& [type, browser] : browsers_) browser->cancel();
+    browsers_.clear();
+    liveServiceKeysByType_.clear();
+    serviceOwners_.clear();
+    offlineSince_.clear();
+    heardThisSession_.clear();
+    monitorTimer_.reset();
+    setScanning(false);
+    for (auto& device : devices_) device.isOnline = false;
+    emit devicesChanged();
+    setState(devices_.empty() ? "Local Network is ready" : "Scan stopped");
+}
+
+void LocalNetworkBrowser::handle(const BonjourBrowserState& browserState, const QString& serviceType) {
+    using Phase = BonjourBrowserState::Phase;
+    switch (browserState.phase) {
+    case Phase::failed: {
+        if (!isScanning_) return;
+        setState("Local Network scan failed");
+        setError(browserState.error ? browserState.error->description : QString("Bonjour browsing failed."));
+        // A failed browser reports nothing more, so its last results would keep
+        // their devices online for ever: they no longer count.
+        const Instant now = clock_.now();
+        liveServiceKeysByType_.erase(serviceType);
+        recomputeOnline();
+        updateMonitoring(now);
+        sortDevices();
+        emit devicesChanged();
+        saveDevices();
+        break;
+    }
+    case Phase::waiting:
+        setState("Waiting for Local Network access");
+        if (browserState.error && browserState.error->kind == BonjourError::Kind::daemonNotRunning) {
+            setError(daemonNotRunningHint);
+        }
+        break;
+    case Phase::setup:
+    case Phase::ready:
+    case Phase::cancelled:
+        break;
+    }
+}
+
+void LocalNetworkBrowser::receive(const QList<BonjourService>& results, const QString& serviceType) {
+    if (!isScanning_) return;  // a report that was under way when the scan stopped
+    const Instant now = clock_.now();
+
+    std::set<QString> keys;
+    for (const auto& service : results) {
+        const auto key = serviceKey(service);
+        const auto id = LocalNetworkDevice::identifier(service.name.toStdString(), service.domain.toStdString());
+        keys.insert(key);
+        serviceOwners_[key] = id;
+
+        auto* device = find(id);
+        if (!device) {
+            devices_.push_back(LocalNetworkDevice{.id = id,
+                                                  .name = service.name.toStdString(),
+                                                  .domain = service.domain.toStdString(),
+                                                  .serviceTypes = {},
+                                                  .interfaceNames = {},
+                                                  .lastSeen = now,
+                                                  .isOnline = false,
+                                                  .isTracked = false,
+                                                  .lossAlertEnabled = false,
+                                                  .lossAlertDelay = newDeviceLossAlertDelay});
+            device = &devices_.back();
+        }
+        std::optional<std::string> interfaceName;
+        if (!service.interfaceName.isEmpty()) interfaceName = service.interfaceName.toStdString();
+        device->record(service.type.toStdString(), interfaceName, now);
+    }
+    liveServiceKeysByType_[serviceType] = std::move(keys);
+
+    recomputeOnline();
+    updateMonitoring(now);
+    sortDevices();
+    emit devicesChanged();
+
+    const auto online = std::count_if(devices_.begin(), devices_.end(), [](const auto& d) { return d.isOnline; });
+    setState(online == 0 ? QString("Listening for Bonjour services…") : QString::number(online) + " devices available");
+    saveDevices();
+}
+
+void LocalNetworkBrowser::recomputeOnline() {
+    std::set<std::string> onlineIDs;
+    for (const auto& [type, keys] : liveServiceKeysByType_) {
+        for (const auto& key : keys) {
+            if (const auto owner = serviceOwners_.find(key); owner != serviceOwners_.end()) {
+                onlineIDs.insert(owner->second);
+            }
+        }
+    }
+    for (auto& device : devices_) device.isOnline = onlineIDs.contains(device.id);
+}
+
+void LocalNetworkBrowser::sortDevices() {
+    const core::text::LocalizedStandardComparator nameOrder;
+    std::stable_sort(devices_.begin(), devices_.end(), [&](const LocalNetworkDevice& a, const LocalNetworkDevice& b) {
+        if (a.isOnline != b.isOnline) return a.isOnline;
+        return nameOrder(a.name, b.name);
+    });
+}
+
+void LocalNetworkBrowser::updateMonitoring(Instant now) {
+    for (const auto& device : devices_) {
+        if (!isArmed(device)) continue;
+        if (device.isOnline) {
+            heardThisSession_.insert(device.id);
+            offlineSince_.erase(device.id);
+            if (lossAlertedIDs_.erase(device.id) > 0) notifier_.post(returnNotification(device));
+        } else if (heardThisSession_.contains(device.id) && !offlineSince_.contains(device.id)) {
+            offlineSince_[device.id] = now;
+        }
+    }
+    checkLossAlerts(now);
+}
+
+void LocalNetworkBrowser::checkLossAlerts(Instant now) {
+    if (!isScanning_) return;
+    for (const auto& device : devices_) {
+        if (!isArmed(device) || device.isOnline || !heardThisSession_.contains(device.id) ||
+            lossAlertedIDs_.contains(device.id)) {
+            continue;
+        }
+        const auto since = offlineSince_.find(device.id);
+        if (since == offlineSince_.end()) continue;
+        const double absent = std::chrono::duration<double>(now - since->second).count();
+        if (absent < device.lossAlertDelay) continue;
+        lossAlertedIDs_.insert(device.id);
+        notifier_.post(departureNotification(device));
+        emit monitoringChanged();
+    }
+}
+
+void LocalNetworkBrowser::track(const QString& id) {
+    auto* device = find(id.toStdString());
+    if (!device) return;
+    device->isTracked = true;
+    if (device->isOnline) heardThisSession_.insert(device->id);
+    emit devicesChanged();
+    saveDevices();
+}
+
+void LocalNetworkBrowser::stopTracking(const QString& id) {
+    auto* device = find(id.toStdString());
+    if (!device) return;
+    device->isTracked = false;
+    device->lossAlertEnabled = false;
+    offlineSince_.erase(device->id);
+    heardThisSession_.erase(device->id);
+    lossAlertedIDs_.erase(device->id);
+    emit devicesChanged();
+    saveDevices();
+}
+
+void LocalNetworkBrowser::forget(const QString& id) {
+    const auto key = id.toStdString();
+    std::erase_if(devices_, [&](const LocalNetworkDevice& device) { return device.id == key; });
+    offlineSince_.erase(key);
+    heardThisSession_.erase(key);
+    lossAlertedIDs_.erase(key);
+    emit devicesChanged();
+    saveDevices();
+}
+
+void LocalNetworkBrowser::setLossAlert(bool enabled, const QString& id) {
+    auto* device = find(id.toStdString());
+    if (!device) return;
+    device->lossAlertEnabled = enabled;
+    if (!enabled) {
+        offlineSince_.erase(device->id);
+        lossAlertedIDs_.erase(device->id);
+    } else {
+        device->isTracked = true;
+        if (device->isOnline) heardThisSession_.insert(device->id);
+        notifier_.requestAuthorization();
+    }
+    emit devicesChanged();
+    saveDevices();
+}
+
+void LocalNetworkBrowser::setLossAlertDelay(double seconds, const QString& id) {
+    auto* device = find(id.toStdString());
+    if (!device) return;
+    device->lossAlertDelay = seconds;
+    if (device->isOnline) {
+        offlineSince_.erase(device->id);
+    } else {
+        offlineSince_[device->id] = clock_.now();
+    }
+    lossAlertedIDs_.erase(device->id);
+    emit devicesChanged();
+    saveDevices();
+}
+
+QString LocalNetworkBrowser::monitoringStatus(const LocalNetworkDevice& device) const {
+    if (device.isOnline) return "Online · alarm armed";
+    if (lossAlertedIDs_.contains(device.id)) return "Offline · alert sent";
+    if (!offlineSince_.contains(device.id)) return "Waiting to see this device online";
+    return "Offline · waiting for grace period";
+}
+
+void LocalNetworkBrowser::saveDevices() {
+    if (const auto failure = file_.save(devices_)) {
+        // Every report saves; one alert per failure episode is enough.
+        if (!saveFailureShown_) {
+            saveFailureShown_ = true;
+            setError("Known Local Network devices could not be saved: " + *failure);
+        }
+    } else {
+        saveFailureShown_ = false;
+    }
+}
+
+LocalNetworkDevice* LocalNetworkBrowser::find(const std::string& id) {
+    const auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& device) { return device.id == id; });
+    return it == devices_.end() ? nullptr : &*it;
+}
+
+void LocalNetworkBrowser::setState(const QString& state) {
+    state_ = state;
+    emit stateChanged();
+}
+
+void LocalNetworkBrowser::setScanning(bool scanning) {
+    isScanning_ = scanning;
+    emit isScanningChanged();
+}
+
+void LocalNetworkBrowser::setError(std::optional<QString> message) {
+    errorMessage_ = std::move(message);
+    emit errorMessageChanged();
+}
+
+}  // namespace valdrun

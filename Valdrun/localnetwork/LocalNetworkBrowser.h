@@ -1,0 +1,120 @@
+#pragma once
+
+#include "localnetwork/LocalNetworkDevicesFile.h"
+#include "platform/BonjourBrowsing.h"
+#include "platform/Clock.h"
+#include "platform/Notifier.h"
+
+#include <LocalNetworkDevice.h>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace valdrun {
+
+// The local-network monitor: browses fifteen Bonjour service types, folds the
+// services one device announces into one LocalNetworkDevice, keeps every
+// device ever seen in the devices file, and raises departure and return
+// notifications for the devices the user tracks with an alert.
+//
+// Lives on the main thread; browser reports and timer ticks arrive there too.
+// Every assignment of a published property emits its change signal, also when
+// the value stays the same.
+class LocalNetworkBrowser final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::vector<valdrun::core::LocalNetworkDevice> devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    // Empty when there is nothing to show; the window clears it on dismissal.
+    Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+
+public:
+    // Loads the devices file (every device not online); starts nothing.
+    LocalNetworkBrowser(BonjourBrowsing& bonjour, Clock& clock, Notifier& notifier,
+                        std::filesystem::path devicesFile = LocalNetworkDevicesFile::defaultLocation(),
+                        QObject* parent = nullptr);
+    ~LocalNetworkBrowser() override;
+
+    // The browsed service types, in the order their browsers start.
+    static const QStringList& serviceTypes();
+
+    const std::vector<core::LocalNetworkDevice>& devices() const { return devices_; }
+    const QString& state() const { return state_; }
+    bool isScanning() const { return isScanning_; }
+    QString errorMessage() const { return errorMessage_.value_or(QString()); }
+    void setErrorMessage(const QString& message);
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+
+    // Device operations by id; an unknown id changes nothing (forget still
+    // clears the monitoring state and saves).
+    Q_INVOKABLE void track(const QString& id);
+    Q_INVOKABLE void stopTracking(const QString& id);
+    Q_INVOKABLE void forget(const QString& id);
+    Q_INVOKABLE void setLossAlert(bool enabled, const QString& id);
+    // Stored as given, and the device's absence is counted anew from now.
+    Q_INVOKABLE void setLossAlertDelay(double seconds, const QString& id);
+
+    // "Online · alarm armed", "Offline · alert sent", "Waiting to see this
+    // device online" or "Offline · waiting for grace period".
+    QString monitoringStatus(const core::LocalNetworkDevice& device) const;
+
+signals:
+    void devicesChanged();
+    void stateChanged();
+    void isScanningChanged();
+    void errorMessageChanged();
+    // The monitoring texts may have changed although no property did.
+    void monitoringChanged();
+
+private:
+    void handle(const BonjourBrowserState& browserState, const QString& serviceType);
+    void receive(const QList<BonjourService>& results, const QString& serviceType);
+    // Marks online exactly the devices that own a live service key.
+    void recomputeOnline();
+    void sortDevices();
+    void updateMonitoring(Instant now);
+    void checkLossAlerts(Instant now);
+    void saveDevices();
+
+    core::LocalNetworkDevice* find(const std::string& id);
+    static bool isArmed(const core::LocalNetworkDevice& device) { return device.isTracked && device.lossAlertEnabled; }
+    void setState(const QString& state);
+    void setScanning(bool scanning);
+    void setError(std::optional<QString> message);
+
+    BonjourBrowsing& bonjour_;
+    Clock& clock_;
+    Notifier& notifier_;
+    LocalNetworkDevicesFile file_;
+
+    std::vector<core::LocalNetworkDevice> devices_;
+    QString state_ = "Local Network is ready";
+    bool isScanning_ = false;
+    std::optional<QString> errorMessage_;
+
+    // One scan's state, emptied by start() and stop().
+    std::map<QString, std::unique_ptr<BonjourBrowser>> browsers_;
+    // Service key: "<name>|<type>|<domain>|<interface>".
+    std::map<QString, std::set<QString>> liveServiceKeysByType_;
+    std::map<QString, std::string> serviceOwners_;  // service key → device id
+    std::set<std::string> heardThisSession_;
+    std::map<std::string, Instant> offlineSince_;
+    std::unique_ptr<Timer> monitorTimer_;
+
+    // Departure alerts sent and not yet followed by a return; kept across scans.
+    std::set<std::string> lossAlertedIDs_;
+    // A failed save has been shown; further failures stay quiet until a save works.
+    bool saveFailureShown_ = false;
+};
+
+}  // namespace valdrun

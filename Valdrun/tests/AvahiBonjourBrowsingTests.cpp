@@ -1,0 +1,196 @@
+// The Avahi browsing layer against a real avahi-daemon. Runs only inside the
+// private loopback-only network namespace that run-with-private-avahi.sh makes;
+// the test starts and stops the daemon and the publishers itself, by pid.
+
+#include "platform/AvahiBonjourBrowsing.h"
+
+#include <net/if.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using valdrun::AvahiBonjourBrowsing;
+using valdrun::BonjourBrowser;
+using valdrun::BonjourBrowserState;
+using valdrun::BonjourError;
+using valdrun::BonjourService;
+using Phase = BonjourBrowserState::Phase;
+
+namespace {
+
+// Everything one browser reported.
+struct Reports {
+    QList<BonjourBrowserState> states;
+    QList<BonjourService> results;
+    int resultReports = 0;
+
+    void attach(BonjourBrowser& browser) {
+        browser.onStateChanged = [this](const BonjourBrowserState& state) { states.append(state); };
+        browser.onResultsChanged = [this](const QList<BonjourService>& set) {
+            results = set;
+            ++resultReports;
+        };
+    }
+    bool saw(Phase phase) const {
+        return std::any_of(states.begin(), states.end(), [&](const auto& s) { return s.phase == phase; });
+    }
+    Phase lastPhase() const { return states.isEmpty() ? Phase::setup : states.last().phase; }
+};
+
+// A child process that is ready once a given text appears in its output.
+class Helper {
+public:
+    Helper(const QString& program, const QStringList& arguments, const QByteArray& readyText) {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start();
+        const bool started = process_.waitForStarted(5000);
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (started && !output.contains(readyText) && waited.elapsed() < 10000 &&
+               process_.state() == QProcess::Running) {
+            process_.waitForReadyRead(200);
+            output += process_.readAll();
+        }
+        ready_ = output.contains(readyText);
+        if (!ready_) qWarning().noquote() << program << "did not become ready:" << output;
+    }
+    ~Helper() { stop(); }
+    bool ready() const { return ready_; }
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();  // by its pid
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+
+private:
+    QProcess process_;
+    bool ready_ = false;
+};
+
+}  // namespace
+
+class AvahiBonjourBrowsingTests : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString config_;
+
+    std::unique_ptr<Helper> startDaemon() {
+        auto daemon = std::make_unique<Helper>(
+            "avahi-daemon", QStringList{"-f", config_, "--no-drop-root", "--no-chroot", "--no-rlimits", "--no-proc-title"},
+            "Server startup complete");
+        return daemon;
+    }
+    static std::unique_ptr<Helper> publish(const QString& name, const QString& type, int port) {
+        return std::make_unique<Helper>("avahi-publish", QStringList{"-s", name, type, QString::number(port)},
+                                        "Established under name");
+    }
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariable("VALDRUN_PRIVATE_NETWORK") != "1")
+            QSKIP("run through run-with-private-avahi.sh: this test browses only a private loopback network");
+        // The wrapper's namespace has loopback only; refuse to browse anything else.
+        if (auto* interfaces = if_nameindex()) {
+            QStringList names;
+            for (auto* i = interfaces; i->if_index != 0; ++i) names << QString::fromUtf8(i->if_name);
+            if_freenameindex(interfaces);
+            QCOMPARE(names, QStringList{"lo"});
+        }
+        QVERIFY(dir_.isValid());
+        config_ = dir_.filePath("avahi-daemon.conf");
+        QFile file(config_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[server]\nuse-ipv4=yes\nuse-ipv6=yes\nallow-interfaces=lo\nenable-dbus=yes\n"
+                   "[wide-area]\nenable-wide-area=no\n"
+                   "[publish]\npublish-hinfo=no\npublish-workstation=no\n");
+    }
+
+    void publishedServicesAppearWithTheirNamesAndVanishWhenThePublisherStops() {
+        auto daemon = startDaemon();
+        QVERIFY(daemon->ready());
+        // One service is there before browsing starts, one comes later; the
+        // name with a dot and accents must come back unescaped.
+        auto printer = publish("Test Printer", "_ipp._tcp", 631);
+        QVERIFY(printer->ready());
+
+        AvahiBonjourBrowsing browsing;
+        auto ipp = browsing.makeBrowser("_ipp._tcp");
+        auto http = browsing.makeBrowser("_http._tcp");
+        Reports ippReports, httpReports;
+        ippReports.attach(*ipp);
+        httpReports.attach(*http);
+        ipp->start();
+        http->start();
+
+        const BonjourService printerService{"Test Printer", "_ipp._tcp", "local.", "lo"};
+        QTRY_COMPARE(ippReports.results, QList<BonjourService>{printerService});
+        QVERIFY(ippReports.saw(Phase::ready));
+
+        auto web = publish("Café Büro.2", "_http._tcp", 8080);
+        QVERIFY(web->ready());
+        const BonjourService webService{"Café Büro.2", "_http._tcp", "local.", "lo"};
+        QTRY_COMPARE(httpReports.results, QList<BonjourService>{webService});
+        QCOMPARE(ippReports.results, QList<BonjourService>{printerService});
+
+        printer->stop();
+        QTRY_VERIFY(ippReports.results.isEmpty());
+        QCOMPARE(httpReports.results, QList<BonjourService>{webService});
+
+        // A cancelled browser says so and reports nothing more.
+        http->cancel();
+        QTRY_COMPARE(httpReports.lastPhase(), Phase::cancelled);
+        const int reportsBefore = httpReports.resultReports;
+        web->stop();
+        QTest::qWait(500);
+        QCOMPARE(httpReports.resultReports, reportsBefore);
+        QVERIFY(!ippReports.saw(Phase::failed) && !ippReports.saw(Phase::waiting));
+    }
+
+    void browsersWaitWhileTheDaemonIsDownAndResumeWhenItIsBack() {
+        AvahiBonjourBrowsing browsing;
+        auto ipp = browsing.makeBrowser("_ipp._tcp");
+        Reports reports;
+        reports.attach(*ipp);
+        ipp->start();
+
+        const BonjourBrowserState waiting{
+            Phase::waiting, BonjourError{BonjourError::Kind::daemonNotRunning, -26 /* no daemon */, "Daemon not running"}};
+        QTRY_COMPARE(reports.lastPhase(), Phase::waiting);
+        QCOMPARE(reports.states.last(), waiting);
+
+        auto daemon = startDaemon();
+        QVERIFY(daemon->ready());
+        auto printer = publish("Test Printer", "_ipp._tcp", 631);
+        QVERIFY(printer->ready());
+        QTRY_COMPARE(reports.results.size(), 1);
+        QCOMPARE(reports.lastPhase(), Phase::ready);
+
+        // The daemon going away takes its results with it.
+        printer.reset();
+        daemon->stop();
+        QTRY_COMPARE(reports.lastPhase(), Phase::waiting);
+        QTRY_VERIFY(reports.results.isEmpty());
+        QVERIFY(!reports.saw(Phase::failed));
+
+        daemon = startDaemon();
+        QVERIFY(daemon->ready());
+        printer = publish("Second Printer", "_ipp._tcp", 632);
+        QVERIFY(printer->ready());
+        QTRY_COMPARE(reports.results, (QList<BonjourService>{{"Second Printer", "_ipp._tcp", "local.", "lo"}}));
+        QCOMPARE(reports.lastPhase(), Phase::ready);
+    }
+};
+
+QTEST_GUILESS_MAIN(AvahiBonjourBrowsingTests)
+#include "AvahiBonjourBrowsingTests.moc"

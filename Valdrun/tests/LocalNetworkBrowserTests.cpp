@@ -1,0 +1,494 @@
+// The local-network monitor's logic against a driven Bonjour layer, a manual
+// clock and a recording notifier, with a real devices file in a temporary folder.
+
+#include "localnetwork/LocalNetworkAlerts.h"
+#include "localnetwork/LocalNetworkBrowser.h"
+
+#include "FakeBonjourBrowsing.h"
+#include "ManualClock.h"
+#include "RecordingNotifier.h"
+
+#include <AtomicFile.h>
+#include <JsonWire.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace std::chrono_literals;
+using valdrun::BonjourBrowserState;
+using valdrun::BonjourError;
+using valdrun::BonjourService;
+using valdrun::LocalNetworkBrowser;
+using valdrun::Notification;
+using valdrun::core::LocalNetworkDevice;
+using valdrun::testing::FakeBonjourBrowsing;
+using valdrun::testing::ManualClock;
+using valdrun::testing::RecordingNotifier;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString airplay = "_airplay._tcp";
+const QString raop = "_raop._tcp";
+const QString ssh = "_ssh._tcp";
+const QString ipp = "_ipp._tcp";
+
+BonjourService service(const QString& name, const QString& type, const QString& interfaceName = "en0",
+                       const QString& domain = "local.") {
+    return {name, type, domain, interfaceName};
+}
+
+std::string readFile(const fs::path& path) { return valdrun::core::AtomicFile::read(path).value_or("<absent>"); }
+
+void writeFile(const fs::path& path, const std::string& text) { valdrun::core::AtomicFile::write(path, text); }
+
+// One monitor with everything it talks to.
+struct Rig {
+    explicit Rig(fs::path file) : file(std::move(file)) { make(); }
+
+    void make() {
+        browser.reset();
+        browser = std::make_unique<LocalNetworkBrowser>(bonjour, clock, notifier, file);
+    }
+    void report(const QString& type, const QList<BonjourService>& results) {
+        auto* fake = bonjour.browser(type);
+        QVERIFY2(fake, qPrintable("no browser for " + type));
+        fake->report(results);
+    }
+    void reportState(const QString& type, const BonjourBrowserState& state) { bonjour.browser(type)->reportState(state); }
+
+    const LocalNetworkDevice& device(const std::string& name) const {
+        for (const auto& d : browser->devices()) {
+            if (d.name == name) return d;
+        }
+        qFatal("no device named %s", name.c_str());
+    }
+    QString id(const std::string& name) const { return QString::fromStdString(device(name).id); }
+    QString status(const std::string& name) const { return browser->monitoringStatus(device(name)); }
+    // "name" for an online device, "(name)" for one that is not.
+    QStringList list() const {
+        QStringList names;
+        for (const auto& d : browser->devices()) {
+            const auto name = QString::fromStdString(d.name);
+            names << (d.isOnline ? name : "(" + name + ")");
+        }
+        return names;
+    }
+    QStringList postedIdentifiers() const {
+        QStringList ids;
+        for (const auto& n : notifier.posted) ids << n.identifier;
+        return ids;
+    }
+    // Tracks the device with its departure alert on and the given delay.
+    void arm(const std::string& name, double delay = 600) {
+        browser->setLossAlert(true, id(name));
+        browser->setLossAlertDelay(delay, id(name));
+    }
+
+    fs::path file;
+    ManualClock clock;
+    RecordingNotifier notifier;
+    FakeBonjourBrowsing bonjour;
+    std::unique_ptr<LocalNetworkBrowser> browser;
+};
+
+}  // namespace
+
+class LocalNetworkBrowserTests : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    std::unique_ptr<Rig> rig_;
+
+    fs::path devicesFile() const { return fs::path(dir_.path().toStdString()) / "Valdrun" / "local-network-devices.json"; }
+
+private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        fs::remove_all(fs::path(dir_.path().toStdString()) / "Valdrun");
+        rig_ = std::make_unique<Rig>(devicesFile());
+    }
+    void cleanup() { rig_.reset(); }
+
+    void startRunsOneBrowserPerTypeOnlyOnceAndStopEndsTheScan() {
+        auto& r = *rig_;
+        QCOMPARE(r.browser->state(), "Local Network is ready");
+        r.browser->setErrorMessage("old problem");
+        r.browser->start();
+        QCOMPARE(r.bonjour.madeTypes, LocalNetworkBrowser::serviceTypes());
+        QCOMPARE(r.bonjour.madeTypes.size(), 15);
+        QCOMPARE(r.bonjour.madeTypes.first(), "_workstation._tcp");
+        QCOMPARE(r.bonjour.madeTypes.last(), "_spotify-connect._tcp");
+        QVERIFY(r.bonjour.browser(ipp)->started);
+        QVERIFY(r.browser->isScanning());
+        QCOMPARE(r.browser->state(), "Looking for devices…");
+        QCOMPARE(r.browser->errorMessage(), QString());
+        QCOMPARE(r.clock.activeTimerCount(), 1);
+
+        QSignalSpy stateSpy(r.browser.get(), &LocalNetworkBrowser::stateChanged);
+        r.browser->start();
+        QCOMPARE(r.bonjour.madeTypes.size(), 15);
+        QCOMPARE(r.clock.activeTimerCount(), 1);
+        QCOMPARE(stateSpy.count(), 0);
+
+        r.report(ssh, {service("Desk", ssh)});
+        QCOMPARE(r.list(), QStringList{"Desk"});
+        fs::remove(r.file);
+        stateSpy.clear();
+        r.browser->stop();
+        QCOMPARE(r.bonjour.liveBrowserCount(), 0);
+        QCOMPARE(r.clock.activeTimerCount(), 0);
+        QVERIFY(!r.browser->isScanning());
+        QCOMPARE(r.list(), QStringList{"(Desk)"});
+        QCOMPARE(r.browser->state(), "Scan stopped");
+        QVERIFY(!fs::exists(r.file));  // stopping does not save
+        // Every assignment notifies, also of an unchanged text.
+        r.browser->stop();
+        QCOMPARE(stateSpy.count(), 2);
+
+        r.browser->forget(r.id("Desk"));
+        r.browser->stop();
+        QCOMPARE(r.browser->state(), "Local Network is ready");
+    }
+
+    void servicesOfOneDeviceMergeIntoOneRecordThatStaysOnlineWhileAnyIsLive() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(airplay, {service("Living Room", airplay), service("Living Room", airplay, "en1"),
+                           service("Café", airplay)});
+        r.report(raop, {service("LIVING ROOM", raop), service("CAFE", raop),
+                        service("Living Room", raop, "en0", "other.local.")});
+
+        QCOMPARE(r.list(), (QStringList{"Café", "Living Room", "Living Room"}));
+        const auto& room = r.browser->devices()[1];
+        QCOMPARE(room.id, "living room|local.");
+        QCOMPARE(room.domain, "local.");  // the name and domain first seen
+        QCOMPARE(room.serviceTypes, (std::vector<std::string>{"_airplay._tcp", "_raop._tcp"}));
+        QCOMPARE(room.interfaceNames, (std::vector<std::string>{"en0", "en1"}));
+        QCOMPARE(r.browser->devices()[2].domain, "other.local.");
+        QCOMPARE(r.browser->state(), "3 devices available");
+
+        // One type's empty report leaves the devices the other type still sees.
+        r.report(airplay, {});
+        QCOMPARE(r.list(), (QStringList{"Café", "Living Room", "Living Room"}));
+        r.report(raop, {service("Living Room", raop, "en0", "other.local.")});
+        QCOMPARE(r.list(), (QStringList{"Living Room", "(Café)", "(Living Room)"}));
+        QCOMPARE(r.browser->state(), "1 devices available");
+        r.report(raop, {});
+        QCOMPARE(r.browser->state(), "Listening for Bonjour services…");
+        QCOMPARE(r.browser->devices().size(), 3u);  // never removed by a report
+    }
+
+    void listShowsOnlineDevicesFirstThenNamesInLocalizedOrder() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("printer 10", ssh), service("Zeta", ssh), service("alpha", ssh)});
+        r.report(ipp, {service("Printer 2", ipp)});
+        QCOMPARE(r.list(), (QStringList{"alpha", "Printer 2", "printer 10", "Zeta"}));
+
+        r.report(ssh, {service("Zeta", ssh)});
+        QCOMPARE(r.list(), (QStringList{"Printer 2", "Zeta", "(alpha)", "(printer 10)"}));
+
+        // A restart shows the file's order, everything offline, until a report sorts.
+        r.make();
+        QCOMPARE(r.list(), (QStringList{"(Printer 2)", "(Zeta)", "(alpha)", "(printer 10)"}));
+    }
+
+    void devicesFileKeepsEveryDeviceNotOnlineInListOrder() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.clock.advance(2500ms);
+        r.report(ssh, {service("Desk", ssh), service("Attic/Lab", ssh, "")});
+        r.browser->track(r.id("Desk"));
+
+        const auto json = jsonwire::parse(readFile(r.file));
+        QVERIFY(json.is_array());
+        QCOMPARE(json.size(), 2u);
+        QCOMPARE(json[0]["name"].get<std::string>(), "Attic/Lab");
+        QCOMPARE(json[0]["interfaceNames"].size(), 0u);  // the result named no interface
+        QCOMPARE(json[1]["isTracked"].get<bool>(), true);
+        for (const auto& record : json) QCOMPARE(record["isOnline"].get<bool>(), false);
+        const double expectedLastSeen = jsonwire::secondsSinceReferenceDate(r.clock.now());
+        QCOMPARE(json[1]["lastSeen"].get<double>(), expectedLastSeen);
+
+        r.make();
+        QCOMPARE(r.list(), (QStringList{"(Attic/Lab)", "(Desk)"}));
+        QVERIFY(r.device("Desk").isTracked);
+        QCOMPARE(r.device("Desk").lastSeen, r.clock.now());
+    }
+
+    void unusableDevicesFileIsMovedAsideAndNeverOverwritten_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("not JSON") << QByteArray("[{\"id\": \"desk|local.\", ");
+        QTest::newRow("not an array") << QByteArray(R"({"id": "desk|local.", "name": "Desk", "domain": "local."})");
+        QTest::newRow("a record without its id") << QByteArray(R"([{"name": "Desk", "domain": "local."}])");
+        QTest::newRow("a field of the wrong type") << QByteArray(
+            R"([{"id": "desk|local.", "name": "Desk", "domain": "local.", "isTracked": "yes"}])");
+    }
+    void unusableDevicesFileIsMovedAsideAndNeverOverwritten() {
+        QFETCH(QByteArray, contents);
+        rig_.reset();
+        writeFile(devicesFile(), contents.toStdString());
+        Rig r(devicesFile());
+        QVERIFY(r.browser->devices().empty());
+        QCOMPARE(r.browser->errorMessage(), QString());
+
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        QCOMPARE(jsonwire::parse(readFile(r.file)).size(), 1u);
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(r.file.parent_path())) {
+            if (entry.path().filename().string().starts_with("local-network-devices.json.unreadable-")) {
+                aside.push_back(entry.path());
+            }
+        }
+        QCOMPARE(aside.size(), 1u);
+        QCOMPARE(readFile(aside.front()), contents.toStdString());
+    }
+
+    void failedSaveIsShownOnceUntilASaveSucceeds() {
+        // A regular file where the folder should be: refused even to root.
+        const auto blocker = fs::path(dir_.path().toStdString()) / "blocked";
+        writeFile(blocker, "not a folder");
+        Rig r(blocker / "local-network-devices.json");
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        QVERIFY2(r.browser->errorMessage().startsWith("Known Local Network devices could not be saved: "),
+                 qPrintable(r.browser->errorMessage()));
+        QCOMPARE(r.list(), QStringList{"Desk"});  // the list still updates
+
+        r.browser->setErrorMessage({});
+        r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});
+        QCOMPARE(r.browser->errorMessage(), QString());
+        QCOMPARE(r.list(), (QStringList{"Attic", "Desk"}));
+
+        fs::remove(blocker);
+        r.report(ssh, {service("Desk", ssh)});
+        QCOMPARE(jsonwire::parse(readFile(r.file)).size(), 2u);
+        QCOMPARE(r.browser->errorMessage(), QString());
+
+        fs::remove_all(blocker);
+        writeFile(blocker, "not a folder");
+        r.report(ssh, {});
+        QVERIFY(r.browser->errorMessage().startsWith("Known Local Network devices could not be saved: "));
+    }
+
+    void browserStatesSetTheTexts() {
+        auto& r = *rig_;
+        r.browser->start();
+        const BonjourError noDaemon{BonjourError::Kind::daemonNotRunning, -26, "Daemon not running"};
+        r.reportState(ipp, {BonjourBrowserState::Phase::waiting, noDaemon});
+        QCOMPARE(r.browser->state(), "Waiting for Local Network access");
+        QCOMPARE(r.browser->errorMessage(),
+                 "The Avahi daemon (avahi-daemon) must be running for Valdrun to browse the Local Network.");
+
+        r.browser->setErrorMessage({});
+        const BonjourError other{BonjourError::Kind::other, -12, "Timeout reached"};
+        r.reportState(ipp, {BonjourBrowserState::Phase::waiting, other});
+        QCOMPARE(r.browser->errorMessage(), QString());
+        r.reportState(ipp, {BonjourBrowserState::Phase::ready, {}});
+        QCOMPARE(r.browser->state(), "Waiting for Local Network access");
+
+        r.reportState(ipp, {BonjourBrowserState::Phase::failed, other});
+        QCOMPARE(r.browser->state(), "Local Network scan failed");
+        QCOMPARE(r.browser->errorMessage(), "Timeout reached");
+        QVERIFY(r.browser->isScanning());
+        r.report(ssh, {service("Desk", ssh)});  // the other browsers go on
+        QCOMPARE(r.browser->state(), "1 devices available");
+    }
+
+    void devicesSeenOnlyThroughAFailedBrowserGoOfflineAndCanDepart() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ipp, {service("Printer", ipp), service("Desk", ipp)});
+        r.report(ssh, {service("Desk", ssh)});
+        r.arm("Printer");
+        r.arm("Desk");
+
+        r.reportState(ipp, {BonjourBrowserState::Phase::failed, BonjourError{BonjourError::Kind::other, -1, "Failure"}});
+        QCOMPARE(r.list(), (QStringList{"Desk", "(Printer)"}));
+        QCOMPARE(r.status("Printer"), "Offline · waiting for grace period");
+        QCOMPARE(r.browser->state(), "Local Network scan failed");
+        r.clock.advanceSeconds(605);
+        QCOMPARE(r.postedIdentifiers(), QStringList{"local-network-left-printer|local."});
+    }
+
+    void armedDeviceDepartsAfterItsDelayOnceAndReturns() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.arm("Desk");
+        QCOMPARE(r.notifier.authorizationRequests, 1);
+        QCOMPARE(r.status("Desk"), "Online · alarm armed");
+        QSignalSpy monitoring(r.browser.get(), &LocalNetworkBrowser::monitoringChanged);
+
+        r.clock.advanceSeconds(10);  // on a timer tick, so one falls exactly at the delay
+        r.report(ssh, {});
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
+        r.clock.advance(599'999ms);
+        QVERIFY(r.notifier.posted.isEmpty());
+        r.clock.advance(1ms);  // absent for exactly the delay
+        const Notification departure{"local-network-left-desk|local.", "Device left the network",
+                                     "Desk has not been available on the Local Network for 10 minutes."};
+        QCOMPARE(r.notifier.posted, QList<Notification>{departure});
+        QCOMPARE(r.status("Desk"), "Offline · alert sent");
+        QCOMPARE(monitoring.count(), 1);
+        r.clock.advanceSeconds(3600);
+        r.report(ssh, {});
+        QCOMPARE(r.notifier.posted.size(), 1);
+
+        r.report(ssh, {service("Desk", ssh)});
+        const Notification back{"local-network-returned-desk|local.", "Device returned to the network",
+                                "Desk is available on the Local Network again."};
+        QCOMPARE(r.notifier.posted, (QList<Notification>{departure, back}));
+        QCOMPARE(r.status("Desk"), "Online · alarm armed");
+
+        // Back before the delay: nothing; the next absence counts from zero.
+        r.report(ssh, {});
+        r.clock.advanceSeconds(590);
+        r.report(ssh, {service("Desk", ssh)});
+        r.report(ssh, {});
+        r.clock.advanceSeconds(590);
+        QCOMPARE(r.notifier.posted.size(), 2);
+        r.clock.advanceSeconds(15);
+        QCOMPARE(r.postedIdentifiers().last(), "local-network-left-desk|local.");
+    }
+
+    void onlyDevicesWithTheirAlertOnAreMonitored() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh), service("Phone", ssh)});
+        r.browser->track(r.id("Desk"));
+        r.report(ssh, {service("Phone", ssh)});
+        r.clock.advanceSeconds(1000);
+        QVERIFY(r.notifier.posted.isEmpty());
+        QCOMPARE(r.status("Desk"), "Waiting to see this device online");
+
+        // Tracking saw it online, so switching the alert on while it is away
+        // starts counting at the next report.
+        r.browser->setLossAlert(true, r.id("Desk"));
+        r.report(ssh, {service("Phone", ssh)});
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
+        r.clock.advanceSeconds(600);
+        QCOMPARE(r.postedIdentifiers(), QStringList{"local-network-left-desk|local."});
+
+        // Switching the alert on also tracks, and asks for permission every time.
+        QVERIFY(!r.device("Phone").isTracked);
+        r.browser->setLossAlert(true, r.id("Phone"));
+        r.browser->setLossAlert(false, r.id("Phone"));
+        r.browser->setLossAlert(true, r.id("Phone"));
+        QVERIFY(r.device("Phone").isTracked);
+        QCOMPARE(r.notifier.authorizationRequests, 3);
+
+        r.browser->stopTracking(r.id("Desk"));
+        QVERIFY(!r.device("Desk").isTracked && !r.device("Desk").lossAlertEnabled);
+        QCOMPARE(r.device("Desk").lossAlertDelay, 600.0);
+        QCOMPARE(r.status("Desk"), "Waiting to see this device online");
+    }
+
+    void stoppingEndsCountingButAnAlertSurvivesUntilTheDeviceReturns() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh), service("Phone", ssh)});
+        r.arm("Desk");
+        r.arm("Phone");
+        r.report(ssh, {});
+        r.clock.advanceSeconds(300);
+        r.browser->stop();
+        r.clock.advanceSeconds(1000);
+        QVERIFY(r.notifier.posted.isEmpty());
+
+        // A new scan must see the device again before it can depart.
+        r.browser->start();
+        r.report(ssh, {});
+        r.clock.advanceSeconds(1000);
+        QVERIFY(r.notifier.posted.isEmpty());
+        QCOMPARE(r.status("Desk"), "Waiting to see this device online");
+
+        r.report(ssh, {service("Desk", ssh)});
+        r.report(ssh, {});
+        r.clock.advanceSeconds(600);
+        QCOMPARE(r.postedIdentifiers(), QStringList{"local-network-left-desk|local."});
+        r.browser->stop();
+        r.browser->start();
+        QCOMPARE(r.status("Desk"), "Offline · alert sent");
+        r.report(ssh, {service("Desk", ssh)});
+        QCOMPARE(r.postedIdentifiers().last(), "local-network-returned-desk|local.");
+    }
+
+    void changingTheDelayCountsTheAbsenceAnewFromTheChange() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh), service("Phone", ssh)});
+        r.arm("Desk");
+        r.report(ssh, {service("Phone", ssh)});
+        r.clock.advanceSeconds(605);
+        QCOMPARE(r.notifier.posted.size(), 1);
+
+        r.clock.advanceSeconds(2.5);
+        r.browser->setLossAlertDelay(300, r.id("Desk"));
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
+        r.clock.advanceSeconds(300);  // the last check came 297.5 s after the change
+        QCOMPARE(r.notifier.posted.size(), 1);
+        r.clock.advanceSeconds(5);
+        QCOMPARE(r.notifier.posted.size(), 2);
+        QCOMPARE(r.notifier.posted.last().body, "Desk has not been available on the Local Network for 5 minutes.");
+
+        // Not seen in this scan: the text changes, but no alert can come.
+        r.browser->stop();
+        r.browser->start();
+        r.browser->setLossAlertDelay(60, r.id("Desk"));
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
+        r.clock.advanceSeconds(600);
+        QCOMPARE(r.notifier.posted.size(), 2);
+    }
+
+    void forgottenDeviceComesBackAsANewRecordAndUnknownIdsChangeNothing() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.arm("Desk", 3600);
+        r.browser->forget(r.id("Desk"));
+        QVERIFY(r.browser->devices().empty());
+        QCOMPARE(jsonwire::parse(readFile(r.file)).size(), 0u);
+
+        r.report(ssh, {service("Desk", ssh)});
+        QVERIFY(!r.device("Desk").isTracked && !r.device("Desk").lossAlertEnabled);
+        QCOMPARE(r.device("Desk").lossAlertDelay, 600.0);
+
+        fs::remove(r.file);
+        QSignalSpy devicesSpy(r.browser.get(), &LocalNetworkBrowser::devicesChanged);
+        r.browser->track("nobody|local.");
+        r.browser->stopTracking("nobody|local.");
+        r.browser->setLossAlert(true, "nobody|local.");
+        r.browser->setLossAlertDelay(60, "nobody|local.");
+        QCOMPARE(devicesSpy.count(), 0);
+        QCOMPARE(r.notifier.authorizationRequests, 1);  // only the arm above
+        QVERIFY(!fs::exists(r.file));
+        r.browser->forget("nobody|local.");
+        QVERIFY(fs::exists(r.file));  // forget saves all the same
+    }
+
+    void lossDelayTexts_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        for (const auto& [seconds, text] : std::initializer_list<std::pair<double, const char*>>{
+                 {300, "5 minutes"}, {600, "10 minutes"}, {900, "15 minutes"}, {1800, "30 minutes"},
+                 {3600, "1 hour"}, {5400, "1 hour"}, {7200, "2 hours"}, {86400, "1 day"}, {172800, "1 day"},
+                 {3599, "59 minutes"}, {119, "1 minute"}, {30, "0 minute"}, {-1e300, "0 minute"}}) {
+            QTest::addRow("%g s", seconds) << seconds << QString(text);
+        }
+    }
+    void lossDelayTexts() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(valdrun::lossDelayText(seconds), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalNetworkBrowserTests)
+#include "LocalNetworkBrowserTests.moc"

@@ -29,8 +29,9 @@
 //
 // Every FromRadio that decodes, the one that answers the handshake included,
 // is handed to `onFrame` in stream order; the next one is handed over only
-// after the previous call's awaitable has finished. `onFrame` must not throw;
-// if it does, the connection is closed. A read error, or a port that reports
+// after the previous call's awaitable has finished. The handler is kept alive
+// while its awaitable runs. `onFrame` must not throw; if it does, the
+// connection is closed. A read error, or a port that reports
 // readiness with nothing to read (an unplugged radio, a hung-up tty), closes
 // the connection without any report: later sends fail with notConnected.
 // Frames and errors of one connection never reach a later one.

@@ -43,8 +43,9 @@ private:
     explicit BridgeFailure(const std::string& text) : std::runtime_error(text) {}
 };
 
-// The most application payload one mesh packet carries (the schema's
-// DATA_PAYLOAD_LEN); the radio would not send a longer text.
+// The most application payload one mesh packet carries over the air; a longer
+// text could not go out as one packet, so it is refused rather than reported
+// as sent.
 inline constexpr std::size_t maxDataPayloadBytes = 233;
 
 class BridgeService : public std::enable_shared_from_this<BridgeService> {

@@ -117,6 +117,7 @@ public:
     void start() override {
         if (started_ || cancelled_) return;
         started_ = true;
+        post(BonjourBrowserState{BonjourBrowserState::Phase::setup, {}});
         session_->attach(this);
     }
 

@@ -135,6 +135,7 @@ private slots:
 
         const BonjourService printerService{"Test Printer", "_ipp._tcp", "local.", "lo"};
         QTRY_COMPARE(ippReports.results, QList<BonjourService>{printerService});
+        QCOMPARE(ippReports.states.first().phase, Phase::setup);
         QVERIFY(ippReports.saw(Phase::ready));
 
         auto web = publish("Café Büro.2", "_http._tcp", 8080);

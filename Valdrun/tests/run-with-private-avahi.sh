@@ -35,14 +35,17 @@ mount -t tmpfs -o mode=755 private-run /run  # the daemons' sockets and pid file
 mkdir -p /run/dbus
 ip link set lo up
 
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/valdrun-avahi.XXXXXX")
+# Temporary files live on the private /run too, so even a killed run leaves
+# nothing behind.
+workdir=/run/valdrun-test
+mkdir -p "$workdir/tmp"
+export TMPDIR="$workdir/tmp"
 buspid=""
 cleanup() {
   if [[ -n "$buspid" ]]; then
     kill "$buspid" 2>/dev/null || true
     wait "$buspid" 2>/dev/null || true
   fi
-  rm -rf "$workdir"
 }
 trap cleanup EXIT
 

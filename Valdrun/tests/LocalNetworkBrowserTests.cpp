@@ -12,6 +12,7 @@
 #include <JsonWire.h>
 
 #include <QSignalSpy>
+#include <unicode/locid.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +108,13 @@ class LocalNetworkBrowserTests : public QObject {
     fs::path devicesFile() const { return fs::path(dir_.path().toStdString()) / "Valdrun" / "local-network-devices.json"; }
 
 private slots:
+    // Names sort in the locale's order; fix it.
+    void initTestCase() {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale::getUS(), status);
+        QVERIFY(U_SUCCESS(status));
+    }
+
     void init() {
         QVERIFY(dir_.isValid());
         fs::remove_all(fs::path(dir_.path().toStdString()) / "Valdrun");
@@ -139,13 +147,19 @@ private slots:
         QCOMPARE(r.list(), QStringList{"Desk"});
         fs::remove(r.file);
         stateSpy.clear();
+        // Reports already under way when the scan stops change nothing.
+        const auto lateResults = r.bonjour.browser(ssh)->onResultsChanged;
+        const auto lateState = r.bonjour.browser(ssh)->onStateChanged;
         r.browser->stop();
+        lateResults({service("Desk", ssh), service("Attic", ssh)});
+        lateState({BonjourBrowserState::Phase::failed, BonjourError{BonjourError::Kind::other, -1, "Failure"}});
         QCOMPARE(r.bonjour.liveBrowserCount(), 0);
         QCOMPARE(r.clock.activeTimerCount(), 0);
         QVERIFY(!r.browser->isScanning());
         QCOMPARE(r.list(), QStringList{"(Desk)"});
         QCOMPARE(r.browser->state(), "Scan stopped");
         QVERIFY(!fs::exists(r.file));  // stopping does not save
+        QCOMPARE(r.browser->errorMessage(), QString());
         // Every assignment notifies, also of an unchanged text.
         r.browser->stop();
         QCOMPARE(stateSpy.count(), 2);

@@ -7,6 +7,8 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -363,8 +365,15 @@ asio::awaitable<void> SerialRadio::deliver(std::shared_ptr<Connection> connectio
     const auto payloads = connection->decoder.append(chunk);
     for (const auto& payload : payloads) {
         meshtastic::FromRadio message;
-        if (!message.ParseFromArray(payload.data(), static_cast<int>(payload.size()))) {
-            continue;  // not a FromRadio: dropped, later frames are unaffected
+        bool parsed = false;
+        {
+            // A frame that is no FromRadio is dropped without a trace; the
+            // runtime would otherwise log e.g. bad UTF-8 in a name.
+            const google::protobuf::LogSilencer quiet;
+            parsed = message.ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+        }
+        if (!parsed) {
+            continue;  // later frames are unaffected
         }
         if (!connection->open) {
             co_return;

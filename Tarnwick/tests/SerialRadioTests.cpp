@@ -251,9 +251,13 @@ TEST_F(ShortHandshakeTest, DeviceThatNeverAnswersFailsWithNoResponseAndIsClosed)
         FakeRadio::Bytes output;
     };
     const FakeRadio::Bytes undecodable = FakeRadio::frame(FakeRadio::Bytes{0xFF, 0xFF});
+    meshtastic::FromRadio badName;
+    badName.mutable_node_info()->mutable_user()->set_long_name("Caf\xC3");  // cut inside a character
     for (const Case& c : {Case{"log text only", {'h', 'e', 'l', 'l', 'o', '\r', '\n'}},
-                          Case{"frame that is no FromRadio", undecodable}}) {
+                          Case{"frame that is no FromRadio", undecodable},
+                          Case{"node name that is not UTF-8", FakeRadio::frame(badName)}}) {
         SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
         FakeRadio radio;
         const std::size_t descriptorsBefore = openDescriptors();
         const auto started = std::chrono::steady_clock::now();
@@ -267,6 +271,7 @@ TEST_F(ShortHandshakeTest, DeviceThatNeverAnswersFailsWithNoResponseAndIsClosed)
         EXPECT_EQ(openDescriptors(), descriptorsBefore);
         EXPECT_THROW(send(textPacket("late")), SerialRadioError);
         EXPECT_TRUE(waitForFrames(1, 0ms).empty());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // dropped without a trace
     }
 }
 

@@ -19,7 +19,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   libavahi-client-dev
   # platform services used by the application's tests
-  dbus dbus-bin libglib2.0-bin python3-dbusmock avahi-daemon avahi-utils iproute2
+  dbus dbus-bin dbus-daemon libglib2.0-bin python3-dbusmock avahi-daemon avahi-utils iproute2
 )
 
 missing=()

@@ -131,13 +131,20 @@ void QtBluetoothCentral::handleAgentError(QBluetoothDeviceDiscoveryAgent::Error 
 }
 
 void QtBluetoothCentral::report(const QBluetoothDeviceInfo& info) {
-    if (!scanWanted_ || !onAdvertisement) return;
+    if (!scanWanted_) return;
     Advertisement advertisement;
     advertisement.identifier = identifierForAddress(info.address());
     advertisement.peripheralName = peripheralName(info);
     for (const QBluetoothUuid& service : info.serviceUuids()) advertisement.serviceUuids.push_back(fromQUuid(service));
     advertisement.rssi = info.rssi();
-    onAdvertisement(advertisement);
+    // Qt reports devices it already knows from inside start(); the owner hears
+    // of them from the event loop, never from inside its own call to scan.
+    QMetaObject::invokeMethod(
+        this,
+        [this, advertisement] {
+            if (scanWanted_ && onAdvertisement) onAdvertisement(advertisement);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace valdrun

@@ -4,8 +4,11 @@
 
 namespace valdrun {
 
-QtLocationProvider::QtLocationProvider(QGeoPositionInfoSource* source, QObject* parent)
-    : QObject(parent), source_(source ? source : QGeoPositionInfoSource::createDefaultSource(nullptr)) {
+QtLocationProvider::QtLocationProvider(QGeoPositionInfoSource* source, std::chrono::milliseconds timeout,
+                                       QObject* parent)
+    : QObject(parent),
+      source_(source ? source : QGeoPositionInfoSource::createDefaultSource(nullptr)),
+      timeout_(timeout) {
     if (!source_) return;  // no positioning back end on this system
     source_->setParent(this);
     // About a hundred metres is enough: no satellite fix needed.
@@ -20,7 +23,7 @@ void QtLocationProvider::requestWhenInUseAuthorization() {
 }
 
 void QtLocationProvider::requestLocation() {
-    if (source_) source_->requestUpdate();
+    if (source_) source_->requestUpdate(int(timeout_.count()));
 }
 
 void QtLocationProvider::stopUpdatingLocation() {

@@ -5,7 +5,7 @@
 #include <QGeoPositionInfoSource>
 #include <QObject>
 
-#include <memory>
+#include <chrono>
 
 namespace valdrun {
 
@@ -15,8 +15,10 @@ namespace valdrun {
 class QtLocationProvider final : public QObject, public LocationProvider {
     Q_OBJECT
 public:
-    // Takes the system's default source when `source` is null.
-    explicit QtLocationProvider(QGeoPositionInfoSource* source = nullptr, QObject* parent = nullptr);
+    // Takes the system's default source when `source` is null. A request that
+    // brings no fix within `timeout` reports "no location for now".
+    explicit QtLocationProvider(QGeoPositionInfoSource* source = nullptr,
+                                std::chrono::milliseconds timeout = std::chrono::minutes(1), QObject* parent = nullptr);
 
     LocationAuthorization authorization() const override { return authorization_; }
     void requestWhenInUseAuthorization() override;
@@ -28,6 +30,7 @@ private:
     void handleError(QGeoPositionInfoSource::Error error);
 
     QGeoPositionInfoSource* source_ = nullptr;  // a child of this object
+    std::chrono::milliseconds timeout_;
     LocationAuthorization authorization_ = LocationAuthorization::restricted;
 };
 

@@ -12,6 +12,8 @@ class QtSoundPlayer final : public SoundPlayer {
 public:
     QtSoundPlayer();
     void play() override;
+    // True once the sound has been read (or could not be).
+    bool isLoaded() const { return effect_.status() != QSoundEffect::Loading; }
 
     static QUrl soundUrl() { return QUrl("qrc:/sounds/finder-tick.wav"); }
 

@@ -1,13 +1,22 @@
-// The real QtBluetooth central against BlueZ mocked on a private system bus.
-#include "MockedBlueZ.h"
-#include "platform/QtBluetoothCentral.h"
+// The real QtBluetooth central against BlueZ mocked on a private system bus,
+// alone and driving the Bluetooth monitor.
 
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
+
+#include "FakeLocationProvider.h"
+#include "ManualClock.h"
+#include "ManualWakeMonitor.h"
+#include "MockedBlueZ.h"
+#include "RecordingNotifier.h"
+#include "RecordingSoundPlayer.h"
+#include "bluetooth/BluetoothTrackerManager.h"
+#include "platform/QtBluetoothCentral.h"
 
 #include <memory>
 
 using namespace valdrun;
-using valdrun::testing::MockedBlueZ;
+using namespace valdrun::testing;
 
 namespace {
 
@@ -130,6 +139,52 @@ private slots:
         QTRY_COMPARE(central.state(), CentralState::poweredOn);
         central.scanForPeripherals();
         QTRY_VERIFY(bluez_->isDiscovering());
+    }
+
+    void monitorFollowsDevicesAndPowerThroughBlueZ() {
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -70));
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath("defaults.ini"), QSettings::IniFormat);
+        ManualClock clock;
+        RecordingNotifier notifier;
+        BluetoothTrackerManager monitor({clock, notifier, settings, std::make_unique<QtBluetoothCentral>(),
+                                         std::make_unique<FakeLocationProvider>(), std::make_unique<ManualWakeMonitor>(),
+                                         std::make_unique<RecordingSoundPlayer>(clock),
+                                         dir.filePath("tracked.json").toStdString()});
+        QTRY_COMPARE(monitor.state(), "Bluetooth is ready");
+        monitor.startScanning();
+        QCOMPARE(monitor.state(), "Looking for Bluetooth devices…");
+        const auto keys = QtBluetoothCentral::identifierForAddress(QBluetoothAddress("AA:BB:CC:DD:EE:01"));
+        const auto listed = [&]() -> std::optional<DiscoveredTracker> {
+            for (const auto& device : monitor.devices())
+                if (device.id == keys) return device;
+            return std::nullopt;
+        };
+        QTRY_VERIFY(listed());
+        QCOMPARE(listed()->name, "Keys");
+        QCOMPARE(listed()->sampleCount, 1);
+
+        clock.advanceSeconds(2);
+        QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -55));
+        QTRY_COMPARE(listed()->sampleCount, 2);
+        QCOMPARE(listed()->rssi, -55);
+        QCOMPARE(listed()->smoothedRSSI, -62.5);
+
+        QVERIFY(bluez_->setPowered(false));
+        QTRY_VERIFY(!monitor.isScanning());
+        QCOMPARE(monitor.state(), "Turn on Bluetooth to configure a tracker");
+        QVERIFY(bluez_->setPowered(true));
+        QTRY_VERIFY(monitor.isScanning());
+        QTRY_VERIFY(bluez_->isDiscovering());
+        // Qt reports the known device again at once; that report falls within
+        // two seconds of the last one processed and is dropped.
+        QTest::qWait(200);
+        QVERIFY(monitor.devices().isEmpty());
+        clock.advanceSeconds(2);
+        QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -50));
+        QTRY_VERIFY(listed());
+        QCOMPARE(listed()->rssi, -50);
+        QCOMPARE(listed()->sampleCount, 1);  // the list and estimates started afresh
     }
 };
 

@@ -6,8 +6,11 @@
 
 namespace valdrun::testing {
 
-DBusMock::DBusMock(Bus bus, QString templateName, QString serviceName)
-    : bus_(bus), template_(std::move(templateName)), service_(std::move(serviceName)) {}
+DBusMock::DBusMock(Bus bus, QString templateName, QString serviceName, QString parameters)
+    : bus_(bus),
+      template_(std::move(templateName)),
+      service_(std::move(serviceName)),
+      parameters_(std::move(parameters)) {}
 
 DBusMock::~DBusMock() { stop(); }
 
@@ -25,6 +28,7 @@ bool DBusMock::start() {
     QStringList arguments{"-m", "dbusmock"};
     if (bus_ == Bus::system) arguments << "--system";
     arguments << "--template" << template_;
+    if (!parameters_.isEmpty()) arguments << "--parameters" << parameters_;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start("/usr/bin/python3", arguments);

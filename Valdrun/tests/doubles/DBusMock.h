@@ -15,7 +15,8 @@ class DBusMock {
 public:
     enum class Bus { session, system };
 
-    DBusMock(Bus bus, QString templateName, QString serviceName);
+    // `parameters`: the template's parameters as a JSON object text, if any.
+    DBusMock(Bus bus, QString templateName, QString serviceName, QString parameters = {});
     ~DBusMock();
     DBusMock(const DBusMock&) = delete;
     DBusMock& operator=(const DBusMock&) = delete;
@@ -35,6 +36,7 @@ private:
     Bus bus_;
     QString template_;
     QString service_;
+    QString parameters_;
     QProcess process_;
     QString error_;
 };

@@ -1,0 +1,273 @@
+// The Bluetooth monitor: construction, published state, scanning, discovery
+// and waking. Tracking and alerts are in BluetoothTrackerManagerTracking.cpp,
+// the finder in BluetoothTrackerManagerFinder.cpp.
+#include "BluetoothTrackerManager.h"
+
+#include "bluetooth/BluetoothMonitorTexts.h"
+#include "platform/DataFolder.h"
+#include "platform/LogindWakeMonitor.h"
+#include "platform/QtBluetoothCentral.h"
+#include "platform/QtLocationProvider.h"
+#include "platform/QtSoundPlayer.h"
+#include "platform/QtUuid.h"
+
+#include <algorithm>
+
+namespace valdrun {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto processingInterval = 2s;  // per device, outside the finder
+constexpr auto refreshInterval = 5s;
+
+}  // namespace
+
+BluetoothTrackerServices BluetoothTrackerServices::system(Clock& clock, Notifier& notifier, QSettings& settings) {
+    return {clock,
+            notifier,
+            settings,
+            std::make_unique<QtBluetoothCentral>(),
+            std::make_unique<QtLocationProvider>(),
+            std::make_unique<LogindWakeMonitor>(),
+            std::make_unique<QtSoundPlayer>(),
+            dataFolder() / "tracked-bluetooth-devices.json"};
+}
+
+const Uuid& BluetoothTrackerManager::meshtasticService() {
+    static const Uuid service = *Uuid::parse("6BA1B218-15A8-461F-9FA8-5DCAE273EAFD");
+    return service;
+}
+
+BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices services, QObject* parent)
+    : QObject(parent),
+      clock_(services.clock),
+      notifier_(services.notifier),
+      settings_(services.settings),
+      central_(std::move(services.central)),
+      location_(std::move(services.location)),
+      wake_(std::move(services.wake)),
+      sound_(std::move(services.sound)),
+      trackedFile_(std::move(services.trackedDevicesFile)) {
+    const auto loaded = trackedFile_.load();
+    trackedDevices_ = QList<core::TrackedBluetoothDevice>(loaded.begin(), loaded.end());
+
+    location_->onAuthorizationChanged = [this] { locationAuthorizationChanged(); };
+    location_->onLocations = [this](const std::vector<LocationFix>& fixes) { locationsUpdated(fixes); };
+    location_->onError = [this](const LocationError& error) { locationFailed(error); };
+
+    central_->onStateChanged = [this] { centralStateChanged(); };
+    central_->onAdvertisement = [this](const Advertisement& advertisement) { processAdvertisement(advertisement); };
+
+    wake_->onWake = [this] { macDidWake(); };
+
+    if (!trackedDevices_.isEmpty()) requestLocationAccessOrFix();
+}
+
+BluetoothTrackerManager::~BluetoothTrackerManager() {
+    // The services may outlive this object by a moment; they must not call back.
+    central_->onStateChanged = nullptr;
+    central_->onAdvertisement = nullptr;
+    wake_->onWake = nullptr;
+    location_->onAuthorizationChanged = nullptr;
+    location_->onLocations = nullptr;
+    location_->onError = nullptr;
+}
+
+// MARK: Published state
+
+void BluetoothTrackerManager::setDevices(QList<DiscoveredTracker> devices) {
+    devices_ = std::move(devices);
+    emit devicesChanged();
+}
+
+void BluetoothTrackerManager::setState(const QString& state) {
+    state_ = state;
+    emit stateChanged();
+}
+
+void BluetoothTrackerManager::setIsScanning(bool scanning) {
+    isScanning_ = scanning;
+    emit isScanningChanged();
+}
+
+void BluetoothTrackerManager::setTrackedID(std::optional<Uuid> id) {
+    trackedID_ = id;
+    emit trackedIDChanged();
+}
+
+void BluetoothTrackerManager::setIsFinding(bool finding) {
+    isFinding_ = finding;
+    emit isFindingChanged();
+}
+
+void BluetoothTrackerManager::setFinderSoundEnabled(bool enabled) {
+    finderSoundEnabled_ = enabled;
+    emit finderSoundEnabledChanged();
+}
+
+void BluetoothTrackerManager::setTrackedDevices(QList<core::TrackedBluetoothDevice> devices) {
+    trackedDevices_ = std::move(devices);
+    emit trackedDevicesChanged();
+}
+
+void BluetoothTrackerManager::setErrorMessage(std::optional<QString> message) {
+    errorMessage_ = std::move(message);
+    emit errorMessageChanged();
+}
+
+void BluetoothTrackerManager::setErrorMessageText(const QString& message) {
+    setErrorMessage(message.isEmpty() ? std::nullopt : std::optional(message));
+}
+
+QUuid BluetoothTrackerManager::trackedQUuid() const { return trackedID_ ? toQUuid(*trackedID_) : QUuid(); }
+
+std::optional<DiscoveredTracker> BluetoothTrackerManager::trackedDevice() const {
+    if (!trackedID_) return std::nullopt;
+    for (const auto& device : devices_)
+        if (device.id == *trackedID_) return device;
+    return std::nullopt;
+}
+
+// MARK: Scanning
+
+void BluetoothTrackerManager::centralStateChanged() {
+    const CentralState centralState = central_->state();
+    setState(centralStateText(centralState));
+    if (centralState == CentralState::poweredOn) {
+        if (scanRequested_ && !isScanning_) startScanning();
+        return;  // a running scan keeps running
+    }
+    if (isScanning_) {
+        central_->stopScan();
+        isRadioScanning_ = false;
+        setIsScanning(false);
+        stopScanRefreshTimer();
+        monitoringStartedAt_.reset();
+        heardThisScan_.clear();
+    }
+}
+
+void BluetoothTrackerManager::startScanning() {
+    scanRequested_ = true;
+    if (central_->state() != CentralState::poweredOn) {
+        setState(centralStateText(central_->state()));
+        return;
+    }
+    if (!isFinding_) {
+        setDevices({});
+        proximityEstimators_.clear();
+    }
+    setIsScanning(true);
+    monitoringStartedAt_ = clock_.now();
+    heardThisScan_.clear();
+    setState("Looking for Bluetooth devices…");
+    startScanRefreshTimer();
+    scanRadio();
+}
+
+void BluetoothTrackerManager::stopScanning() {
+    scanRequested_ = false;
+    central_->stopScan();
+    isRadioScanning_ = false;
+    setIsScanning(false);
+    stopScanRefreshTimer();
+    monitoringStartedAt_.reset();
+    heardThisScan_.clear();
+    setState(devices_.isEmpty() ? "No Bluetooth devices found" : "Choose a Bluetooth device");
+}
+
+void BluetoothTrackerManager::scanRadio() {
+    isRadioScanning_ = true;
+    central_->scanForPeripherals();
+}
+
+void BluetoothTrackerManager::startScanRefreshTimer() {
+    if (scanRefreshTimer_) return;
+    scanRefreshTimer_ = clock_.makeTimer();
+    scanRefreshTimer_->onTimeout = [this] {
+        emit refreshed();
+        if (isRadioScanning_) checkLossAlerts(clock_.now());
+    };
+    scanRefreshTimer_->start(refreshInterval, true);
+}
+
+void BluetoothTrackerManager::stopScanRefreshTimer() {
+    if (scanRefreshTimer_) scanRefreshTimer_->stop();
+    scanRefreshTimer_.reset();
+}
+
+void BluetoothTrackerManager::macDidWake() {
+    if (isScanning_) {
+        monitoringStartedAt_ = clock_.now();
+    } else {
+        monitoringStartedAt_.reset();
+    }
+    heardThisScan_.clear();
+    if (scanRequested_ && !isFinding_) scanRadio();
+}
+
+// MARK: Discovery
+
+void BluetoothTrackerManager::processAdvertisement(const Advertisement& advertisement) {
+    const Uuid& id = advertisement.identifier;
+    const Instant now = clock_.now();
+
+    if (!isFinding_) {
+        const auto last = lastProcessedAdvertisement_.find(id);
+        if (last != lastProcessedAdvertisement_.end() && now - last->second < processingInterval) return;
+    }
+    lastProcessedAdvertisement_[id] = now;
+
+    auto listed = std::find_if(devices_.cbegin(), devices_.cend(), [&](const auto& d) { return d.id == id; });
+    const bool wasMeshtastic = listed != devices_.cend() && listed->isMeshtastic;
+    const auto& services = advertisement.serviceUuids;
+    const bool isMeshtastic =
+        wasMeshtastic || std::find(services.begin(), services.end(), meshtasticService()) != services.end();
+
+    QString name;
+    if (advertisement.peripheralName) {
+        name = *advertisement.peripheralName;
+    } else if (advertisement.localName) {
+        name = *advertisement.localName;
+    } else {
+        name = "Bluetooth device " + QString::fromStdString(id.toString()).left(4);
+    }
+
+    const auto known = proximityEstimators_.find(id);
+    auto estimator = known != proximityEstimators_.end() ? known->second : core::BluetoothProximityEstimator(10);
+    const auto snapshot = estimator.add(advertisement.rssi);
+    if (!snapshot) return;
+    proximityEstimators_.insert_or_assign(id, estimator);
+
+    const DiscoveredTracker device{id,
+                                   name,
+                                   isMeshtastic,
+                                   snapshot->rawRSSI,
+                                   snapshot->smoothedRSSI,
+                                   snapshot->trend,
+                                   snapshot->band,
+                                   now,
+                                   snapshot->sampleCount};
+    // Replaced in place, so the list keeps the order of first discovery.
+    const auto position = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.id == id; });
+    if (position != devices_.end()) {
+        *position = device;
+    } else {
+        devices_.append(device);
+    }
+    emit devicesChanged();
+
+    if (std::any_of(trackedDevices_.begin(), trackedDevices_.end(), [&](const auto& r) { return r.id == id; }))
+        updateTrackedDevice(device, now);
+
+    if (trackedID_ == id) {
+        setState("Live signal · " + QString::number(device.rssi) + " dBm");
+    } else if (!isFinding_) {
+        const auto count = devices_.size();
+        setState("Found " + QString::number(count) + " Bluetooth device" + (count == 1 ? "" : "s"));
+    }
+}
+
+}  // namespace valdrun

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QUuid>
+
+// moc (Qt 6.4) cannot parse the C++20 standard headers that the records pull
+// in, and needs nothing from them.
+#ifndef Q_MOC_RUN
+#include "bluetooth/DiscoveredTracker.h"
+#include "bluetooth/TrackedDevicesFile.h"
+#include "platform/BluetoothCentral.h"
+#include "platform/Clock.h"
+#include "platform/LocationProvider.h"
+#include "platform/Notifier.h"
+#include "platform/SoundPlayer.h"
+#include "platform/WakeMonitor.h"
+
+#include <BluetoothProximityEstimator.h>
+#include <TrackedBluetoothDevice.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+#endif
+
+namespace valdrun {
+
+// What the Bluetooth monitor works with. The monitor owns the services made
+// for it; clock, notifier and settings are shared with the rest of the
+// application.
+struct BluetoothTrackerServices {
+    Clock& clock;
+    Notifier& notifier;
+    QSettings& settings;  // the user defaults
+    std::unique_ptr<BluetoothCentral> central;
+    std::unique_ptr<LocationProvider> location;
+    std::unique_ptr<WakeMonitor> wake;
+    std::unique_ptr<SoundPlayer> sound;
+    std::filesystem::path trackedDevicesFile;
+
+    // The real services of this computer; the file lies in the data folder.
+    static BluetoothTrackerServices system(Clock& clock, Notifier& notifier, QSettings& settings);
+};
+
+// The Bluetooth monitor: scans for Bluetooth Low Energy devices, lists what it
+// hears, tracks the user's chosen devices (persisted in
+// tracked-bluetooth-devices.json) with loss and return alerts, records where
+// the computer was when it heard them, and runs the warmer-or-colder finder
+// with its guidance sound.
+//
+// Main thread only. Every assignment of a published property emits its change
+// signal, even when the value stays the same; `refreshed` asks views to redraw
+// without any property changing (ages shown, the finder's display).
+class BluetoothTrackerManager final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<valdrun::DiscoveredTracker> devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(QUuid trackedID READ trackedQUuid NOTIFY trackedIDChanged)
+    Q_PROPERTY(bool isFinding READ isFinding NOTIFY isFindingChanged)
+    Q_PROPERTY(bool finderSoundEnabled READ finderSoundEnabled WRITE setFinderSoundEnabled NOTIFY finderSoundEnabledChanged)
+    Q_PROPERTY(QList<valdrun::core::TrackedBluetoothDevice> trackedDevices READ trackedDevices NOTIFY trackedDevicesChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText WRITE setErrorMessageText NOTIFY errorMessageChanged)
+
+public:
+    // The service that Meshtastic devices advertise.
+    static const Uuid& meshtasticService();
+
+    explicit BluetoothTrackerManager(BluetoothTrackerServices services, QObject* parent = nullptr);
+    ~BluetoothTrackerManager() override;
+
+    // Published state.
+    const QList<DiscoveredTracker>& devices() const { return devices_; }
+    const QString& state() const { return state_; }
+    bool isScanning() const { return isScanning_; }
+    const std::optional<Uuid>& trackedID() const { return trackedID_; }
+    bool isFinding() const { return isFinding_; }
+    bool finderSoundEnabled() const { return finderSoundEnabled_; }
+    void setFinderSoundEnabled(bool enabled);
+    const QList<core::TrackedBluetoothDevice>& trackedDevices() const { return trackedDevices_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<QString> message);
+
+    // The entry of `devices` that the finder looks for, if it is listed.
+    std::optional<DiscoveredTracker> trackedDevice() const;
+
+    // Scanning.
+    Q_INVOKABLE void startScanning();
+    Q_INVOKABLE void stopScanning();
+
+    // The finder.
+    void startFinding(const Uuid& id);
+    Q_INVOKABLE void stopFinding();
+
+    // Tracking.
+    void track(const DiscoveredTracker& device);
+    void stopTracking(const Uuid& id);
+    void renameTrackedDevice(const Uuid& id, const QString& name);
+    void setLossAlert(bool enabled, const Uuid& id);
+    void setLossAlertDelay(double seconds, const Uuid& id);
+
+signals:
+    void devicesChanged();
+    void stateChanged();
+    void isScanningChanged();
+    void trackedIDChanged();
+    void isFindingChanged();
+    void finderSoundEnabledChanged();
+    void trackedDevicesChanged();
+    void errorMessageChanged();
+    void refreshed();
+
+private:
+    QUuid trackedQUuid() const;
+    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
+    void setErrorMessageText(const QString& message);
+
+    // Setters of the published state: each one notifies.
+    void setDevices(QList<DiscoveredTracker> devices);
+    void setState(const QString& state);
+    void setIsScanning(bool scanning);
+    void setTrackedID(std::optional<Uuid> id);
+    void setIsFinding(bool finding);
+    void setTrackedDevices(QList<core::TrackedBluetoothDevice> devices);
+
+    // Scanning and discovery.
+    void centralStateChanged();
+    void processAdvertisement(const Advertisement& advertisement);
+    void macDidWake();
+    void startScanRefreshTimer();
+    void stopScanRefreshTimer();
+    void scanRadio();
+
+    // Tracking and alerts.
+    void saveTrackedDevices();
+    void updateTrackedDevice(const DiscoveredTracker& device, Instant now);
+    void checkLossAlerts(Instant now);
+    void sendRecoveryAlert(const core::TrackedBluetoothDevice& device);
+    void requestLocationIfNeeded(Instant now);
+    void requestLocationAccessOrFix();
+    std::optional<LocationFix> freshLocation(Instant now) const;
+    void locationAuthorizationChanged();
+    void locationsUpdated(const std::vector<LocationFix>& fixes);
+    void locationFailed(const LocationError& error);
+
+    // Where alerts by iMessage join in.
+    void sendIMessageLossAlert(const core::TrackedBluetoothDevice& device);
+    void sendIMessageReturnAlert(const core::TrackedBluetoothDevice& device);
+
+    // The finder.
+    void startFinderTimer();
+    void playFinderSoundIfNeeded(Instant now);
+
+    Clock& clock_;
+    Notifier& notifier_;
+    QSettings& settings_;
+    std::unique_ptr<BluetoothCentral> central_;
+    std::unique_ptr<LocationProvider> location_;
+    std::unique_ptr<WakeMonitor> wake_;
+    std::unique_ptr<SoundPlayer> sound_;
+    TrackedDevicesFile trackedFile_;
+
+    // Published.
+    QList<DiscoveredTracker> devices_;
+    QString state_ = "Bluetooth is starting…";
+    bool isScanning_ = false;
+    std::optional<Uuid> trackedID_;
+    bool isFinding_ = false;
+    bool finderSoundEnabled_ = false;
+    QList<core::TrackedBluetoothDevice> trackedDevices_;
+    std::optional<QString> errorMessage_;
+
+    // Private state.
+    std::map<Uuid, core::BluetoothProximityEstimator> proximityEstimators_;
+    std::unique_ptr<Timer> finderTimer_;
+    std::unique_ptr<Timer> scanRefreshTimer_;
+    bool isRadioScanning_ = false;
+    std::map<Uuid, Instant> lastProcessedAdvertisement_;
+    std::optional<Instant> lastFinderSound_;  // none: never
+    std::optional<LocationFix> currentLocation_;
+    std::optional<Instant> lastTrackedSave_;      // none: never
+    std::optional<Instant> lastFailedSave_;       // none: no failure since the last success
+    bool saveFailureShown_ = false;
+    std::optional<Instant> lastLocationRequest_;  // none: never
+    std::optional<Instant> monitoringStartedAt_;
+    std::set<Uuid> heardThisScan_;
+    std::set<Uuid> lossAlertedIDs_;
+    bool scanRequested_ = false;
+};
+
+}  // namespace valdrun

@@ -1,0 +1,86 @@
+// The Bluetooth monitor's finder: one device's live signal, with a sound that
+// repeats faster the closer the device is.
+#include "BluetoothTrackerManager.h"
+
+#include "bluetooth/BluetoothMonitorTexts.h"
+
+#include <algorithm>
+
+namespace valdrun {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto finderTick = 250ms;
+constexpr auto silentAfter = 5s;  // no sound while the signal is lost
+
+// Least time between two sounds; none for a weak signal.
+std::optional<std::chrono::milliseconds> soundInterval(core::BluetoothProximityBand band) {
+    switch (band) {
+    case core::BluetoothProximityBand::veryClose: return 350ms;
+    case core::BluetoothProximityBand::nearby: return 700ms;
+    case core::BluetoothProximityBand::fartherAway: return 1200ms;
+    case core::BluetoothProximityBand::weak: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void BluetoothTrackerManager::startFinding(const Uuid& id) {
+    if (central_->state() != CentralState::poweredOn) {
+        setState(centralStateText(central_->state()));
+        return;
+    }
+    setTrackedID(id);
+    setIsFinding(true);
+    proximityEstimators_.insert_or_assign(id, core::BluetoothProximityEstimator(10));
+
+    const auto listed = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.id == id; });
+    if (listed != devices_.end()) {
+        listed->sampleCount = 0;
+        listed->trend = core::BluetoothProximityTrend::acquiring;
+        emit devicesChanged();
+    }
+    startFinderTimer();
+    startScanRefreshTimer();
+    setIsScanning(true);
+    isRadioScanning_ = true;
+    const auto found = std::find_if(devices_.cbegin(), devices_.cend(), [&](const auto& d) { return d.id == id; });
+    setState("Finding " + (found != devices_.cend() ? found->name : QString("device")) + "…");
+    central_->scanForPeripherals();
+}
+
+void BluetoothTrackerManager::stopFinding() {
+    setIsFinding(false);
+    setTrackedID(std::nullopt);
+    if (finderTimer_) finderTimer_->stop();
+    finderTimer_.reset();
+    stopScanning();
+}
+
+void BluetoothTrackerManager::startFinderTimer() {
+    if (finderTimer_) finderTimer_->stop();
+    finderTimer_ = clock_.makeTimer();
+    finderTimer_->onTimeout = [this] {
+        if (!isFinding_) return;
+        emit refreshed();
+        playFinderSoundIfNeeded(clock_.now());
+    };
+    finderTimer_->start(finderTick, true);
+}
+
+void BluetoothTrackerManager::playFinderSoundIfNeeded(Instant now) {
+    if (!finderSoundEnabled_) return;
+    const auto device = trackedDevice();
+    if (!device) return;
+    if (now - device->lastSeen > silentAfter) return;
+    const auto interval = soundInterval(device->band);
+    if (!interval) return;
+    if (lastFinderSound_ && now - *lastFinderSound_ < *interval) return;
+    lastFinderSound_ = now;
+    sound_->play();
+}
+
+}  // namespace valdrun

@@ -1,0 +1,670 @@
+// The Bluetooth monitor's logic against test doubles and a driven clock.
+
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
+#include <QtTest>
+
+#include "FakeBluetoothCentral.h"
+#include "FakeLocationProvider.h"
+#include "ManualClock.h"
+#include "ManualWakeMonitor.h"
+#include "RecordingNotifier.h"
+#include "RecordingSoundPlayer.h"
+#include "bluetooth/BluetoothMonitorTexts.h"
+#include "bluetooth/BluetoothTrackerManager.h"
+
+#include <AtomicFile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+using namespace std::chrono_literals;
+using namespace valdrun;
+using namespace valdrun::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+Uuid uuid(const char* text) { return *Uuid::parse(text); }
+
+const Uuid keys = uuid("0A1B2C3D-0000-4000-8000-000000000001");
+const Uuid bike = uuid("B1CE0000-0000-4000-8000-000000000002");
+const Uuid other = uuid("07E40000-0000-4000-8000-000000000003");
+
+// The monitor with its doubles; the clock starts at 1,700,000,000 s after 1970.
+struct Monitor {
+    QTemporaryDir dir;
+    ManualClock clock;
+    RecordingNotifier notifier;
+    QSettings settings{dir.filePath("defaults.ini"), QSettings::IniFormat};
+    LocationAuthorization authorization = LocationAuthorization::notDetermined;
+    FakeBluetoothCentral* central = nullptr;
+    FakeLocationProvider* location = nullptr;
+    ManualWakeMonitor* wake = nullptr;
+    RecordingSoundPlayer* sound = nullptr;
+    std::unique_ptr<BluetoothTrackerManager> manager;
+
+    fs::path folder() const { return fs::path(dir.path().toStdString()) / "Valdrun"; }
+    fs::path file() const { return folder() / "tracked-bluetooth-devices.json"; }
+
+    // Creates (or re-creates, as after a restart) the monitor; the central
+    // then reports `state` unless it is unknown.
+    BluetoothTrackerManager& create(CentralState state = CentralState::poweredOn) {
+        manager.reset();
+        auto c = std::make_unique<FakeBluetoothCentral>();
+        auto l = std::make_unique<FakeLocationProvider>();
+        auto w = std::make_unique<ManualWakeMonitor>();
+        auto s = std::make_unique<RecordingSoundPlayer>(clock);
+        central = c.get();
+        location = l.get();
+        wake = w.get();
+        sound = s.get();
+        l->setAuthorization(authorization);
+        manager = std::make_unique<BluetoothTrackerManager>(
+            BluetoothTrackerServices{clock, notifier, settings, std::move(c), std::move(l), std::move(w), std::move(s), file()});
+        if (state != CentralState::unknown) central->setState(state);
+        return *manager;
+    }
+
+    void hear(const Uuid& id, std::int64_t rssi, std::optional<QString> name = QString("Keys"),
+              std::vector<Uuid> services = {}) {
+        central->advertise({id, std::move(name), std::nullopt, std::move(services), rssi});
+    }
+
+    const DiscoveredTracker* listed(const Uuid& id) const {
+        for (const auto& device : manager->devices())
+            if (device.id == id) return &device;
+        return nullptr;
+    }
+
+    // Starts a scan, hears the device and tracks it with its loss alert on.
+    void trackWithAlert(const Uuid& id, const QString& name) {
+        manager->startScanning();
+        hear(id, -60, name);
+        manager->track(*listed(id));
+        manager->setLossAlert(true, id);
+    }
+
+    QStringList names() const {
+        QStringList result;
+        for (const auto& record : manager->trackedDevices()) result << QString::fromStdString(record.name);
+        return result;
+    }
+
+    double secondsSinceStart() const { return std::chrono::duration<double>(clock.now() - ManualClock().now()).count(); }
+};
+
+}  // namespace
+
+class BluetoothTrackerManagerTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    // MARK: Texts
+
+    void stateTexts_data() {
+        QTest::addColumn<CentralState>("centralState");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unsupported") << CentralState::unsupported << "Bluetooth Low Energy is not supported on this Mac";
+        QTest::newRow("unauthorized") << CentralState::unauthorized << "Allow Bluetooth access in System Settings";
+        QTest::newRow("poweredOff") << CentralState::poweredOff << "Turn on Bluetooth to configure a tracker";
+        QTest::newRow("poweredOn") << CentralState::poweredOn << "Bluetooth is ready";
+        QTest::newRow("unknown") << CentralState::unknown << "Bluetooth is unavailable";
+        QTest::newRow("resetting") << CentralState::resetting << "Bluetooth is unavailable";
+    }
+    void stateTexts() {
+        QFETCH(CentralState, centralState);
+        QFETCH(QString, text);
+        Monitor m;
+        auto& monitor = m.create(CentralState::unknown);
+        QCOMPARE(monitor.state(), "Bluetooth is starting…");
+        m.central->setState(centralState);
+        QCOMPARE(monitor.state(), text);
+    }
+
+    void naming_data() {
+        QTest::addColumn<bool>("hasPeripheralName");
+        QTest::addColumn<QString>("peripheralName");
+        QTest::addColumn<bool>("hasLocalName");
+        QTest::addColumn<QString>("localName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("peripheral name first") << true << "Keys" << true << "KEYS-ADV" << "Keys";
+        QTest::newRow("advertised local name") << false << "" << true << "KEYS-ADV" << "KEYS-ADV";
+        QTest::newRow("an empty name counts") << true << "" << true << "KEYS-ADV" << "";
+        QTest::newRow("no name") << false << "" << false << "" << "Bluetooth device 0A1B";
+    }
+    void naming() {
+        QFETCH(bool, hasPeripheralName);
+        QFETCH(QString, peripheralName);
+        QFETCH(bool, hasLocalName);
+        QFETCH(QString, localName);
+        QFETCH(QString, expected);
+        Monitor m;
+        m.create().startScanning();
+        Advertisement advertisement{keys, std::nullopt, std::nullopt, {}, -60};
+        if (hasPeripheralName) advertisement.peripheralName = peripheralName;
+        if (hasLocalName) advertisement.localName = localName;
+        m.central->advertise(advertisement);
+        QCOMPARE(m.listed(keys)->name, expected);
+    }
+
+    void delayTexts_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("15") << 15.0 << "15 seconds";
+        QTest::newRow("59.4") << 59.4 << "59 seconds";
+        QTest::newRow("59.5 rounds up") << 59.5 << "1 minute";
+        QTest::newRow("120") << 120.0 << "2 minutes";
+        QTest::newRow("900") << 900.0 << "15 minutes";
+        QTest::newRow("3600") << 3600.0 << "1 hour";
+        QTest::newRow("7200") << 7200.0 << "2 hours";
+        QTest::newRow("86400") << 86400.0 << "1 day";
+        QTest::newRow("two days") << 172800.0 << "2 days";
+        QTest::newRow("beyond a year") << 1e300 << "365 days";
+    }
+    void delayTexts() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(lossDelayDescription(seconds), text);
+    }
+
+    void alertIdentifiersCarryTheTimeAsAShortestDouble() {
+        const Instant whole{std::chrono::seconds{1'700'000'000}};
+        QCOMPARE(alertIdentifier("bluetooth-lost-", bike, whole),
+                 "bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000000.0");
+        QCOMPARE(alertIdentifier("bluetooth-returned-", bike, whole + 250ms),
+                 "bluetooth-returned-B1CE0000-0000-4000-8000-000000000002-1700000000.25");
+    }
+
+    // MARK: Scanning and discovery
+
+    void scanStartsWhenBluetoothComesOnAndStopsKeepingTheList() {
+        Monitor m;
+        auto& monitor = m.create(CentralState::poweredOff);
+        monitor.startScanning();
+        QCOMPARE(monitor.state(), "Turn on Bluetooth to configure a tracker");
+        QVERIFY(!monitor.isScanning());
+        QCOMPARE(m.central->scanCalls, 0);
+
+        QStringList texts;
+        connect(&monitor, &BluetoothTrackerManager::stateChanged, [&] { texts << monitor.state(); });
+        m.central->setState(CentralState::poweredOn);
+        QCOMPARE(texts, (QStringList{"Bluetooth is ready", "Looking for Bluetooth devices…"}));
+        QVERIFY(monitor.isScanning());
+        QVERIFY(m.central->scanning);
+
+        m.hear(keys, -60);
+        QCOMPARE(monitor.state(), "Found 1 Bluetooth device");
+        m.hear(other, -70, "Other");
+        QCOMPARE(monitor.state(), "Found 2 Bluetooth devices");
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -58);
+        QCOMPARE(monitor.devices().size(), 2);
+        QCOMPARE(monitor.devices()[0].id, keys);  // replaced in place
+        QCOMPARE(monitor.devices()[0].rssi, -58);
+
+        monitor.stopScanning();
+        QCOMPARE(monitor.state(), "Choose a Bluetooth device");
+        QVERIFY(!monitor.isScanning());
+        QVERIFY(!m.central->scanning);
+        QCOMPARE(monitor.devices().size(), 2);
+        QCOMPARE(m.clock.activeTimerCount(), 0);
+
+        monitor.startScanning();
+        QVERIFY(monitor.devices().isEmpty());
+        m.hear(keys, -60);
+        monitor.startScanning();  // a second start empties the list again
+        QVERIFY(monitor.devices().isEmpty());
+        monitor.stopScanning();
+        QCOMPARE(monitor.state(), "No Bluetooth devices found");
+    }
+
+    void advertisementsOfOneDeviceAreProcessedAtMostEveryTwoSeconds() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60);
+        m.clock.advanceSeconds(1.5);
+        m.hear(keys, -61);
+        QCOMPARE(m.listed(keys)->sampleCount, 1);
+        m.clock.advanceSeconds(0.5);
+        m.hear(keys, -62);
+        QCOMPARE(m.listed(keys)->sampleCount, 2);
+
+        // A reading that is no signal strength lists nothing but still counts
+        // for the throttle.
+        m.hear(other, 127, "Other");
+        QVERIFY(!m.listed(other));
+        m.clock.advanceSeconds(1);
+        m.hear(other, -70, "Other");
+        QVERIFY(!m.listed(other));
+        m.clock.advanceSeconds(1);
+        m.hear(other, -70, "Other");
+        QVERIFY(m.listed(other));
+    }
+
+    void meshtasticFlagSticksUntilTheListIsEmptied() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        const auto meshtastic = *Uuid::parse("6ba1b218-15a8-461f-9fa8-5dcae273eafd");
+        m.hear(keys, -60, "Node", {meshtastic});
+        QVERIFY(m.listed(keys)->isMeshtastic);
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -60, "Node");
+        QVERIFY(m.listed(keys)->isMeshtastic);
+        monitor.startScanning();
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -60, "Node");
+        QVERIFY(!m.listed(keys)->isMeshtastic);
+    }
+
+    void bluetoothOffDuringAScanStopsItAndOnResumesIt() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60);
+        m.central->setState(CentralState::poweredOff);
+        QVERIFY(!monitor.isScanning());
+        QVERIFY(!m.central->scanning);
+        QCOMPARE(monitor.state(), "Turn on Bluetooth to configure a tracker");
+        QCOMPARE(m.clock.activeTimerCount(), 0);
+        QCOMPARE(monitor.devices().size(), 1);
+
+        m.central->setState(CentralState::poweredOn);
+        QVERIFY(monitor.isScanning());
+        QVERIFY(m.central->scanning);
+        QCOMPARE(monitor.state(), "Looking for Bluetooth devices…");
+        QVERIFY(monitor.devices().isEmpty());
+
+        // During the finder the list survives the power cycle.
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -60);
+        QCOMPARE(monitor.devices().size(), 1);
+        monitor.startFinding(keys);
+        m.central->setState(CentralState::poweredOff);
+        QVERIFY(monitor.isFinding());
+        QVERIFY(!monitor.isScanning());
+        m.central->setState(CentralState::poweredOn);
+        QVERIFY(monitor.isScanning());
+        QCOMPARE(monitor.devices().size(), 1);
+    }
+
+    void publishedPropertiesNotifyOnEveryAssignment() {
+        Monitor m;
+        auto& monitor = m.create();
+        QSignalSpy scanning(&monitor, &BluetoothTrackerManager::isScanningChanged);
+        QSignalSpy sound(&monitor, &BluetoothTrackerManager::finderSoundEnabledChanged);
+        monitor.stopScanning();
+        monitor.stopScanning();
+        monitor.setFinderSoundEnabled(false);
+        monitor.setFinderSoundEnabled(false);
+        QCOMPARE(scanning.count(), 2);
+        QCOMPARE(sound.count(), 2);
+        QCOMPARE(monitor.property("state").toString(), "No Bluetooth devices found");
+    }
+
+    // MARK: Tracking and alerts
+
+    void lossThenReturnRaiseOneAlertEach() {
+        Monitor m;
+        auto& monitor = m.create();
+        m.trackWithAlert(bike, "Bike");
+        QCOMPARE(m.notifier.authorizationRequests, 1);
+
+        m.clock.advanceSeconds(25);
+        QVERIFY(m.notifier.posted.isEmpty());
+        m.clock.advanceSeconds(5);  // the check 30 s after the last advertisement
+        QCOMPARE(m.notifier.posted.size(), 1);
+        QCOMPARE(m.notifier.posted[0],
+                 (Notification{"bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0",
+                               "Bike is no longer nearby",
+                               "No Bluetooth signal has been received for 30 seconds. Check whether the device is "
+                               "still nearby."}));
+        m.clock.advanceSeconds(60);
+        QCOMPARE(m.notifier.posted.size(), 1);
+
+        m.hear(bike, -60, "Bike");
+        QCOMPARE(m.notifier.posted.size(), 2);
+        QCOMPARE(m.notifier.posted[1],
+                 (Notification{"bluetooth-returned-B1CE0000-0000-4000-8000-000000000002-1700000090.0",
+                               "Bike is nearby again", "Valdrun is receiving its Bluetooth signal again."}));
+
+        // A new scan window: no alert until the device is heard in it.
+        monitor.stopScanning();
+        monitor.startScanning();
+        m.clock.advanceSeconds(60);
+        QCOMPARE(m.notifier.posted.size(), 2);
+        m.hear(bike, -60, "Bike");
+        m.clock.advanceSeconds(30);
+        QCOMPARE(m.notifier.posted.size(), 3);
+
+        // Reported before a stop and heard in the next scan: the return still comes.
+        monitor.stopScanning();
+        monitor.startScanning();
+        m.hear(bike, -60, "Bike");
+        QCOMPARE(m.notifier.posted.size(), 4);
+        QCOMPARE(m.notifier.posted[3].title, "Bike is nearby again");
+    }
+
+    void switchingTheAlertOnArmsItOnlyForADeviceHeardWithinFiveSeconds_data() {
+        QTest::addColumn<double>("secondsAfterAdvertisement");
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("4 s") << 4.0 << 1;
+        QTest::newRow("6 s") << 6.0 << 0;
+    }
+    void switchingTheAlertOnArmsItOnlyForADeviceHeardWithinFiveSeconds() {
+        QFETCH(double, secondsAfterAdvertisement);
+        QFETCH(int, alerts);
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(bike, -60, "Bike");  // heard before it is tracked: not yet watched
+        m.clock.advanceSeconds(secondsAfterAdvertisement);
+        monitor.track(*m.listed(bike));
+        monitor.setLossAlert(true, bike);
+        m.clock.advanceSeconds(60);
+        QCOMPARE(m.notifier.posted.size(), alerts);
+    }
+
+    void wakeDuringAScanOpensANewWindowAndRestartsTheRadio() {
+        Monitor m;
+        auto& monitor = m.create();
+        m.trackWithAlert(bike, "Bike");
+        m.clock.advanceSeconds(10);
+        const int scans = m.central->scanCalls;
+        m.wake->wake();
+        QCOMPARE(m.central->scanCalls, scans + 1);
+        m.clock.advanceSeconds(60);
+        QVERIFY(m.notifier.posted.isEmpty());  // not heard since the wake
+        m.hear(bike, -60, "Bike");
+        m.clock.advanceSeconds(30);
+        QCOMPARE(m.notifier.posted.size(), 1);
+
+        monitor.startFinding(bike);  // the finder: a wake leaves the radio alone
+        m.wake->wake();
+        QCOMPARE(m.central->scanCalls, scans + 2);
+        monitor.stopFinding();
+        m.wake->wake();  // idle: nothing scans
+        QCOMPARE(m.central->scanCalls, scans + 2);
+    }
+
+    void trackingSortsByNameAndSurvivesARestart() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        const QStringList names{"b", "A", "a10", "a9"};
+        for (int i = 0; i < names.size(); ++i) {
+            auto id = Uuid::random();
+            m.hear(id, -60 - i, names[i]);
+            monitor.track(*m.listed(id));
+            QCOMPARE(monitor.state(), "Tracking " + names[i]);
+        }
+        QCOMPARE(m.names(), (QStringList{"A", "a9", "a10", "b"}));
+
+        const auto first = monitor.trackedDevices()[0];
+        QCOMPARE(first.discoveredName, "A");
+        QCOMPARE(first.addedAt, m.clock.now());
+        QCOMPARE(first.lastRSSI, -61);
+        QVERIFY(!first.lossAlertEnabled);
+        QCOMPARE(first.lossAlertDelay, 30.0);
+        QVERIFY(!first.latitude && !first.longitude);
+
+        monitor.track(*m.listed(first.id));
+        QCOMPARE(monitor.state(), "Already tracking A");
+        QCOMPARE(monitor.trackedDevices().size(), 4);
+
+        monitor.renameTrackedDevice(first.id, "Zebra");
+        QCOMPARE(m.names(), (QStringList{"Zebra", "a9", "a10", "b"}));  // not sorted again
+
+        const auto before = monitor.trackedDevices();
+        auto& restarted = m.create();
+        QCOMPARE(restarted.trackedDevices(), before);
+
+        for (const auto& record : before) restarted.stopTracking(record.id);
+        QVERIFY(restarted.trackedDevices().isEmpty());
+        QCOMPARE(m.location->stopCalls, 1);
+        m.create();
+        QVERIFY(m.manager->trackedDevices().isEmpty());
+    }
+
+    void lossAlertDelayIsHeldBetweenFifteenSecondsAndAYear_data() {
+        QTest::addColumn<double>("requested");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("5") << 5.0 << 15.0;
+        QTest::newRow("900") << 900.0 << 900.0;
+        QTest::newRow("1e6") << 1e6 << 1e6;
+        QTest::newRow("not a number") << std::nan("") << 15.0;
+        QTest::newRow("1e12") << 1e12 << 31'536'000.0;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 31'536'000.0;
+    }
+    void lossAlertDelayIsHeldBetweenFifteenSecondsAndAYear() {
+        QFETCH(double, requested);
+        QFETCH(double, stored);
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        monitor.setLossAlertDelay(requested, keys);
+        QCOMPARE(monitor.trackedDevices()[0].lossAlertDelay, stored);
+        QCOMPARE(m.create().trackedDevices()[0].lossAlertDelay, stored);
+    }
+
+    void changingTheDelayAllowsAnotherAlert() {
+        Monitor m;
+        auto& monitor = m.create();
+        m.trackWithAlert(bike, "Bike");
+        m.clock.advanceSeconds(30);
+        QCOMPARE(m.notifier.posted.size(), 1);
+        monitor.setLossAlertDelay(15, bike);
+        m.clock.advanceSeconds(5);
+        QCOMPARE(m.notifier.posted.size(), 2);
+        QCOMPARE(m.notifier.posted[1].body,
+                 "No Bluetooth signal has been received for 15 seconds. Check whether the device is still nearby.");
+        monitor.setLossAlert(false, bike);
+        monitor.setLossAlert(true, bike);  // heard long ago: in the window still, so it fires again
+        m.clock.advanceSeconds(5);
+        QCOMPARE(m.notifier.posted.size(), 3);
+    }
+
+    // MARK: The tracked-devices file
+
+    void anUnreadableFileIsMovedAsideNotOverwritten() {
+        Monitor m;
+        const std::string damaged = R"([{"id":"not a uuid","name":"Keys"}])";
+        core::AtomicFile::write(m.file(), damaged);
+        auto& monitor = m.create();
+        QVERIFY(monitor.trackedDevices().isEmpty());
+        QVERIFY(!monitor.errorMessage());
+
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        QVERIFY(fs::exists(m.file()));
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(m.folder())) {
+            if (entry.path().filename().string().starts_with("tracked-bluetooth-devices.json.unreadable-")) {
+                QCOMPARE(core::AtomicFile::read(entry.path()).value(), damaged);
+                ++kept;
+            }
+        }
+        QCOMPARE(kept, 1);
+        QCOMPARE(m.create().trackedDevices().size(), 1);
+    }
+
+    void aFailingSaveIsReportedOnceAndRetriedEveryFiveSeconds() {
+        Monitor m;
+        // A plain file where the folder should be: the folder cannot be made.
+        core::AtomicFile::write(m.folder(), "in the way");
+        auto& monitor = m.create();
+        QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(monitor.errorMessage()->startsWith("Could not save the tracked Bluetooth devices: "));
+        monitor.setErrorMessage(std::nullopt);  // the user dismissed it
+
+        for (int i = 0; i < 10; ++i) {
+            m.clock.advanceSeconds(2);
+            m.hear(keys, -60);
+        }
+        QCOMPARE(errors.count(), 2);  // only the dismissal
+        QVERIFY(!monitor.errorMessage());
+
+        // Tries came at +6, +12 and +18 s. The obstacle goes; the next try
+        // waits until 5 s after the last failed one.
+        fs::remove(m.folder());
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -60);
+        QVERIFY(!fs::exists(m.file()));
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -60);
+        QVERIFY(fs::exists(m.file()));
+        QCOMPARE(errors.count(), 2);
+
+        // After a success, a new failure is shown again.
+        fs::remove(m.file());
+        fs::create_directory(m.file());
+        monitor.renameTrackedDevice(keys, "Bag");
+        QCOMPARE(errors.count(), 3);
+        QVERIFY(monitor.errorMessage());
+    }
+
+    // MARK: Location
+
+    void locationIsAskedForWhenDevicesAreTrackedAndAtMostEveryFiveMinutes() {
+        Monitor m;
+        auto& monitor = m.create();
+        QCOMPARE(m.location->authorizationRequests, 0);  // nothing tracked yet
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        QCOMPARE(m.location->authorizationRequests, 1);
+
+        m.authorization = LocationAuthorization::authorizedAlways;
+        m.create().startScanning();
+        QCOMPARE(m.location->locationRequests, 1);  // at start, with tracked devices
+        for (int i = 0; i < 10; ++i) {
+            m.clock.advanceSeconds(29);
+            m.hear(keys, -60);
+        }
+        QCOMPARE(m.location->locationRequests, 1);
+        m.clock.advanceSeconds(10);  // 300 s since the request
+        m.hear(keys, -60);
+        QCOMPARE(m.location->locationRequests, 2);
+
+        m.location->fail({0, "nothing yet"});
+        QVERIFY(!m.manager->errorMessage());
+        m.location->fail({2, "the location service failed"});
+        QCOMPARE(m.manager->errorMessage(), "The Mac's location is unavailable: the location service failed");
+    }
+
+    void aFixYoungerThanFiveMinutesIsStored_data() {
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<double>("accuracy");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("299 s") << 299 << 50.0 << true;
+        QTest::newRow("300 s") << 300 << 50.0 << false;
+        QTest::newRow("invalid fix") << 0 << -1.0 << false;
+    }
+    void aFixYoungerThanFiveMinutesIsStored() {
+        QFETCH(int, ageSeconds);
+        QFETCH(double, accuracy);
+        QFETCH(bool, stored);
+        Monitor m;
+        m.authorization = LocationAuthorization::authorizedAlways;
+        auto& monitor = m.create();
+        m.location->deliver({{52.52, 13.40, accuracy, m.clock.now() - std::chrono::seconds(ageSeconds)}});
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        const auto& record = monitor.trackedDevices()[0];
+        QCOMPARE(record.latitude.has_value(), stored);
+        QCOMPARE(record.longitude.has_value(), stored);
+        if (stored) QCOMPARE(*record.latitude, 52.52);
+    }
+
+    // MARK: The finder
+
+    void finderStartsOnlyWithBluetoothOnAndStopsTheScanToo() {
+        Monitor m;
+        auto& monitor = m.create(CentralState::poweredOff);
+        monitor.startFinding(keys);
+        QCOMPARE(monitor.state(), "Turn on Bluetooth to configure a tracker");
+        QVERIFY(!monitor.isFinding());
+        QVERIFY(!monitor.trackedID());
+
+        m.central->setState(CentralState::poweredOn);
+        monitor.startScanning();
+        m.hear(keys, -60);
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -61);
+        QCOMPARE(m.listed(keys)->sampleCount, 2);
+        monitor.startFinding(keys);
+        QCOMPARE(monitor.state(), "Finding Keys…");
+        QCOMPARE(m.listed(keys)->sampleCount, 0);
+        QCOMPARE(m.listed(keys)->trend, core::BluetoothProximityTrend::acquiring);
+        QCOMPARE(monitor.trackedDevice()->id, keys);
+
+        m.hear(keys, -48);
+        QCOMPARE(monitor.state(), "Live signal · -48 dBm");
+        m.hear(other, -70, "Other");
+        QCOMPARE(monitor.state(), "Live signal · -48 dBm");
+        m.clock.advanceSeconds(0.5);
+        m.hear(keys, -47);  // no throttle in the finder
+        QCOMPARE(m.listed(keys)->sampleCount, 2);
+
+        monitor.startFinding(bike);
+        QCOMPARE(monitor.state(), "Finding device…");
+        QVERIFY(!monitor.trackedDevice());
+
+        monitor.stopFinding();
+        QVERIFY(!monitor.isFinding());
+        QVERIFY(!monitor.trackedID());
+        QVERIFY(!monitor.isScanning());
+        QCOMPARE(monitor.state(), "Choose a Bluetooth device");
+        QCOMPARE(m.clock.activeTimerCount(), 0);
+        m.central->setState(CentralState::poweredOff);
+        m.central->setState(CentralState::poweredOn);
+        QVERIFY(!monitor.isScanning());  // the scan request ended with the finder
+    }
+
+    void finderSoundPacing_data() {
+        QTest::addColumn<int>("rssi");
+        QTest::addColumn<int>("spacingMs");  // 0: no sound
+        QTest::newRow("very close") << -45 << 500;
+        QTest::newRow("nearby") << -60 << 750;
+        QTest::newRow("farther away") << -70 << 1250;
+        QTest::newRow("weak") << -85 << 0;
+    }
+    void finderSoundPacing() {
+        QFETCH(int, rssi);
+        QFETCH(int, spacingMs);
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        monitor.startFinding(keys);
+        m.hear(keys, rssi);
+        const Instant heard = m.clock.now();
+        m.clock.advanceSeconds(3);
+        QVERIFY(m.sound->playedAt.empty());  // sound still off
+        monitor.setFinderSoundEnabled(true);
+        m.clock.advanceSeconds(6);
+        const auto& played = m.sound->playedAt;
+        if (spacingMs == 0) {
+            QVERIFY(played.empty());
+            return;
+        }
+        QVERIFY(played.size() >= 2);
+        QCOMPARE(played.front(), heard + 3250ms);  // the first tick after switching on
+        for (size_t i = 1; i < played.size(); ++i)
+            QCOMPARE(played[i] - played[i - 1], std::chrono::milliseconds(spacingMs));
+        QVERIFY(played.back() <= heard + 5s);  // silent once the signal is 5 s old
+    }
+};
+
+QTEST_GUILESS_MAIN(BluetoothTrackerManagerTests)
+#include "BluetoothTrackerManagerTests.moc"

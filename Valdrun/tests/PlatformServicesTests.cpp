@@ -1,0 +1,144 @@
+// The real notification, wake, location and sound services of the platform
+// layer, against python3-dbusmock on private buses and Qt's NMEA source.
+
+#include <QtTest>
+
+#include "DBusMock.h"
+#include "platform/DBusNotifier.h"
+#include "platform/LogindWakeMonitor.h"
+#include "platform/QtLocationProvider.h"
+#include "platform/QtSoundPlayer.h"
+
+#include <QBuffer>
+#include <QDBusArgument>
+#include <QNmeaPositionInfoSource>
+
+using namespace valdrun;
+using namespace valdrun::testing;
+
+namespace {
+
+// The arguments of every call of `method` that the mock has received.
+QList<QVariantList> receivedCalls(const DBusMock& mock, const QString& path, const QString& method) {
+    const auto reply = mock.call(path, "org.freedesktop.DBus.Mock", "GetMethodCalls", {method});
+    QList<QVariantList> calls;
+    if (reply.type() != QDBusMessage::ReplyMessage) return calls;
+    const auto argument = reply.arguments().value(0).value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        quint64 time = 0;
+        QVariantList arguments;
+        argument.beginStructure();
+        argument >> time >> arguments;
+        argument.endStructure();
+        calls.append(arguments);
+    }
+    argument.endArray();
+    return calls;
+}
+
+void startOrFail(DBusMock& mock) {
+    if (mock.start()) return;
+    if (onPrivateBuses()) QFAIL(qPrintable("the mock did not start: " + mock.error()));
+    QSKIP(qPrintable("no private buses: " + mock.error()));
+}
+
+}  // namespace
+
+class PlatformServicesTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void notificationsArePlainText_data() {
+        QTest::addColumn<QString>("parameters");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("server reads markup") << "" << "&lt;b&gt;Bike &amp; Co&lt;/b&gt; is near";
+        QTest::newRow("server shows text") << R"({"capabilities": "body"})" << "<b>Bike & Co</b> is near";
+    }
+    void notificationsArePlainText() {
+        QFETCH(QString, parameters);
+        QFETCH(QString, body);
+        DBusMock daemon(DBusMock::Bus::session, "notification_daemon", "org.freedesktop.Notifications", parameters);
+        startOrFail(daemon);
+        DBusNotifier notifier;
+        notifier.requestAuthorization();
+        notifier.post({"bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0", "<b>Bike & Co</b> is gone",
+                       "<b>Bike & Co</b> is near"});
+        notifier.post({"second", "Second", "Body"});
+        QList<QVariantList> calls;
+        QTRY_COMPARE((calls = receivedCalls(daemon, "/org/freedesktop/Notifications", "Notify")).size(), 2);
+        const auto& first = calls[0];
+        QCOMPARE(first.value(0).toString(), "Valdrun");
+        QCOMPARE(first.value(3).toString(), "<b>Bike & Co</b> is gone");  // the summary is never markup
+        QCOMPARE(first.value(4).toString(), body);
+        const auto hints = qdbus_cast<QVariantMap>(first.value(6));
+        QCOMPARE(hints.value("x-valdrun-identifier").toString(),
+                 "bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0");
+        QCOMPARE(calls[1].value(3).toString(), "Second");
+    }
+
+    void wakeIsReportedWhenSleepEnds() {
+        DBusMock logind(DBusMock::Bus::system, "logind", "org.freedesktop.login1");
+        startOrFail(logind);
+        LogindWakeMonitor monitor;
+        QVERIFY(monitor.isListening());
+        int wakes = 0;
+        monitor.onWake = [&] { ++wakes; };
+        const auto emitPrepareForSleep = [&](bool start) {
+            const auto reply = logind.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock", "EmitSignal",
+                                           {"org.freedesktop.login1.Manager", "PrepareForSleep", "b",
+                                            QVariantList{QVariant::fromValue(QDBusVariant(start))}});
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        };
+        emitPrepareForSleep(true);
+        emitPrepareForSleep(false);
+        QTRY_COMPARE(wakes, 1);
+        QTest::qWait(100);
+        QCOMPARE(wakes, 1);  // going to sleep is no wake
+    }
+
+    void locationFixesAndTheirFailures() {
+        // One fix at 52.52 N, 13.405 E with a horizontal dilution of 1.2.
+        QByteArray nmea =
+            "$GPRMC,120000.000,A,5231.200,N,01324.300,E,0.0,0.0,140526,,,A*69\r\n"
+            "$GPGGA,120000.000,5231.200,N,01324.300,E,1,08,1.2,34.0,M,0.0,M,,*53\r\n";
+        auto* buffer = new QBuffer(&nmea);
+        buffer->open(QIODevice::ReadOnly);
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
+        source->setDevice(buffer);
+        source->setUserEquivalentRangeError(5.0);
+        QtLocationProvider provider(source, std::chrono::milliseconds(500));
+        buffer->setParent(&provider);
+        QCOMPARE(provider.authorization(), LocationAuthorization::authorizedAlways);
+
+        std::vector<LocationFix> fixes;
+        QList<LocationError> errors;
+        provider.onLocations = [&](const std::vector<LocationFix>& delivered) { fixes = delivered; };
+        provider.onError = [&](const LocationError& error) { errors.append(error); };
+        provider.requestLocation();
+        QTRY_COMPARE(fixes.size(), size_t(1));
+        QCOMPARE(fixes[0].latitude, 52.52);
+        QCOMPARE(fixes[0].longitude, 13.405);
+        QVERIFY(fixes[0].horizontalAccuracy >= 0);
+
+        // Nothing more to read: the one-shot request times out, which only
+        // means "no location for now".
+        provider.requestLocation();
+        QTRY_VERIFY(!errors.isEmpty());
+        QCOMPARE(errors[0].code, 0);
+    }
+
+    void finderSoundIsBundled() {
+        QFile sound(":/sounds/finder-tick.wav");
+        QVERIFY(sound.open(QIODevice::ReadOnly));
+        const QByteArray header = sound.read(12);
+        QVERIFY(header.startsWith("RIFF") && header.endsWith("WAVE"));
+        QtSoundPlayer player;
+        player.play();  // without an audio device nothing is heard, and nothing fails
+        // Qt 6.4 deadlocks at exit when a sound is still being read then.
+        QTRY_VERIFY(player.isLoaded());
+    }
+};
+
+QTEST_GUILESS_MAIN(PlatformServicesTests)
+#include "PlatformServicesTests.moc"

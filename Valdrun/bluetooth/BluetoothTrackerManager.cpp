@@ -6,6 +6,7 @@
 #include "bluetooth/BluetoothMonitorTexts.h"
 #include "platform/DataFolder.h"
 #include "platform/LogindWakeMonitor.h"
+#include "platform/OsascriptRunner.h"
 #include "platform/QtBluetoothCentral.h"
 #include "platform/QtLocationProvider.h"
 #include "platform/QtSoundPlayer.h"
@@ -22,6 +23,25 @@ namespace {
 constexpr auto processingInterval = 2s;  // per device, outside the finder
 constexpr auto refreshInterval = 5s;
 
+const QString enabledKey = "bluetoothLossIMessageEnabled";
+const QString recipientKey = "bluetoothLossIMessageRecipient";
+
+// The INI store gives back text after a restart ("true"); anything that is
+// not a clear yes reads as no.
+bool readIMessageAlertsEnabled(const QSettings& settings) {
+    const QVariant value = settings.value(enabledKey);
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (value.typeId() == QMetaType::QString) return value.toString().compare("true", Qt::CaseInsensitive) == 0;
+    return false;
+}
+
+QString readIMessageRecipient(const QSettings& settings) {
+    const QVariant value = settings.value(recipientKey);
+    // Text with commas that was not written by this program reads as a list.
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(", ");
+    return value.toString();
+}
+
 }  // namespace
 
 BluetoothTrackerServices BluetoothTrackerServices::system(Clock& clock, Notifier& notifier, QSettings& settings) {
@@ -32,6 +52,7 @@ BluetoothTrackerServices BluetoothTrackerServices::system(Clock& clock, Notifier
             std::make_unique<QtLocationProvider>(),
             std::make_unique<LogindWakeMonitor>(),
             std::make_unique<QtSoundPlayer>(),
+            std::make_unique<OsascriptRunner>(),
             dataFolder() / "tracked-bluetooth-devices.json"};
 }
 
@@ -49,7 +70,11 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
       location_(std::move(services.location)),
       wake_(std::move(services.wake)),
       sound_(std::move(services.sound)),
+      scriptRunner_(std::move(services.scriptRunner)),
       trackedFile_(std::move(services.trackedDevicesFile)) {
+    iMessageAlertsEnabled_ = readIMessageAlertsEnabled(settings_);
+    iMessageRecipient_ = readIMessageRecipient(settings_);
+
     const auto loaded = trackedFile_.load();
     trackedDevices_ = QList<core::TrackedBluetoothDevice>(loaded.begin(), loaded.end());
 
@@ -63,6 +88,7 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
     wake_->onWake = [this] { macDidWake(); };
 
     if (!trackedDevices_.isEmpty()) requestLocationAccessOrFix();
+    updateIMessageStatus();
 }
 
 BluetoothTrackerManager::~BluetoothTrackerManager() {
@@ -115,6 +141,23 @@ void BluetoothTrackerManager::setTrackedDevices(QList<core::TrackedBluetoothDevi
 void BluetoothTrackerManager::setErrorMessage(std::optional<QString> message) {
     errorMessage_ = std::move(message);
     emit errorMessageChanged();
+}
+
+void BluetoothTrackerManager::setIMessageAlertsEnabled(bool enabled) {
+    iMessageAlertsEnabled_ = enabled;
+    emit iMessageAlertsEnabledChanged();
+    settings_.setValue(enabledKey, enabled);
+}
+
+void BluetoothTrackerManager::setIMessageRecipient(const QString& recipient) {
+    iMessageRecipient_ = recipient;
+    emit iMessageRecipientChanged();
+    settings_.setValue(recipientKey, recipient);  // as typed, not trimmed
+}
+
+void BluetoothTrackerManager::setIMessageStatus(const QString& status) {
+    iMessageStatus_ = status;
+    emit iMessageStatusChanged();
 }
 
 void BluetoothTrackerManager::setErrorMessageText(const QString& message) {

@@ -14,6 +14,7 @@
 #include "platform/BluetoothCentral.h"
 #include "platform/Clock.h"
 #include "platform/LocationProvider.h"
+#include "platform/MessagesScriptRunner.h"
 #include "platform/Notifier.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WakeMonitor.h"
@@ -42,6 +43,7 @@ struct BluetoothTrackerServices {
     std::unique_ptr<LocationProvider> location;
     std::unique_ptr<WakeMonitor> wake;
     std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<MessagesScriptRunner> scriptRunner;  // iMessage delivery
     std::filesystem::path trackedDevicesFile;
 
     // The real services of this computer; the file lies in the data folder.
@@ -67,6 +69,9 @@ class BluetoothTrackerManager final : public QObject {
     Q_PROPERTY(bool finderSoundEnabled READ finderSoundEnabled WRITE setFinderSoundEnabled NOTIFY finderSoundEnabledChanged)
     Q_PROPERTY(QList<valdrun::core::TrackedBluetoothDevice> trackedDevices READ trackedDevices NOTIFY trackedDevicesChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText WRITE setErrorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool iMessageAlertsEnabled READ iMessageAlertsEnabled WRITE setIMessageAlertsEnabled NOTIFY iMessageAlertsEnabledChanged)
+    Q_PROPERTY(QString iMessageRecipient READ iMessageRecipient WRITE setIMessageRecipient NOTIFY iMessageRecipientChanged)
+    Q_PROPERTY(QString iMessageStatus READ iMessageStatus NOTIFY iMessageStatusChanged)
 
 public:
     // The service that Meshtastic devices advertise.
@@ -86,6 +91,16 @@ public:
     const QList<core::TrackedBluetoothDevice>& trackedDevices() const { return trackedDevices_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<QString> message);
+
+    // Alerts by iMessage. Both settings are kept in the user defaults; changing
+    // them does not recompute the status (the settings window asks for that).
+    bool iMessageAlertsEnabled() const { return iMessageAlertsEnabled_; }
+    void setIMessageAlertsEnabled(bool enabled);
+    const QString& iMessageRecipient() const { return iMessageRecipient_; }
+    void setIMessageRecipient(const QString& recipient);
+    const QString& iMessageStatus() const { return iMessageStatus_; }
+    Q_INVOKABLE void updateIMessageStatus();
+    Q_INVOKABLE void sendTestIMessage();
 
     // The entry of `devices` that the finder looks for, if it is listed.
     std::optional<DiscoveredTracker> trackedDevice() const;
@@ -114,6 +129,9 @@ signals:
     void finderSoundEnabledChanged();
     void trackedDevicesChanged();
     void errorMessageChanged();
+    void iMessageAlertsEnabledChanged();
+    void iMessageRecipientChanged();
+    void iMessageStatusChanged();
     void refreshed();
 
 private:
@@ -128,6 +146,7 @@ private:
     void setTrackedID(std::optional<Uuid> id);
     void setIsFinding(bool finding);
     void setTrackedDevices(QList<core::TrackedBluetoothDevice> devices);
+    void setIMessageStatus(const QString& status);
 
     // Scanning and discovery.
     void centralStateChanged();
@@ -149,9 +168,11 @@ private:
     void locationsUpdated(const std::vector<LocationFix>& fixes);
     void locationFailed(const LocationError& error);
 
-    // Where alerts by iMessage join in.
+    // Alerts by iMessage.
     void sendIMessageLossAlert(const core::TrackedBluetoothDevice& device);
     void sendIMessageReturnAlert(const core::TrackedBluetoothDevice& device);
+    void sendIMessageAlert(const QString& text, const QString& sentStatus);
+    QString shortTimeNow() const;
 
     // The finder.
     void startFinderTimer();
@@ -164,6 +185,7 @@ private:
     std::unique_ptr<LocationProvider> location_;
     std::unique_ptr<WakeMonitor> wake_;
     std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<MessagesScriptRunner> scriptRunner_;
     TrackedDevicesFile trackedFile_;
 
     // Published.
@@ -175,6 +197,9 @@ private:
     bool finderSoundEnabled_ = false;
     QList<core::TrackedBluetoothDevice> trackedDevices_;
     std::optional<QString> errorMessage_;
+    bool iMessageAlertsEnabled_ = false;
+    QString iMessageRecipient_;
+    QString iMessageStatus_ = "Not configured";
 
     // Private state.
     std::map<Uuid, core::BluetoothProximityEstimator> proximityEstimators_;

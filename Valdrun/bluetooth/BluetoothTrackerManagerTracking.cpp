@@ -222,10 +222,4 @@ void BluetoothTrackerManager::locationFailed(const LocationError& error) {
     setErrorMessage("The Mac's location is unavailable: " + error.description);
 }
 
-// MARK: iMessage
-
-void BluetoothTrackerManager::sendIMessageLossAlert(const core::TrackedBluetoothDevice&) {}
-
-void BluetoothTrackerManager::sendIMessageReturnAlert(const core::TrackedBluetoothDevice&) {}
-
 }  // namespace valdrun

@@ -8,6 +8,7 @@
 #include "ManualClock.h"
 #include "ManualWakeMonitor.h"
 #include "RecordingNotifier.h"
+#include "RecordingScriptRunner.h"
 #include "RecordingSoundPlayer.h"
 #include "bluetooth/BluetoothMonitorTexts.h"
 #include "bluetooth/BluetoothTrackerManager.h"
@@ -43,6 +44,7 @@ struct Monitor {
     FakeLocationProvider* location = nullptr;
     ManualWakeMonitor* wake = nullptr;
     RecordingSoundPlayer* sound = nullptr;
+    RecordingScriptRunner* messages = nullptr;
     std::unique_ptr<BluetoothTrackerManager> manager;
 
     fs::path folder() const { return fs::path(dir.path().toStdString()) / "Valdrun"; }
@@ -56,13 +58,16 @@ struct Monitor {
         auto l = std::make_unique<FakeLocationProvider>();
         auto w = std::make_unique<ManualWakeMonitor>();
         auto s = std::make_unique<RecordingSoundPlayer>(clock);
+        auto r = std::make_unique<RecordingScriptRunner>();
         central = c.get();
         location = l.get();
         wake = w.get();
         sound = s.get();
+        messages = r.get();
         l->setAuthorization(authorization);
         manager = std::make_unique<BluetoothTrackerManager>(
-            BluetoothTrackerServices{clock, notifier, settings, std::move(c), std::move(l), std::move(w), std::move(s), file()});
+            BluetoothTrackerServices{clock, notifier, settings, std::move(c), std::move(l), std::move(w), std::move(s),
+                                     std::move(r), file()});
         if (state != CentralState::unknown) central->setState(state);
         return *manager;
     }
@@ -585,6 +590,140 @@ private slots:
         QCOMPARE(record.latitude.has_value(), stored);
         QCOMPARE(record.longitude.has_value(), stored);
         if (stored) QCOMPARE(*record.latitude, 52.52);
+    }
+
+    // MARK: Alerts by iMessage
+
+    void iMessageStatusAtStart_data() {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("nothing set") << QString() << false << "Not configured";
+        QTest::newRow("blank recipient") << " \n " << true << "Not configured";
+        QTest::newRow("on") << "bob@example.com" << true << "Enabled";
+        QTest::newRow("off") << "bob@example.com" << false << "Ready, but off";
+    }
+    void iMessageStatusAtStart() {
+        QFETCH(QString, recipient);
+        QFETCH(bool, enabled);
+        QFETCH(QString, status);
+        Monitor m;
+        if (!recipient.isNull()) {
+            m.settings.setValue("bluetoothLossIMessageRecipient", recipient);
+            m.settings.setValue("bluetoothLossIMessageEnabled", enabled);
+        }
+        auto& monitor = m.create();
+        QCOMPARE(monitor.iMessageStatus(), status);
+
+        // Changing the settings leaves the status until it is asked for.
+        monitor.setIMessageAlertsEnabled(!enabled);
+        monitor.setIMessageRecipient("alice@example.com");
+        QCOMPARE(monitor.iMessageStatus(), status);
+        monitor.updateIMessageStatus();
+        QCOMPARE(monitor.iMessageStatus(), enabled ? "Ready, but off" : "Enabled");
+    }
+
+    void iMessageSettingsAreKeptAsTyped_data() {
+        QTest::addColumn<QString>("recipient");
+        QTest::newRow("spaces around") << "  bob@example.com \n";
+        QTest::newRow("comma and quotes") << "Bob, \"B\" <bob@example.com>";
+        QTest::newRow("leading at sign") << "@bob";
+        QTest::newRow("looks like a number") << "0049170123";
+    }
+    void iMessageSettingsAreKeptAsTyped() {
+        QFETCH(QString, recipient);
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.setIMessageRecipient(recipient);
+        monitor.setIMessageAlertsEnabled(true);
+        m.settings.sync();
+
+        // Read back by a fresh store from the file, as after a restart.
+        QSettings reread(m.dir.filePath("defaults.ini"), QSettings::IniFormat);
+        QCOMPARE(reread.value("bluetoothLossIMessageRecipient").toString(), recipient);
+        auto& restarted = m.create();
+        QCOMPARE(restarted.iMessageRecipient(), recipient);
+        QVERIFY(restarted.iMessageAlertsEnabled());
+        QCOMPARE(restarted.iMessageStatus(), "Enabled");
+    }
+
+    void testMessageIsSentWhetherOrNotAlertsAreOn() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.setIMessageRecipient("bob@example.com");
+        monitor.sendTestIMessage();
+        QCOMPARE(monitor.iMessageStatus(), "Test message sent");
+        QCOMPARE(m.messages->scripts.size(), 1);
+        QVERIFY(m.messages->scripts[0].contains(
+            "send \"Valdrun test alert. Messages delivery is working on this Mac.\" to targetRecipient"));
+        QVERIFY(!monitor.errorMessage());
+
+        m.messages->outcome = ScriptRunOutcome::cannotCreate();
+        monitor.sendTestIMessage();
+        QCOMPARE(monitor.iMessageStatus(), "Could not send");
+        QCOMPARE(monitor.errorMessage(), "Messages could not send the alert: The automation script could not be created.");
+    }
+
+    void lossAndReturnAreSentOnceEach() {
+        Monitor m;
+        m.settings.setValue("bluetoothLossIMessageEnabled", true);
+        m.settings.setValue("bluetoothLossIMessageRecipient", "bob@example.com");
+        auto& monitor = m.create();
+        m.trackWithAlert(bike, "Bike");
+        m.clock.advanceSeconds(30);
+        QCOMPARE(m.messages->scripts.size(), 1);
+        QVERIFY(m.messages->scripts[0].contains(
+            "send \"Valdrun alert: Bike is no longer nearby. No Bluetooth signal has been received for 30 seconds.\""));
+        QVERIFY(monitor.iMessageStatus().startsWith("Last alert sent at "));
+        // The time of day (22:13 UTC), without a date.
+        const QString time = monitor.iMessageStatus().mid(QString("Last alert sent at ").size());
+        QVERIFY2(time.contains("10:13") || time.contains("22:13"), qPrintable(time));
+        QVERIFY(!time.contains("2023"));
+
+        m.clock.advanceSeconds(60);
+        QCOMPARE(m.messages->scripts.size(), 1);
+        m.hear(bike, -60, "Bike");
+        QCOMPARE(m.messages->scripts.size(), 2);
+        QVERIFY(m.messages->scripts[1].contains(
+            "send \"Valdrun update: Bike is nearby again. Its Bluetooth signal has returned.\""));
+        QVERIFY(monitor.iMessageStatus().startsWith("Last update sent at "));
+        QCOMPARE(m.notifier.posted.size(), 2);
+    }
+
+    void deliveryOffOrFailingLeavesTheNotificationsAlone_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("runnerFails");
+        QTest::addColumn<int>("scripts");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("off") << false << "bob" << false << 0 << "Ready, but off" << QString();
+        QTest::newRow("Messages fails") << true << "bob" << true << 2 << "Last delivery failed"
+                                        << "Messages could not send the alert: Unknown automation error.";
+        QTest::newRow("blank recipient") << true << "   " << false << 0 << "Last delivery failed"
+                                         << "Enter an iPhone phone number or Apple Account email address first.";
+    }
+    void deliveryOffOrFailingLeavesTheNotificationsAlone() {
+        QFETCH(bool, enabled);
+        QFETCH(QString, recipient);
+        QFETCH(bool, runnerFails);
+        QFETCH(int, scripts);
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        Monitor m;
+        m.settings.setValue("bluetoothLossIMessageEnabled", enabled);
+        m.settings.setValue("bluetoothLossIMessageRecipient", recipient);
+        auto& monitor = m.create();
+        if (runnerFails) m.messages->outcome = ScriptRunOutcome::failure(std::nullopt);
+        QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
+        m.trackWithAlert(bike, "Bike");
+        m.clock.advanceSeconds(90);  // one loss, and no second one
+        m.hear(bike, -60, "Bike");   // one return
+        QCOMPARE(m.notifier.posted.size(), 2);
+        QCOMPARE(m.messages->scripts.size(), scripts);
+        QCOMPARE(monitor.iMessageStatus(), status);
+        QCOMPARE(monitor.errorMessage().value_or(QString()), error);
+        QCOMPARE(errors.count(), error.isNull() ? 0 : 2);
     }
 
     // MARK: The finder

@@ -9,6 +9,7 @@
 #include "ManualWakeMonitor.h"
 #include "MockedBlueZ.h"
 #include "RecordingNotifier.h"
+#include "RecordingScriptRunner.h"
 #include "RecordingSoundPlayer.h"
 #include "bluetooth/BluetoothTrackerManager.h"
 #include "platform/QtBluetoothCentral.h"
@@ -150,6 +151,7 @@ private slots:
         BluetoothTrackerManager monitor({clock, notifier, settings, std::make_unique<QtBluetoothCentral>(),
                                          std::make_unique<FakeLocationProvider>(), std::make_unique<ManualWakeMonitor>(),
                                          std::make_unique<RecordingSoundPlayer>(clock),
+                                         std::make_unique<RecordingScriptRunner>(),
                                          dir.filePath("tracked.json").toStdString()});
         QTRY_COMPARE(monitor.state(), "Bluetooth is ready");
         monitor.startScanning();

@@ -41,35 +41,41 @@ enum class BridgeEvent {
     error,
 };
 
+}  // namespace tarnwick
+
 template <>
-struct EnumNames<BridgeCommand> {
+struct jsonwire::EnumText<tarnwick::BridgeCommand> {
+    using enum tarnwick::BridgeCommand;
     static constexpr std::string_view kind = "bridge command";
-    static constexpr std::array<std::pair<BridgeCommand, std::string_view>, 5> table{{
-        {BridgeCommand::connect, "connect"},
-        {BridgeCommand::disconnect, "disconnect"},
-        {BridgeCommand::sendText, "sendText"},
-        {BridgeCommand::readRadioSettings, "readRadioSettings"},
-        {BridgeCommand::applyRadioSettings, "applyRadioSettings"},
-    }};
+    static constexpr std::array table{
+        std::pair{connect, std::string_view("connect")},
+        std::pair{disconnect, std::string_view("disconnect")},
+        std::pair{sendText, std::string_view("sendText")},
+        std::pair{readRadioSettings, std::string_view("readRadioSettings")},
+        std::pair{applyRadioSettings, std::string_view("applyRadioSettings")},
+    };
 };
 
 template <>
-struct EnumNames<BridgeEvent> {
+struct jsonwire::EnumText<tarnwick::BridgeEvent> {
+    using enum tarnwick::BridgeEvent;
     static constexpr std::string_view kind = "bridge event";
-    static constexpr std::array<std::pair<BridgeEvent, std::string_view>, 11> table{{
-        {BridgeEvent::ready, "ready"},
-        {BridgeEvent::connected, "connected"},
-        {BridgeEvent::disconnected, "disconnected"},
-        {BridgeEvent::status, "status"},
-        {BridgeEvent::localNode, "localNode"},
-        {BridgeEvent::node, "node"},
-        {BridgeEvent::channel, "channel"},
-        {BridgeEvent::message, "message"},
-        {BridgeEvent::radioSettings, "radioSettings"},
-        {BridgeEvent::sent, "sent"},
-        {BridgeEvent::error, "error"},
-    }};
+    static constexpr std::array table{
+        std::pair{ready, std::string_view("ready")},
+        std::pair{connected, std::string_view("connected")},
+        std::pair{disconnected, std::string_view("disconnected")},
+        std::pair{status, std::string_view("status")},
+        std::pair{localNode, std::string_view("localNode")},
+        std::pair{node, std::string_view("node")},
+        std::pair{channel, std::string_view("channel")},
+        std::pair{message, std::string_view("message")},
+        std::pair{radioSettings, std::string_view("radioSettings")},
+        std::pair{sent, std::string_view("sent")},
+        std::pair{error, std::string_view("error")},
+    };
 };
+
+namespace tarnwick {
 
 // One request line, application to bridge. A command reads only the optional
 // fields that concern it.

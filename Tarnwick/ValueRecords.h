@@ -24,27 +24,33 @@ enum class Region { unset, eu868 };
 
 enum class ModemPreset { longFast, longModerate, mediumSlow, mediumFast, shortSlow, shortFast };
 
+}  // namespace tarnwick
+
 template <>
-struct EnumNames<Region> {
+struct jsonwire::EnumText<tarnwick::Region> {
+    using enum tarnwick::Region;
     static constexpr std::string_view kind = "region";
-    static constexpr std::array<std::pair<Region, std::string_view>, 2> table{{
-        {Region::unset, "unset"},
-        {Region::eu868, "eu868"},
-    }};
+    static constexpr std::array table{
+        std::pair{unset, std::string_view("unset")},
+        std::pair{eu868, std::string_view("eu868")},
+    };
 };
 
 template <>
-struct EnumNames<ModemPreset> {
+struct jsonwire::EnumText<tarnwick::ModemPreset> {
+    using enum tarnwick::ModemPreset;
     static constexpr std::string_view kind = "modem preset";
-    static constexpr std::array<std::pair<ModemPreset, std::string_view>, 6> table{{
-        {ModemPreset::longFast, "longFast"},
-        {ModemPreset::longModerate, "longModerate"},
-        {ModemPreset::mediumSlow, "mediumSlow"},
-        {ModemPreset::mediumFast, "mediumFast"},
-        {ModemPreset::shortSlow, "shortSlow"},
-        {ModemPreset::shortFast, "shortFast"},
-    }};
+    static constexpr std::array table{
+        std::pair{longFast, std::string_view("longFast")},
+        std::pair{longModerate, std::string_view("longModerate")},
+        std::pair{mediumSlow, std::string_view("mediumSlow")},
+        std::pair{mediumFast, std::string_view("mediumFast")},
+        std::pair{shortSlow, std::string_view("shortSlow")},
+        std::pair{shortFast, std::string_view("shortFast")},
+    };
 };
+
+namespace tarnwick {
 
 // The base radio's LoRa settings. Every field is required on the wire, in both
 // directions.

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <optional>
+#include "RawValueEnum.h"
+
+#include <array>
 #include <string_view>
+#include <utility>
 
 namespace valdrun::core {
 
@@ -13,11 +16,23 @@ enum class BluetoothProximityBand {
     weak,         // below -78 dBm
 };
 
+}  // namespace valdrun::core
+
+template <>
+struct jsonwire::EnumText<valdrun::core::BluetoothProximityBand> {
+    using enum valdrun::core::BluetoothProximityBand;
+    static constexpr std::string_view kind = "proximity band";
+    static constexpr std::array table{
+        std::pair{veryClose, std::string_view("veryClose")},
+        std::pair{nearby, std::string_view("nearby")},
+        std::pair{fartherAway, std::string_view("fartherAway")},
+        std::pair{weak, std::string_view("weak")},
+    };
+};
+
+namespace valdrun::core {
+
 // The band of a strength in dBm; every value, even NaN (as weak), has one.
 BluetoothProximityBand bluetoothProximityBand(double rssi);
-
-std::string_view rawValue(BluetoothProximityBand band);
-// Exactly one of the raw values ("veryClose", …), case-sensitive.
-std::optional<BluetoothProximityBand> bluetoothProximityBandFromRawValue(std::string_view text);
 
 }  // namespace valdrun::core

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <optional>
+#include "RawValueEnum.h"
+
+#include <array>
 #include <string_view>
+#include <utility>
 
 namespace valdrun::core {
 
@@ -13,8 +16,16 @@ enum class BluetoothProximityTrend {
     colder,     // the recent median is at least 4 dB below the early one
 };
 
-std::string_view rawValue(BluetoothProximityTrend trend);
-// Exactly one of the raw values ("acquiring", …), case-sensitive.
-std::optional<BluetoothProximityTrend> bluetoothProximityTrendFromRawValue(std::string_view text);
-
 }  // namespace valdrun::core
+
+template <>
+struct jsonwire::EnumText<valdrun::core::BluetoothProximityTrend> {
+    using enum valdrun::core::BluetoothProximityTrend;
+    static constexpr std::string_view kind = "proximity trend";
+    static constexpr std::array table{
+        std::pair{acquiring, std::string_view("acquiring")},
+        std::pair{warmer, std::string_view("warmer")},
+        std::pair{steady, std::string_view("steady")},
+        std::pair{colder, std::string_view("colder")},
+    };
+};

@@ -33,16 +33,22 @@ inline constexpr double clientResponseSeconds = 15.0;
 
 enum class BridgeCommand { connect, disconnect, sendText, readRadioSettings, applyRadioSettings };
 
+}  // namespace valdrun::core
+
 template <>
-struct RawValues<BridgeCommand> {
-    static constexpr std::array cases{
-        std::pair{BridgeCommand::connect, std::string_view("connect")},
-        std::pair{BridgeCommand::disconnect, std::string_view("disconnect")},
-        std::pair{BridgeCommand::sendText, std::string_view("sendText")},
-        std::pair{BridgeCommand::readRadioSettings, std::string_view("readRadioSettings")},
-        std::pair{BridgeCommand::applyRadioSettings, std::string_view("applyRadioSettings")},
+struct jsonwire::EnumText<valdrun::core::BridgeCommand> {
+    using enum valdrun::core::BridgeCommand;
+    static constexpr std::string_view kind = "bridge command";
+    static constexpr std::array table{
+        std::pair{connect, std::string_view("connect")},
+        std::pair{disconnect, std::string_view("disconnect")},
+        std::pair{sendText, std::string_view("sendText")},
+        std::pair{readRadioSettings, std::string_view("readRadioSettings")},
+        std::pair{applyRadioSettings, std::string_view("applyRadioSettings")},
     };
 };
+
+namespace valdrun::core {
 
 enum class BridgeEvent {
     ready,
@@ -58,22 +64,28 @@ enum class BridgeEvent {
     error,
 };
 
+}  // namespace valdrun::core
+
 template <>
-struct RawValues<BridgeEvent> {
-    static constexpr std::array cases{
-        std::pair{BridgeEvent::ready, std::string_view("ready")},
-        std::pair{BridgeEvent::connected, std::string_view("connected")},
-        std::pair{BridgeEvent::disconnected, std::string_view("disconnected")},
-        std::pair{BridgeEvent::status, std::string_view("status")},
-        std::pair{BridgeEvent::localNode, std::string_view("localNode")},
-        std::pair{BridgeEvent::node, std::string_view("node")},
-        std::pair{BridgeEvent::channel, std::string_view("channel")},
-        std::pair{BridgeEvent::message, std::string_view("message")},
-        std::pair{BridgeEvent::radioSettings, std::string_view("radioSettings")},
-        std::pair{BridgeEvent::sent, std::string_view("sent")},
-        std::pair{BridgeEvent::error, std::string_view("error")},
+struct jsonwire::EnumText<valdrun::core::BridgeEvent> {
+    using enum valdrun::core::BridgeEvent;
+    static constexpr std::string_view kind = "bridge event";
+    static constexpr std::array table{
+        std::pair{ready, std::string_view("ready")},
+        std::pair{connected, std::string_view("connected")},
+        std::pair{disconnected, std::string_view("disconnected")},
+        std::pair{status, std::string_view("status")},
+        std::pair{localNode, std::string_view("localNode")},
+        std::pair{node, std::string_view("node")},
+        std::pair{channel, std::string_view("channel")},
+        std::pair{message, std::string_view("message")},
+        std::pair{radioSettings, std::string_view("radioSettings")},
+        std::pair{sent, std::string_view("sent")},
+        std::pair{error, std::string_view("error")},
     };
 };
+
+namespace valdrun::core {
 
 // One request line. The version, identifier and command are fixed at
 // construction; a command reads only the optional fields that concern it.
@@ -193,7 +205,3 @@ BridgeResponse decodeResponseLine(std::string_view line);
 
 }  // namespace valdrun::core
 
-template <>
-struct jsonwire::Codec<valdrun::core::BridgeCommand> : valdrun::core::RawValueCodec<valdrun::core::BridgeCommand> {};
-template <>
-struct jsonwire::Codec<valdrun::core::BridgeEvent> : valdrun::core::RawValueCodec<valdrun::core::BridgeEvent> {};

@@ -12,13 +12,19 @@ namespace valdrun::core {
 // the movement alert. Persisted by its raw value.
 enum class GuardProfile { general, bicycle };
 
+}  // namespace valdrun::core
+
 template <>
-struct RawValues<GuardProfile> {
-    static constexpr std::array cases{
-        std::pair{GuardProfile::general, std::string_view("general")},
-        std::pair{GuardProfile::bicycle, std::string_view("bicycle")},
+struct jsonwire::EnumText<valdrun::core::GuardProfile> {
+    using enum valdrun::core::GuardProfile;
+    static constexpr std::string_view kind = "guard profile";
+    static constexpr std::array table{
+        std::pair{general, std::string_view("general")},
+        std::pair{bicycle, std::string_view("bicycle")},
     };
 };
+
+namespace valdrun::core {
 
 // "General" or "Bicycle".
 std::string_view title(GuardProfile profile);
@@ -26,6 +32,3 @@ std::string_view title(GuardProfile profile);
 std::string_view systemImage(GuardProfile profile);
 
 }  // namespace valdrun::core
-
-template <>
-struct jsonwire::Codec<valdrun::core::GuardProfile> : valdrun::core::RawValueCodec<valdrun::core::GuardProfile> {};

@@ -14,28 +14,40 @@ namespace valdrun::core {
 // Regulatory region of the base radio.
 enum class Region { unset, eu868 };
 
+}  // namespace valdrun::core
+
 template <>
-struct RawValues<Region> {
-    static constexpr std::array cases{
-        std::pair{Region::unset, std::string_view("unset")},
-        std::pair{Region::eu868, std::string_view("eu868")},
+struct jsonwire::EnumText<valdrun::core::Region> {
+    using enum valdrun::core::Region;
+    static constexpr std::string_view kind = "region";
+    static constexpr std::array table{
+        std::pair{unset, std::string_view("unset")},
+        std::pair{eu868, std::string_view("eu868")},
     };
 };
+
+namespace valdrun::core {
 
 // Modem preset of the base radio.
 enum class ModemPreset { longFast, longModerate, mediumSlow, mediumFast, shortSlow, shortFast };
 
+}  // namespace valdrun::core
+
 template <>
-struct RawValues<ModemPreset> {
-    static constexpr std::array cases{
-        std::pair{ModemPreset::longFast, std::string_view("longFast")},
-        std::pair{ModemPreset::longModerate, std::string_view("longModerate")},
-        std::pair{ModemPreset::mediumSlow, std::string_view("mediumSlow")},
-        std::pair{ModemPreset::mediumFast, std::string_view("mediumFast")},
-        std::pair{ModemPreset::shortSlow, std::string_view("shortSlow")},
-        std::pair{ModemPreset::shortFast, std::string_view("shortFast")},
+struct jsonwire::EnumText<valdrun::core::ModemPreset> {
+    using enum valdrun::core::ModemPreset;
+    static constexpr std::string_view kind = "modem preset";
+    static constexpr std::array table{
+        std::pair{longFast, std::string_view("longFast")},
+        std::pair{longModerate, std::string_view("longModerate")},
+        std::pair{mediumSlow, std::string_view("mediumSlow")},
+        std::pair{mediumFast, std::string_view("mediumFast")},
+        std::pair{shortSlow, std::string_view("shortSlow")},
+        std::pair{shortFast, std::string_view("shortFast")},
     };
 };
+
+namespace valdrun::core {
 
 // The base radio's LoRa settings, as the bridge reports and writes them. The
 // settings view edits a copy and compares it with the last settings read to
@@ -77,10 +89,6 @@ struct RadioSettings {
 
 }  // namespace valdrun::core
 
-template <>
-struct jsonwire::Codec<valdrun::core::Region> : valdrun::core::RawValueCodec<valdrun::core::Region> {};
-template <>
-struct jsonwire::Codec<valdrun::core::ModemPreset> : valdrun::core::RawValueCodec<valdrun::core::ModemPreset> {};
 template <>
 struct jsonwire::Codec<valdrun::core::RadioSettings> {
     static valdrun::core::RadioSettings decode(const Json& v) { return valdrun::core::RadioSettings::fromJson(v); }

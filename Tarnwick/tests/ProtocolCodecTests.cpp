@@ -346,8 +346,8 @@ TEST(ProtocolCodec, CommandAndEventTextsAreTheProtocolsOwn) {
         {BridgeCommand::applyRadioSettings, "applyRadioSettings"},
     };
     for (const auto& [command, text] : commands) {
-        EXPECT_EQ(toString(command), text);
-        EXPECT_EQ(fromString<BridgeCommand>(text), command);
+        EXPECT_EQ(jsonwire::enumText(command), text);
+        EXPECT_EQ(jsonwire::enumFromText<BridgeCommand>(text), command);
     }
     const std::vector<std::pair<BridgeEvent, const char*>> events = {
         {BridgeEvent::ready, "ready"},         {BridgeEvent::connected, "connected"},
@@ -358,16 +358,16 @@ TEST(ProtocolCodec, CommandAndEventTextsAreTheProtocolsOwn) {
         {BridgeEvent::error, "error"},
     };
     for (const auto& [event, text] : events) {
-        EXPECT_EQ(toString(event), text);
-        EXPECT_EQ(fromString<BridgeEvent>(text), event);
+        EXPECT_EQ(jsonwire::enumText(event), text);
+        EXPECT_EQ(jsonwire::enumFromText<BridgeEvent>(text), event);
     }
     const std::vector<std::pair<ModemPreset, const char*>> presets = {
         {ModemPreset::longFast, "longFast"},     {ModemPreset::longModerate, "longModerate"},
         {ModemPreset::mediumSlow, "mediumSlow"}, {ModemPreset::mediumFast, "mediumFast"},
         {ModemPreset::shortSlow, "shortSlow"},   {ModemPreset::shortFast, "shortFast"},
     };
-    for (const auto& [preset, text] : presets) EXPECT_EQ(fromString<ModemPreset>(text), preset);
-    EXPECT_EQ(fromString<Region>("unset"), Region::unset);
-    EXPECT_EQ(fromString<Region>("eu868"), Region::eu868);
-    EXPECT_EQ(fromString<BridgeCommand>("Connect"), std::nullopt);
+    for (const auto& [preset, text] : presets) EXPECT_EQ(jsonwire::enumFromText<ModemPreset>(text), preset);
+    EXPECT_EQ(jsonwire::enumFromText<Region>("unset"), Region::unset);
+    EXPECT_EQ(jsonwire::enumFromText<Region>("eu868"), Region::eu868);
+    EXPECT_EQ(jsonwire::enumFromText<BridgeCommand>("Connect"), std::nullopt);
 }

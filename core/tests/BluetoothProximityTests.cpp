@@ -85,14 +85,14 @@ TEST(BluetoothProximityBandTest, BoundsAreInclusiveAndRawValuesRoundTrip) {
     for (const auto& [rssi, band] : cases) EXPECT_EQ(bluetoothProximityBand(rssi), band) << rssi;
 
     for (const auto band : {Band::veryClose, Band::nearby, Band::fartherAway, Band::weak}) {
-        EXPECT_EQ(bluetoothProximityBandFromRawValue(rawValue(band)), band);
+        EXPECT_EQ(fromRawValue<Band>(rawValue(band)), band);
     }
     for (const auto trend : {Trend::acquiring, Trend::warmer, Trend::steady, Trend::colder}) {
-        EXPECT_EQ(bluetoothProximityTrendFromRawValue(rawValue(trend)), trend);
+        EXPECT_EQ(fromRawValue<Trend>(rawValue(trend)), trend);
     }
     EXPECT_EQ(rawValue(Band::fartherAway), "fartherAway");
-    EXPECT_EQ(bluetoothProximityBandFromRawValue("VeryClose"), std::nullopt);
-    EXPECT_EQ(bluetoothProximityTrendFromRawValue("warm"), std::nullopt);
+    EXPECT_EQ(fromRawValue<Band>("VeryClose"), std::nullopt);
+    EXPECT_EQ(fromRawValue<Trend>("warm"), std::nullopt);
 }
 
 }  // namespace

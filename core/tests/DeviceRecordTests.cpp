@@ -197,8 +197,8 @@ TEST(LocalNetworkDeviceTest, KindFromNameThenServices) {
     for (const auto& c : cases) {
         EXPECT_EQ(deviceNamed(c.name, c.types).kind("en_US"), c.kind) << c.name;
     }
-    EXPECT_EQ(localNetworkDeviceKindFromRawValue("television"), LocalNetworkDeviceKind::television);
-    EXPECT_EQ(localNetworkDeviceKindFromRawValue("Television"), std::nullopt);
+    EXPECT_EQ(fromRawValue<LocalNetworkDeviceKind>("television"), LocalNetworkDeviceKind::television);
+    EXPECT_EQ(fromRawValue<LocalNetworkDeviceKind>("Television"), std::nullopt);
     EXPECT_EQ(rawValue(LocalNetworkDeviceKind::generic), "generic");
 }
 

@@ -1,3 +1,4 @@
+#include "EnumText.h"
 #include "JsonWire.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,18 @@ bool decodes(const std::function<void(const Json&)>& decode, const char* text) {
     }
 }
 
+enum class Shade { light, dark };
+
 }  // namespace
+
+template <>
+struct jsonwire::EnumText<Shade> {
+    static constexpr std::string_view kind = "shade";
+    static constexpr std::array table{
+        std::pair{Shade::light, std::string_view("light")},
+        std::pair{Shade::dark, std::string_view("dark")},
+    };
+};
 
 TEST(JsonWire, EncodeLineIsCompactSortedAndEscapesSolidus) {
     Json value = {{"port", "/dev/ttyACM0"}, {"event", "connected"}, {"protocolVersion", 1}};
@@ -173,4 +185,23 @@ TEST(JsonWire, KeysFollowRequiredAndOptionalRules) {
     put(out, "absent", std::optional<int>{});
     put(out, "zero", std::optional<std::int32_t>{0});
     EXPECT_EQ(encodeLine(out), R"({"zero":0})");
+}
+
+TEST(JsonWire, TextEnumerationsUseTheirOneTableBothWays) {
+    EXPECT_EQ(enumCases<Shade>(), (std::array{Shade::light, Shade::dark}));
+    EXPECT_EQ(enumText(Shade::dark), "dark");
+    EXPECT_EQ(enumFromText<Shade>("light"), Shade::light);
+    for (const char* text : {"Light", "light ", ""}) EXPECT_EQ(enumFromText<Shade>(text), std::nullopt) << text;
+
+    Json out = Json::object();
+    put(out, "shade", Shade::dark);
+    EXPECT_EQ(encodeLine(out), R"({"shade":"dark"})");
+    EXPECT_EQ(required<Shade>(out, "shade"), Shade::dark);
+    try {
+        required<Shade>(parse(R"({"shade":"grey"})"), "shade");
+        ADD_FAILURE() << "an unknown text decoded";
+    } catch (const DecodeError& error) {
+        EXPECT_STREQ(error.what(), R"(Key "shade": "grey" is not a valid shade (one of light, dark).)");
+    }
+    EXPECT_THROW(required<Shade>(parse(R"({"shade":0})"), "shade"), DecodeError);
 }

@@ -27,24 +27,38 @@ std::optional<QString> peripheralName(const QBluetoothDeviceInfo& info) {
 
 }  // namespace
 
-QtBluetoothCentral::QtBluetoothCentral(QObject* parent)
-    : QObject(parent), localDevice_(std::make_unique<QBluetoothLocalDevice>()) {
+QtBluetoothCentral::QtBluetoothCentral(QObject* parent) : QObject(parent) {
+    attach(std::make_unique<QBluetoothLocalDevice>());
+    reattachTimer_.setInterval(2000);
+    connect(&reattachTimer_, &QTimer::timeout, this, &QtBluetoothCentral::reattach);
+    // The first state is reported from the event loop, after the owner has
+    // installed its callbacks.
+    QTimer::singleShot(0, this, &QtBluetoothCentral::updateState);
+}
+
+void QtBluetoothCentral::attach(std::unique_ptr<QBluetoothLocalDevice> localDevice) {
+    agent_.reset();
+    localDevice_ = std::move(localDevice);
     connect(localDevice_.get(), &QBluetoothLocalDevice::hostModeStateChanged, this, [this] {
         accessRefused_ = false;
         updateState();
     });
-    if (localDevice_->isValid()) {
-        agent_ = std::make_unique<QBluetoothDeviceDiscoveryAgent>(localDevice_->address());
-        agent_->setLowEnergyDiscoveryTimeout(0);  // scan until told to stop
-        connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-                &QtBluetoothCentral::handleDiscovered);
-        connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this, &QtBluetoothCentral::handleUpdated);
-        connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-                &QtBluetoothCentral::handleAgentError);
-    }
-    // The first state is reported from the event loop, after the owner has
-    // installed its callbacks.
-    QTimer::singleShot(0, this, &QtBluetoothCentral::updateState);
+    if (!localDevice_->isValid()) return;
+    agent_ = std::make_unique<QBluetoothDeviceDiscoveryAgent>(localDevice_->address());
+    agent_->setLowEnergyDiscoveryTimeout(0);  // scan until told to stop
+    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
+            &QtBluetoothCentral::handleDiscovered);
+    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this, &QtBluetoothCentral::handleUpdated);
+    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this, &QtBluetoothCentral::handleAgentError);
+}
+
+void QtBluetoothCentral::reattach() {
+    auto localDevice = std::make_unique<QBluetoothLocalDevice>();
+    if (!localDevice->isValid()) return;  // still gone: try again later
+    reattachTimer_.stop();
+    resetting_ = false;
+    attach(std::move(localDevice));
+    updateState();
 }
 
 QtBluetoothCentral::~QtBluetoothCentral() {
@@ -77,7 +91,9 @@ void QtBluetoothCentral::startAgent() {
 
 void QtBluetoothCentral::updateState() {
     CentralState next;
-    if (!localDevice_->isValid()) {
+    if (resetting_) {
+        next = CentralState::resetting;
+    } else if (!localDevice_->isValid()) {
         next = CentralState::unsupported;
     } else if (accessRefused_) {
         next = CentralState::unauthorized;
@@ -117,11 +133,13 @@ void QtBluetoothCentral::handleAgentError(QBluetoothDeviceDiscoveryAgent::Error 
         break;
     case QBluetoothDeviceDiscoveryAgent::InputOutputError:
     case QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError:
-        // The adapter went away or failed; the owner hears about it as a state
-        // change and scans again once it is powered on.
-        if (state_ != CentralState::resetting) {
-            state_ = CentralState::resetting;
-            if (onStateChanged) onStateChanged();
+        // The adapter went away or failed. Qt does not notice it coming back,
+        // so look for it again every few seconds; the owner scans again once
+        // it reports poweredOn.
+        if (!resetting_) {
+            resetting_ = true;
+            reattachTimer_.start();
+            updateState();
         }
         break;
     default:

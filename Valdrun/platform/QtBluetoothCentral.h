@@ -12,6 +12,7 @@
 #include <QBluetoothLocalDevice>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,7 +20,8 @@ namespace valdrun {
 
 // The central over QtBluetooth and BlueZ. BlueZ names peripherals by their
 // address; `identifierForAddress` turns that into a UUID that stays the same
-// across restarts, so tracked devices are recognised again.
+// across restarts, so tracked devices are recognised again. An adapter that
+// goes away makes the state "resetting" until it is back.
 class QtBluetoothCentral final : public QObject, public BluetoothCentral {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
     static Uuid identifierForAddress(const QBluetoothAddress& address);
 
 private:
+    void attach(std::unique_ptr<QBluetoothLocalDevice> localDevice);
+    void reattach();
     void updateState();
     void startAgent();
     void handleDiscovered(const QBluetoothDeviceInfo& info);
@@ -46,6 +50,8 @@ private:
     bool scanWanted_ = false;
     bool accessRefused_ = false;
     bool stateKnown_ = false;
+    bool resetting_ = false;
+    QTimer reattachTimer_;
     // Addresses already reported in this scan (Qt repeats deviceDiscovered
     // before every deviceUpdated).
     QSet<quint64> reported_;

@@ -142,6 +142,24 @@ private slots:
         QTRY_VERIFY(bluez_->isDiscovering());
     }
 
+    void recoversWhenTheAdapterComesBack() {
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -70));
+        QtBluetoothCentral central;
+        Recorder recorder(central);
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
+        central.scanForPeripherals();
+        QTRY_COMPARE(recorder.advertisements.size(), 1);
+
+        QVERIFY(bluez_->removeAdapter());
+        QTRY_COMPARE(central.state(), CentralState::resetting);
+        QVERIFY(bluez_->addAdapter());
+        QTRY_COMPARE_WITH_TIMEOUT(central.state(), CentralState::poweredOn, 6000);
+        central.scanForPeripherals();
+        QTRY_VERIFY(bluez_->isDiscovering());
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:02", "Bag", -60));
+        QTRY_VERIFY(!recorder.from("AA:BB:CC:DD:EE:02").isEmpty());
+    }
+
     void monitorFollowsDevicesAndPowerThroughBlueZ() {
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -70));
         QTemporaryDir dir;

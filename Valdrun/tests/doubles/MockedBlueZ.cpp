@@ -29,8 +29,9 @@ bool succeeded(const QDBusMessage& reply) { return reply.type() == QDBusMessage:
 
 }  // namespace
 
-bool MockedBlueZ::start() {
-    if (!mock_.start()) return false;
+bool MockedBlueZ::start() { return mock_.start() && addAdapter(); }
+
+bool MockedBlueZ::addAdapter() {
     if (!succeeded(mock_.call("/", "org.bluez.Mock", "AddAdapter", {"hci0", "ci-host"}))) return false;
     for (const auto& [method, code] : {std::pair{"StartDiscovery", startDiscoveryCode}, {"StopDiscovery", stopDiscoveryCode}}) {
         if (!succeeded(mock_.call(adapterPath, mockInterface, "AddMethod", {adapterInterface, method, "", "", code})))
@@ -38,6 +39,8 @@ bool MockedBlueZ::start() {
     }
     return true;
 }
+
+bool MockedBlueZ::removeAdapter() { return succeeded(mock_.call("/", "org.bluez.Mock", "RemoveAdapter", {"hci0"})); }
 
 QString MockedBlueZ::devicePath(const QString& address) {
     return adapterPath + "/dev_" + QString(address).replace(':', '_').toUpper();

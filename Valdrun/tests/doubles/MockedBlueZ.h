@@ -21,6 +21,9 @@ public:
     bool setRssi(const QString& address, int rssi);
     bool setPowered(bool powered);
     bool isDiscovering();
+    // Takes the adapter away (as when a dongle is unplugged) and brings it back.
+    bool removeAdapter();
+    bool addAdapter();
 
 private:
     bool updateProperties(const QString& path, const QString& interface, const QVariantMap& properties);

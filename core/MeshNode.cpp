@@ -22,7 +22,9 @@ MeshNode::MeshNode(std::uint32_t number, std::string longName, std::string short
 
 MeshNodeReachability MeshNode::reachability(jsonwire::Instant now, double nearbyWindowSeconds) const {
     if (!lastSeen_) return MeshNodeReachability::stale();
-    const double age = std::chrono::duration<double>(now - *lastSeen_).count();
+    // Each instant is turned into seconds first: subtracting the two 64-bit
+    // nanosecond counts would overflow for instants centuries apart.
+    const double age = jsonwire::secondsSince1970(now) - jsonwire::secondsSince1970(*lastSeen_);
     if (age > nearbyWindowSeconds) return MeshNodeReachability::stale();
     if (hopsAway_ == 0u) return MeshNodeReachability::directlyHeard();
     return MeshNodeReachability::mesh(hopsAway_);

@@ -26,7 +26,13 @@ private:
 
 }  // namespace
 
-Instant SystemClock::now() const { return std::chrono::system_clock::now(); }
+// Kept to the precision of a double of seconds since 2001, the form the
+// monitors' files store instants in, so a record stamped now is equal to
+// itself after a save and a load.
+Instant SystemClock::now() const {
+    return jsonwire::instantFromSecondsSinceReferenceDate(
+        jsonwire::secondsSinceReferenceDate(std::chrono::system_clock::now()));
+}
 
 std::unique_ptr<Timer> SystemClock::makeTimer() { return std::make_unique<QtTimer>(); }
 

@@ -38,6 +38,14 @@ private slots:
         QCOMPARE(count, 2);
     }
 
+    void systemClockInstantsSurviveTheFilesDateForm() {
+        valdrun::SystemClock clock;
+        for (int i = 0; i < 1000; ++i) {
+            const auto now = clock.now();
+            QCOMPARE(jsonwire::instantFromSecondsSinceReferenceDate(jsonwire::secondsSinceReferenceDate(now)), now);
+        }
+    }
+
     void systemClockTimerRunsOnTheEventLoop() {
         valdrun::SystemClock clock;
         auto timer = clock.makeTimer();

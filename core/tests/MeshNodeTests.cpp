@@ -41,6 +41,7 @@ TEST(MeshNodeReachability, FollowsLastSeenThenHops) {
         {"hops unknown", ago(60s), std::nullopt, MeshNodeReachability::mesh(std::nullopt)},
         {"three hops", ago(60s), 3u, MeshNodeReachability::mesh(3)},
         {"three hops but stale", ago(7200s), 3u, MeshNodeReachability::stale()},
+        {"centuries ago", *jsonwire::parseIso8601("1700-01-01T00:00:00Z"), 0u, MeshNodeReachability::stale()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nodeSeen(c.lastSeen, c.hopsAway).reachability(now, 3600), c.expected) << c.name;

@@ -31,6 +31,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBonjour, "valdrun.bonjour", QtWarningMsg)
 
+// How often a client is tried again while the system bus is missing.
+constexpr unsigned busRetryMilliseconds = 2000;
+
 BonjourError errorFromAvahi(int code) {
     BonjourError error;
     error.kind = code == AVAHI_ERR_NO_DAEMON ? BonjourError::Kind::daemonNotRunning : BonjourError::Kind::other;
@@ -253,16 +256,25 @@ AvahiSession::~AvahiSession() {
 }
 
 // Without the daemon, NO_FAIL makes the client wait for it (CONNECTING)
-// instead of failing.
+// instead of failing. Without the system bus there is no client to wait with
+// (the library reports that as "no daemon" too): wait all the same, and try
+// again now and then until the bus is there.
 void AvahiSession::connect() {
     int error = 0;
-    client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &AvahiSession::onClientState, this,
-                               &error);
-    if (!client_) {
-        failure_ = errorFromAvahi(error);
-        qCWarning(lcBonjour) << "Could not connect to the Avahi daemon:" << failure_->description;
-        for (auto* browser : browsers_) browser->fail(*failure_);
+    const AvahiPoll* api = avahi_threaded_poll_get(poll_);
+    client_ = avahi_client_new(api, AVAHI_CLIENT_NO_FAIL, &AvahiSession::onClientState, this, &error);
+    if (client_) return;
+    if (error == AVAHI_ERR_NO_DAEMON && reconnect_) {
+        qCDebug(lcBonjour) << "No system bus; trying again in" << busRetryMilliseconds << "ms";
+        clientState_ = AVAHI_CLIENT_CONNECTING;
+        for (auto* browser : browsers_) browser->waitForDaemon();
+        timeval when{};
+        api->timeout_update(reconnect_, avahi_elapse_time(&when, busRetryMilliseconds, 0));
+        return;
     }
+    failure_ = errorFromAvahi(error);
+    qCWarning(lcBonjour) << "Could not connect to the Avahi daemon:" << failure_->description;
+    for (auto* browser : browsers_) browser->fail(*failure_);
 }
 
 void AvahiSession::onClientState(AvahiClient* client, AvahiClientState state, void* session) {
@@ -273,7 +285,8 @@ void AvahiSession::onReconnect(AvahiTimeout*, void* session) { static_cast<Avahi
 
 // A client whose daemon went away stays failed, and it must not be freed from
 // inside its own callback: replace it from a timeout instead. The new client
-// waits for the daemon to come back.
+// waits for the daemon to come back. The same timeout retries a connection
+// that could not be made for want of a system bus.
 void AvahiSession::reconnect() {
     const AvahiPoll* api = avahi_threaded_poll_get(poll_);
     api->timeout_update(reconnect_, nullptr);

@@ -12,9 +12,9 @@ class AvahiSession;
 //
 // Every browser made here shares one connection to the daemon, served by one
 // Avahi thread; the connection exists while at least one browser does. When the
-// daemon is not running (or goes away) each browser reports "waiting" with a
-// daemonNotRunning error and an empty result set, and resumes on its own once
-// the daemon is back.
+// daemon or the system bus is not there (or goes away) each browser reports
+// "waiting" with a daemonNotRunning error and an empty result set, and resumes
+// on its own once both are back.
 class AvahiBonjourBrowsing final : public BonjourBrowsing {
 public:
     AvahiBonjourBrowsing();

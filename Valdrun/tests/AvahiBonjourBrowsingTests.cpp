@@ -191,6 +191,34 @@ private slots:
         QTRY_COMPARE(reports.results, (QList<BonjourService>{{"Second Printer", "_ipp._tcp", "local.", "lo"}}));
         QCOMPARE(reports.lastPhase(), Phase::ready);
     }
+
+    void browsersWaitWhileTheSystemBusIsMissingAndResumeWhenItIsBack() {
+        // Hiding the bus's socket (on the wrapper's private /run) makes the
+        // bus absent to newcomers while the bus itself runs on.
+        const QString socket = "/run/dbus/system_bus_socket";
+        const QString hidden = socket + ".hidden";
+        QVERIFY(QFile::rename(socket, hidden));
+        const auto restore = qScopeGuard([&] { QFile::rename(hidden, socket); });
+
+        AvahiBonjourBrowsing browsing;
+        auto ipp = browsing.makeBrowser("_ipp._tcp");
+        Reports reports;
+        reports.attach(*ipp);
+        ipp->start();
+        const BonjourBrowserState waiting{
+            Phase::waiting, BonjourError{BonjourError::Kind::daemonNotRunning, -26 /* no daemon */, "Daemon not running"}};
+        QTRY_COMPARE(reports.lastPhase(), Phase::waiting);
+        QCOMPARE(reports.states.last(), waiting);
+
+        QVERIFY(QFile::rename(hidden, socket));
+        auto daemon = startDaemon();
+        QVERIFY(daemon->ready());
+        auto printer = publish("Test Printer", "_ipp._tcp", 631);
+        QVERIFY(printer->ready());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.results.size(), 1, 10000);
+        QCOMPARE(reports.lastPhase(), Phase::ready);
+        QVERIFY(!reports.saw(Phase::failed));
+    }
 };
 
 QTEST_GUILESS_MAIN(AvahiBonjourBrowsingTests)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RecordArrayFile.h"
+
 #include <LocalNetworkDevice.h>
 
 #include <QString>
@@ -10,38 +12,30 @@
 
 namespace valdrun {
 
-// The file local-network-devices.json: a compact JSON array of every known
-// local-network device, written whole and atomically, each record marked not
-// online (availability is found anew by every scan).
-//
-// A file that exists but cannot be read or decoded is never overwritten: on
-// loading it is moved aside (kept as "local-network-devices.json.unreadable-
-// <time>") and the list starts empty. If that move fails, saving is refused
-// until a later save manages the move, so the stored records are not lost.
+// The file local-network-devices.json: every known local-network device, each
+// record marked not online (availability is found anew by every scan). A
+// damaged file is kept as "local-network-devices.json.unreadable-<time>" and
+// never overwritten (see RecordArrayFile).
 class LocalNetworkDevicesFile {
 public:
-    explicit LocalNetworkDevicesFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit LocalNetworkDevicesFile(std::filesystem::path path) : file_(std::move(path)) {}
 
     // "<XDG data home>/Valdrun/local-network-devices.json".
     static std::filesystem::path defaultLocation();
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
     // The stored records in their stored order, all not online; empty when
     // there are none or the file was unusable.
     std::vector<core::LocalNetworkDevice> load();
     // Absent on success, else the reason for people.
-    std::optional<QString> save(const std::vector<core::LocalNetworkDevice>& devices);
+    std::optional<QString> save(std::vector<core::LocalNetworkDevice> devices);
 
-    // Where an unusable file was moved on loading, if it was.
-    const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
+    // Where an unusable file was moved, if it was.
+    const std::optional<std::filesystem::path>& movedAside() const { return file_.movedAside(); }
 
 private:
-    std::optional<QString> moveAside();
-
-    std::filesystem::path path_;
-    std::optional<std::filesystem::path> movedAside_;
-    bool mustMoveAside_ = false;  // an unusable file still sits at path_
+    RecordArrayFile<core::LocalNetworkDevice> file_;
 };
 
 }  // namespace valdrun

@@ -176,8 +176,10 @@ SerialRadio::~SerialRadio() { disconnect(); }
 asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> port, FrameHandler onFrame) {
     disconnect();
 
+    // The system calls see a path only up to its first NUL, so a path with
+    // one inside would name some other file; no file has that exact path.
     struct stat status {};
-    if (!port || port->empty() || ::stat(port->c_str(), &status) != 0) {
+    if (!port || port->empty() || port->find('\0') != std::string::npos || ::stat(port->c_str(), &status) != 0) {
         throw SerialRadioError::noRadio();
     }
     OwnedDescriptor fd(::open(port->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY));

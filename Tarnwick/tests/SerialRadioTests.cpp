@@ -291,6 +291,7 @@ TEST_F(SerialRadioTest, PortThatCannotBeUsedFailsWithItsTextAndLeavesNothingOpen
              Case{std::nullopt, SerialRadioError::Kind::noRadio, noRadio},
              Case{"", SerialRadioError::Kind::noRadio, noRadio},
              Case{(folder / "ttyACM9").string(), SerialRadioError::Kind::noRadio, noRadio},
+             Case{regularFile.string() + std::string("\0junk", 5), SerialRadioError::Kind::noRadio, noRadio},
              Case{folder.string(), SerialRadioError::Kind::openFailed, "Could not open the radio: Is a directory"},
              Case{regularFile.string(), SerialRadioError::Kind::setupFailed,
                   "Could not configure the serial connection: Inappropriate ioctl for device"},

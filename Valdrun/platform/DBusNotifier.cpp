@@ -43,12 +43,28 @@ void DBusNotifier::askCapabilities() {
 }
 
 void DBusNotifier::send(const Notification& notification) {
+    const QString identifier = notification.identifier;
+    // The server's id for the earlier notification is not known yet: the
+    // newest one goes out once it is, so it replaces rather than adds.
+    if (sending_.contains(identifier)) {
+        held_.insert(identifier, notification);
+        return;
+    }
+    sending_.insert(identifier);
+
     auto message = QDBusMessage::createMethodCall(service, path, interface, "Notify");
     const QString body = *bodyMarkup_ ? notification.body.toHtmlEscaped() : notification.body;
-    const QVariantMap hints{{"x-valdrun-identifier", notification.identifier}};
-    message << QString("Valdrun") << uint(0) << QString() << notification.title << body << QStringList() << hints
-            << int(-1);
-    bus_.asyncCall(message);
+    const QVariantMap hints{{"x-valdrun-identifier", identifier}, {"sound-name", "message-new-instant"}};
+    message << QString("Valdrun") << serverIds_.value(identifier, 0u) << QString() << notification.title << body
+            << QStringList() << hints << int(-1);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        sending_.remove(identifier);
+        const QDBusPendingReply<uint> reply = *finished;
+        if (!reply.isError()) serverIds_.insert(identifier, reply.value());
+        if (held_.contains(identifier)) send(held_.take(identifier));
+    });
 }
 
 }  // namespace valdrun

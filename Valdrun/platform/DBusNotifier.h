@@ -3,17 +3,21 @@
 #include "platform/Notifier.h"
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
 namespace valdrun {
 
 // Notifications through the desktop's org.freedesktop.Notifications service.
-// Calls are asynchronous and their outcome is not observed. Texts are plain:
-// where the server reads markup in bodies, the body is escaped first, so a
-// device's name can never become markup.
+// Calls are asynchronous; of their outcome only the server's id is kept, so
+// that a notification replaces the one shown earlier with its identifier.
+// Each asks for the desktop's sound for a new message. Texts are plain: where
+// the server reads markup in bodies, the body is escaped first, so a device's
+// name can never become markup.
 class DBusNotifier final : public QObject, public Notifier {
     Q_OBJECT
 public:
@@ -31,6 +35,9 @@ private:
     std::optional<bool> bodyMarkup_;  // known once the server has said
     bool askingCapabilities_ = false;
     QList<Notification> waiting_;
+    QHash<QString, uint> serverIds_;     // identifier → the server's id of its notification
+    QSet<QString> sending_;              // identifiers whose Notify has not been answered
+    QHash<QString, Notification> held_;  // the newest post for an identifier in sending_
 };
 
 }  // namespace valdrun

@@ -65,16 +65,29 @@ private slots:
         notifier.post({"bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0", "<b>Bike & Co</b> is gone",
                        "<b>Bike & Co</b> is near"});
         notifier.post({"second", "Second", "Body"});
+        // Posted before the server has answered the first: it must still replace it.
+        notifier.post({"second", "Second again", "Body"});
         QList<QVariantList> calls;
-        QTRY_COMPARE((calls = receivedCalls(daemon, "/org/freedesktop/Notifications", "Notify")).size(), 2);
+        QTRY_COMPARE((calls = receivedCalls(daemon, "/org/freedesktop/Notifications", "Notify")).size(), 3);
         const auto& first = calls[0];
         QCOMPARE(first.value(0).toString(), "Valdrun");
+        QCOMPARE(first.value(1).toUInt(), 0u);
         QCOMPARE(first.value(3).toString(), "<b>Bike & Co</b> is gone");  // the summary is never markup
         QCOMPARE(first.value(4).toString(), body);
         const auto hints = qdbus_cast<QVariantMap>(first.value(6));
         QCOMPARE(hints.value("x-valdrun-identifier").toString(),
                  "bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0");
+        QCOMPARE(hints.value("sound-name").toString(), "message-new-instant");
         QCOMPARE(calls[1].value(3).toString(), "Second");
+        QCOMPARE(calls[1].value(1).toUInt(), 0u);
+        // The mock numbers notifications from 1.
+        QCOMPARE(calls[2].value(3).toString(), "Second again");
+        QCOMPARE(calls[2].value(1).toUInt(), 2u);
+
+        // Later posts with a known identifier replace its notification too.
+        notifier.post({"bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0", "Gone again", "Body"});
+        QTRY_COMPARE((calls = receivedCalls(daemon, "/org/freedesktop/Notifications", "Notify")).size(), 4);
+        QCOMPARE(calls[3].value(1).toUInt(), 1u);
     }
 
     void wakeIsReportedWhenSleepEnds() {

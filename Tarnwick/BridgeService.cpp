@@ -105,7 +105,7 @@ asio::awaitable<void> BridgeService::sendText(const BridgeRequest& request) {
                                             " bytes, but one mesh packet carries at most " +
                                             std::to_string(maxDataPayloadBytes) + ".");
     }
-    const std::uint32_t packetID = randomPacketIdentifier();
+    const std::uint32_t packetID = randomNonZeroIdentifier();
 
     meshtastic::MeshPacket packet;
     packet.set_to(request.recipient.value_or(broadcastNodeNumber));
@@ -166,7 +166,7 @@ asio::awaitable<void> BridgeService::sendAdmin(const meshtastic::AdminMessage& m
     if (!message.SerializeToString(&payload)) {
         throw std::runtime_error("The administration message for the radio could not be encoded.");
     }
-    const std::uint32_t packetID = randomPacketIdentifier();
+    const std::uint32_t packetID = randomNonZeroIdentifier();
 
     meshtastic::MeshPacket packet;
     packet.set_to(to);

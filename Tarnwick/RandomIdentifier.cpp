@@ -7,7 +7,7 @@
 
 namespace tarnwick {
 
-std::uint32_t randomPacketIdentifier() {
+std::uint32_t randomNonZeroIdentifier() {
     for (;;) {
         std::uint32_t value = 0;
         const ssize_t n = ::getrandom(&value, sizeof value, 0);

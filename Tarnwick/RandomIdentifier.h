@@ -4,8 +4,9 @@
 
 namespace tarnwick {
 
-// A fresh packet identifier from the system's random source, uniform over
-// 1…4,294,967,295. Zero is never returned: the radio treats it as "no id".
-std::uint32_t randomPacketIdentifier();
+// A fresh identifier for a packet or a configuration request, from the
+// system's random source, uniform over 1…4,294,967,295. Zero is never
+// returned: the radio treats it as "no id".
+std::uint32_t randomNonZeroIdentifier();
 
 }  // namespace tarnwick

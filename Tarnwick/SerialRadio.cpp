@@ -1,5 +1,7 @@
 #include "SerialRadio.h"
 
+#include "RandomIdentifier.h"
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/posix/stream_descriptor.hpp>
@@ -19,7 +21,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <termios.h>
@@ -90,19 +91,6 @@ void configureTerminal(int fd) {
     }
     if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
         throw SerialRadioError::setupFailed(std::strerror(errno));
-    }
-}
-
-// Uniform over 1…4,294,967,295: zero is drawn again.
-std::uint32_t randomConfigId() {
-    for (;;) {
-        std::uint32_t value = 0;
-        const ssize_t n = ::getrandom(&value, sizeof value, 0);
-        if (n == static_cast<ssize_t>(sizeof value)) {
-            if (value != 0) return value;
-        } else if (n < 0 && errno != EINTR) {
-            throw std::system_error(errno, std::generic_category());
-        }
     }
 }
 
@@ -201,7 +189,7 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
     asio::co_spawn(executor_, readLoop(connection), asio::detached);
 
     meshtastic::ToRadio hello;
-    hello.set_want_config_id(randomConfigId());
+    hello.set_want_config_id(randomNonZeroIdentifier());
     try {
         co_await write(connection, std::move(hello));
     } catch (...) {

@@ -204,7 +204,8 @@ void LocalNetworkBrowser::checkLossAlerts(Instant now) {
         const auto since = offlineSince_.find(device.id);
         if (since == offlineSince_.end()) continue;
         const double absent = std::chrono::duration<double>(now - since->second).count();
-        if (absent < device.lossAlertDelay) continue;
+        // Written so that a delay that is not a number never comes due.
+        if (!(absent >= device.lossAlertDelay)) continue;
         lossAlertedIDs_.insert(device.id);
         notifier_.post(departureNotification(device));
         emit monitoringChanged();

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace std::chrono_literals;
 using valdrun::BonjourBrowserState;
@@ -459,6 +460,17 @@ private slots:
         QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
         r.clock.advanceSeconds(600);
         QCOMPARE(r.notifier.posted.size(), 2);
+    }
+
+    void delayThatIsNotANumberNeverComesDue() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.arm("Desk", std::numeric_limits<double>::quiet_NaN());
+        r.report(ssh, {});
+        r.clock.advanceSeconds(3600);
+        QVERIFY(r.notifier.posted.isEmpty());
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
     }
 
     void forgottenDeviceComesBackAsANewRecordAndUnknownIdsChangeNothing() {

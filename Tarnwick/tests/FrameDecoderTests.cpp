@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct StreamCase {
     std::vector<Bytes> payloads;  // everything returned, in order
     Bytes bufferAfter;            // decoder buffer after the last chunk
 };
+
+// Test listings show the case's name rather than a dump of its bytes.
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameDecoderStream : public testing::TestWithParam<StreamCase> {};
 

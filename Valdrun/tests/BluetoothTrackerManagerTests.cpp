@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -96,8 +95,6 @@ struct Monitor {
         for (const auto& record : manager->trackedDevices()) result << QString::fromStdString(record.name);
         return result;
     }
-
-    double secondsSinceStart() const { return std::chrono::duration<double>(clock.now() - ManualClock().now()).count(); }
 };
 
 }  // namespace

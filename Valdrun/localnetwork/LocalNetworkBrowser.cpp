@@ -93,15 +93,19 @@ void LocalNetworkBrowser::handle(const BonjourBrowserState& browserState, const 
     switch (browserState.phase) {
     case Phase::failed: {
         if (!isScanning_) return;
+        // A slot may stop the scan from these signals, which destroys the
+        // browser whose callback holds `serviceType`.
+        const QString type = serviceType;
         setState("Local Network scan failed");
         setError(browserState.error ? browserState.error->description : QString("Bonjour browsing failed."));
+        if (!isScanning_) return;
         // A failed browser reports nothing more, so its last results would keep
-        // their devices online for ever: they no longer count.
+        // their devices online for ever: they no longer count. The list keeps
+        // its order until the next report.
         const Instant now = clock_.now();
-        liveServiceKeysByType_.erase(serviceType);
+        liveServiceKeysByType_.erase(type);
         recomputeOnline();
         updateMonitoring(now);
-        sortDevices();
         emit devicesChanged();
         saveDevices();
         break;

@@ -319,17 +319,31 @@ private slots:
     void devicesSeenOnlyThroughAFailedBrowserGoOfflineAndCanDepart() {
         auto& r = *rig_;
         r.browser->start();
-        r.report(ipp, {service("Printer", ipp), service("Desk", ipp)});
+        r.report(ipp, {service("Printer", ipp), service("Desk", ipp), service("Attic", ipp)});
         r.report(ssh, {service("Desk", ssh)});
         r.arm("Printer");
         r.arm("Desk");
 
         r.reportState(ipp, {BonjourBrowserState::Phase::failed, BonjourError{BonjourError::Kind::other, -1, "Failure"}});
-        QCOMPARE(r.list(), (QStringList{"Desk", "(Printer)"}));
+        QCOMPARE(r.list(), (QStringList{"(Attic)", "Desk", "(Printer)"}));  // only reports sort
         QCOMPARE(r.status("Printer"), "Offline · waiting for grace period");
         QCOMPARE(r.browser->state(), "Local Network scan failed");
         r.clock.advanceSeconds(605);
         QCOMPARE(r.postedIdentifiers(), QStringList{"local-network-left-printer|local."});
+    }
+
+    void scanStoppedWhileAFailureIsReportedStaysStopped() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ipp, {service("Printer", ipp)});
+        fs::remove(r.file);
+        QObject::connect(r.browser.get(), &LocalNetworkBrowser::stateChanged, r.browser.get(), [&r] {
+            if (r.browser->state() == "Local Network scan failed") r.browser->stop();
+        });
+        r.reportState(ipp, {BonjourBrowserState::Phase::failed, BonjourError{BonjourError::Kind::other, -1, "Failure"}});
+        QVERIFY(!r.browser->isScanning());
+        QCOMPARE(r.list(), QStringList{"(Printer)"});
+        QVERIFY(!fs::exists(r.file));  // nothing more done for the stopped scan
     }
 
     void armedDeviceDepartsAfterItsDelayOnceAndReturns() {

@@ -2,6 +2,7 @@
 
 #include "localnetwork/LocalNetworkAlerts.h"
 
+#include <LossAlertDelay.h>
 #include <TextFolding.h>
 
 #include <algorithm>
@@ -266,7 +267,8 @@ void LocalNetworkBrowser::setLossAlert(bool enabled, const QString& id) {
 void LocalNetworkBrowser::setLossAlertDelay(double seconds, const QString& id) {
     auto* device = find(id.toStdString());
     if (!device) return;
-    device->lossAlertDelay = seconds;
+    // Delays are saved and shown as whole numbers: keep them finite and sane.
+    device->lossAlertDelay = core::limitedLossAlertDelay(seconds);
     if (device->isOnline) {
         offlineSince_.erase(device->id);
     } else {

@@ -61,7 +61,8 @@ public:
     Q_INVOKABLE void stopTracking(const QString& id);
     Q_INVOKABLE void forget(const QString& id);
     Q_INVOKABLE void setLossAlert(bool enabled, const QString& id);
-    // Stored as given, and the device's absence is counted anew from now.
+    // Stored as given up to a year (longer, or not a finite number: a year),
+    // and the device's absence is counted anew from now.
     Q_INVOKABLE void setLossAlertDelay(double seconds, const QString& id);
 
     // "Online · alarm armed", "Offline · alert sent", "Waiting to see this

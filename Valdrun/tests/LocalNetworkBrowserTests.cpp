@@ -487,6 +487,32 @@ private slots:
         QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
     }
 
+    void delayIsHeldToAYearSoTheDeviceCanStillBeSaved_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<double>("stored");
+        constexpr double year = 31'536'000;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << year;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << year;
+        QTest::newRow("huge") << 1e300 << year;
+        QTest::newRow("just over a year") << year + 1 << year;
+        QTest::newRow("a year") << year << year;
+        QTest::newRow("half an hour") << 1800.0 << 1800.0;
+    }
+    void delayIsHeldToAYearSoTheDeviceCanStillBeSaved() {
+        QFETCH(double, seconds);
+        QFETCH(double, stored);
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.browser->setLossAlertDelay(seconds, r.id("Desk"));
+        QCOMPARE(r.device("Desk").lossAlertDelay, stored);
+        r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});
+        QCOMPARE(r.browser->errorMessage(), QString());
+        const auto json = jsonwire::parse(readFile(r.file));
+        QCOMPARE(json.size(), 2u);
+        QCOMPARE(json[1]["lossAlertDelay"].get<double>(), stored);
+    }
+
     void forgottenDeviceComesBackAsANewRecordAndUnknownIdsChangeNothing() {
         auto& r = *rig_;
         r.browser->start();

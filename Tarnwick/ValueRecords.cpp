@@ -1,119 +1,77 @@
 #include "ValueRecords.h"
 
+#include <RecordFields.h>
+
+#include <tuple>
+
 namespace jsonwire {
 
 using namespace tarnwick;
 
-RadioSettings Codec<RadioSettings>::decode(const Json& value) {
-    requireObject(value);
-    RadioSettings settings;
-    settings.usePreset = required<bool>(value, "usePreset");
-    settings.region = required<Region>(value, "region");
-    settings.modemPreset = required<ModemPreset>(value, "modemPreset");
-    settings.hopLimit = required<std::uint32_t>(value, "hopLimit");
-    settings.channelNum = required<std::uint32_t>(value, "channelNum");
-    settings.txEnabled = required<bool>(value, "txEnabled");
-    settings.txPower = required<std::int32_t>(value, "txPower");
-    settings.rxBoostedGain = required<bool>(value, "rxBoostedGain");
-    settings.overrideDutyCycle = required<bool>(value, "overrideDutyCycle");
-    settings.overrideFrequency = required<float>(value, "overrideFrequency");
-    return settings;
-}
+namespace {
 
-Json Codec<RadioSettings>::encode(const RadioSettings& settings) {
-    Json object = Json::object();
-    put(object, "usePreset", settings.usePreset);
-    put(object, "region", settings.region);
-    put(object, "modemPreset", settings.modemPreset);
-    put(object, "hopLimit", settings.hopLimit);
-    put(object, "channelNum", settings.channelNum);
-    put(object, "txEnabled", settings.txEnabled);
-    put(object, "txPower", settings.txPower);
-    put(object, "rxBoostedGain", settings.rxBoostedGain);
-    put(object, "overrideDutyCycle", settings.overrideDutyCycle);
-    put(object, "overrideFrequency", settings.overrideFrequency);
-    return object;
-}
+const std::tuple radioSettingsFields{
+    Field{"usePreset", &RadioSettings::usePreset},
+    Field{"region", &RadioSettings::region},
+    Field{"modemPreset", &RadioSettings::modemPreset},
+    Field{"hopLimit", &RadioSettings::hopLimit},
+    Field{"channelNum", &RadioSettings::channelNum},
+    Field{"txEnabled", &RadioSettings::txEnabled},
+    Field{"txPower", &RadioSettings::txPower},
+    Field{"rxBoostedGain", &RadioSettings::rxBoostedGain},
+    Field{"overrideDutyCycle", &RadioSettings::overrideDutyCycle},
+    Field{"overrideFrequency", &RadioSettings::overrideFrequency},
+};
 
-PositionValue Codec<PositionValue>::decode(const Json& value) {
-    requireObject(value);
-    PositionValue position;
-    position.id = required<Uuid>(value, "id");
-    position.nodeNumber = required<std::uint32_t>(value, "nodeNumber");
-    position.latitude = required<double>(value, "latitude");
-    position.longitude = required<double>(value, "longitude");
-    position.altitude = optional<std::int32_t>(value, "altitude");
-    position.timestamp = required<Instant>(value, "timestamp");
-    return position;
-}
+const std::tuple positionValueFields{
+    Field{"id", &PositionValue::id},
+    Field{"nodeNumber", &PositionValue::nodeNumber},
+    Field{"latitude", &PositionValue::latitude},
+    Field{"longitude", &PositionValue::longitude},
+    Field{"altitude", &PositionValue::altitude},
+    Field{"timestamp", &PositionValue::timestamp},
+};
 
-Json Codec<PositionValue>::encode(const PositionValue& position) {
-    Json object = Json::object();
-    put(object, "id", position.id);
-    put(object, "nodeNumber", position.nodeNumber);
-    put(object, "latitude", position.latitude);
-    put(object, "longitude", position.longitude);
-    put(object, "altitude", position.altitude);
-    put(object, "timestamp", position.timestamp);
-    return object;
-}
+const std::tuple nodeValueFields{
+    Field{"number", &NodeValue::number},
+    Field{"longName", &NodeValue::longName},
+    Field{"shortName", &NodeValue::shortName},
+    Field{"hardware", &NodeValue::hardware},
+    Field{"batteryLevel", &NodeValue::batteryLevel},
+    Field{"voltage", &NodeValue::voltage},
+    Field{"signalToNoise", &NodeValue::signalToNoise},
+    Field{"hopsAway", &NodeValue::hopsAway},
+    Field{"lastSeen", &NodeValue::lastSeen},
+    Field{"position", &NodeValue::position},
+};
 
-NodeValue Codec<NodeValue>::decode(const Json& value) {
-    requireObject(value);
-    NodeValue node;
-    node.number = required<std::uint32_t>(value, "number");
-    node.longName = required<std::string>(value, "longName");
-    node.shortName = required<std::string>(value, "shortName");
-    node.hardware = required<std::string>(value, "hardware");
-    node.batteryLevel = optional<std::uint32_t>(value, "batteryLevel");
-    node.voltage = optional<float>(value, "voltage");
-    node.signalToNoise = optional<float>(value, "signalToNoise");
-    node.hopsAway = optional<std::uint32_t>(value, "hopsAway");
-    node.lastSeen = optional<Instant>(value, "lastSeen");
-    node.position = optional<PositionValue>(value, "position");
-    return node;
-}
+const std::tuple messageValueFields{
+    Field{"id", &MessageValue::id},
+    Field{"packetID", &MessageValue::packetID},
+    Field{"sender", &MessageValue::sender},
+    Field{"recipient", &MessageValue::recipient},
+    Field{"channel", &MessageValue::channel},
+    Field{"text", &MessageValue::text},
+    Field{"timestamp", &MessageValue::timestamp},
+    Field{"isOutgoing", &MessageValue::isOutgoing},
+};
 
-Json Codec<NodeValue>::encode(const NodeValue& node) {
-    Json object = Json::object();
-    put(object, "number", node.number);
-    put(object, "longName", node.longName);
-    put(object, "shortName", node.shortName);
-    put(object, "hardware", node.hardware);
-    put(object, "batteryLevel", node.batteryLevel);
-    put(object, "voltage", node.voltage);
-    put(object, "signalToNoise", node.signalToNoise);
-    put(object, "hopsAway", node.hopsAway);
-    put(object, "lastSeen", node.lastSeen);
-    put(object, "position", node.position);
-    return object;
-}
+}  // namespace
 
-MessageValue Codec<MessageValue>::decode(const Json& value) {
-    requireObject(value);
-    MessageValue message;
-    message.id = required<Uuid>(value, "id");
-    message.packetID = required<std::uint32_t>(value, "packetID");
-    message.sender = required<std::uint32_t>(value, "sender");
-    message.recipient = required<std::uint32_t>(value, "recipient");
-    message.channel = required<std::uint32_t>(value, "channel");
-    message.text = required<std::string>(value, "text");
-    message.timestamp = required<Instant>(value, "timestamp");
-    message.isOutgoing = required<bool>(value, "isOutgoing");
-    return message;
-}
+RadioSettings Codec<RadioSettings>::decode(const Json& value) { return decodeFields(value, radioSettingsFields); }
 
-Json Codec<MessageValue>::encode(const MessageValue& message) {
-    Json object = Json::object();
-    put(object, "id", message.id);
-    put(object, "packetID", message.packetID);
-    put(object, "sender", message.sender);
-    put(object, "recipient", message.recipient);
-    put(object, "channel", message.channel);
-    put(object, "text", message.text);
-    put(object, "timestamp", message.timestamp);
-    put(object, "isOutgoing", message.isOutgoing);
-    return object;
-}
+Json Codec<RadioSettings>::encode(const RadioSettings& settings) { return encodeFields(settings, radioSettingsFields); }
+
+PositionValue Codec<PositionValue>::decode(const Json& value) { return decodeFields(value, positionValueFields); }
+
+Json Codec<PositionValue>::encode(const PositionValue& position) { return encodeFields(position, positionValueFields); }
+
+NodeValue Codec<NodeValue>::decode(const Json& value) { return decodeFields(value, nodeValueFields); }
+
+Json Codec<NodeValue>::encode(const NodeValue& node) { return encodeFields(node, nodeValueFields); }
+
+MessageValue Codec<MessageValue>::decode(const Json& value) { return decodeFields(value, messageValueFields); }
+
+Json Codec<MessageValue>::encode(const MessageValue& message) { return encodeFields(message, messageValueFields); }
 
 }  // namespace jsonwire

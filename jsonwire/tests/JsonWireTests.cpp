@@ -1,5 +1,6 @@
 #include "EnumText.h"
 #include "JsonWire.h"
+#include "RecordFields.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,18 @@ bool decodes(const std::function<void(const Json&)>& decode, const char* text) {
 }
 
 enum class Shade { light, dark };
+
+struct Pin {
+    std::uint32_t number = 0;
+    std::optional<std::string> label;
+    Shade shade = Shade::light;
+};
+
+const std::tuple pinFields{
+    Field{"number", &Pin::number},
+    Field{"label", &Pin::label},
+    Field{"shade", &Pin::shade},
+};
 
 }  // namespace
 
@@ -204,4 +217,29 @@ TEST(JsonWire, TextEnumerationsUseTheirOneTableBothWays) {
         EXPECT_STREQ(error.what(), R"(Key "shade": "grey" is not a valid shade (one of light, dark).)");
     }
     EXPECT_THROW(required<Shade>(parse(R"({"shade":0})"), "shade"), DecodeError);
+}
+
+TEST(JsonWire, RecordFieldsCodeEachKeyOnceBothWays) {
+    EXPECT_EQ(encodeLine(encodeFields(Pin{7, std::nullopt, Shade::dark}, pinFields)), R"({"number":7,"shade":"dark"})");
+    const Pin pin = decodeFields(parse(R"({"label":"a/b","number":4294967295,"shade":"light"})"), pinFields);
+    EXPECT_EQ(pin.number, 4294967295u);
+    EXPECT_EQ(pin.label, "a/b");
+    EXPECT_EQ(decodeFields(parse(R"({"label":null,"number":1,"shade":"dark"})"), pinFields).label, std::nullopt);
+
+    // Checked in list order: the first failing field is the one reported.
+    const std::vector<std::pair<const char*, const char*>> failures = {
+        {R"([])", "Expected an object"},
+        {R"({"shade":"dark"})", R"(Missing required key "number".)"},
+        {R"({"number":-1,"label":1})", R"(Key "number": )"},
+        {R"({"number":1,"label":1})", R"(Key "label": )"},
+        {R"({"number":1,"shade":null})", R"(Required key "shade" is null.)"},
+    };
+    for (const auto& [text, start] : failures) {
+        try {
+            decodeFields(parse(text), pinFields);
+            ADD_FAILURE() << text << " decoded";
+        } catch (const DecodeError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(start)) << text << ": " << error.what();
+        }
+    }
 }

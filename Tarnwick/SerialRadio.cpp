@@ -4,6 +4,7 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/steady_timer.hpp>
@@ -94,6 +95,24 @@ void configureTerminal(int fd) {
     }
 }
 
+// A timer on a clock that keeps counting while the computer sleeps.
+OwnedDescriptor bootClockTimer() {
+    const int fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0) {
+        throw std::system_error(errno, std::generic_category());
+    }
+    return OwnedDescriptor(fd);
+}
+
+// One expiry, `after` from now.
+itimerspec onceAfter(std::chrono::nanoseconds after) {
+    after = std::max(after, std::chrono::nanoseconds(1));  // 0 would disarm
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(after.count() / 1'000'000'000);
+    spec.it_value.tv_nsec = static_cast<long>(after.count() % 1'000'000'000);
+    return spec;
+}
+
 std::vector<std::uint8_t> frameFor(const meshtastic::ToRadio& message) {
     std::string bytes;
     if (!message.SerializeToString(&bytes)) {
@@ -121,8 +140,13 @@ struct SerialRadio::Connection {
         std::optional<Answer> outcome;
     };
 
-    Connection(const asio::any_io_executor& executor, int fd, FrameHandler handler)
-        : port(executor, fd), onFrame(std::move(handler)), writeDone(executor, asio::steady_timer::time_point::max()) {}
+    Connection(const asio::any_io_executor& executor, int fd, int drainTimerFd, std::chrono::nanoseconds drainTimeout,
+               FrameHandler handler)
+        : port(executor, fd),
+          onFrame(std::move(handler)),
+          writeDone(executor, asio::steady_timer::time_point::max()),
+          drainTimer(executor, drainTimerFd),
+          drainTimeout(drainTimeout) {}
 
     void resolve(Answer answer) {
         if (answerWait && !answerWait->outcome) {
@@ -138,8 +162,26 @@ struct SerialRadio::Connection {
         resolve(Answer::notConnected);
         asio::error_code ignored;
         port.close(ignored);
+        drainTimer.close(ignored);
         decoder = {};
         writeDone.cancel();
+    }
+
+    // Waits until the port takes bytes again; false when it took none for
+    // `drainTimeout`. `portError` is the error of the port's wait, which is
+    // cancelled when the time runs out.
+    asio::awaitable<bool> waitUntilWritable(asio::error_code& portError) {
+        using namespace asio::experimental::awaitable_operators;
+        const itimerspec spec = onceAfter(drainTimeout);
+        if (::timerfd_settime(drainTimer.native_handle(), 0, &spec, nullptr) != 0) {
+            throw std::system_error(errno, std::generic_category());
+        }
+        asio::error_code timerError;
+        const auto first = co_await (
+            port.async_wait(asio::posix::stream_descriptor::wait_write, asio::redirect_error(use_awaitable, portError)) ||
+            drainTimer.async_wait(asio::posix::stream_descriptor::wait_read,
+                                  asio::redirect_error(use_awaitable, timerError)));
+        co_return first.index() == 0;
     }
 
     asio::posix::stream_descriptor port;
@@ -151,13 +193,17 @@ struct SerialRadio::Connection {
     // wake the sends that wait for their turn.
     bool writing = false;
     asio::steady_timer writeDone;
+    // Bounds each wait for a full output buffer to drain.
+    asio::posix::stream_descriptor drainTimer;
+    std::chrono::nanoseconds drainTimeout;
     bool open = true;
 };
 
 // ---------------------------------------------------------------- link
 
-SerialRadio::SerialRadio(asio::any_io_executor executor, std::chrono::nanoseconds handshakeTimeout)
-    : executor_(std::move(executor)), handshakeTimeout_(handshakeTimeout) {}
+SerialRadio::SerialRadio(asio::any_io_executor executor, std::chrono::nanoseconds handshakeTimeout,
+                         std::chrono::nanoseconds drainTimeout)
+    : executor_(std::move(executor)), handshakeTimeout_(handshakeTimeout), drainTimeout_(drainTimeout) {}
 
 SerialRadio::~SerialRadio() { disconnect(); }
 
@@ -176,12 +222,11 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
     }
     configureTerminal(fd.get());
 
-    OwnedDescriptor timer(::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC));
-    if (timer.get() < 0) {
-        throw std::system_error(errno, std::generic_category());
-    }
+    OwnedDescriptor timer = bootClockTimer();
+    OwnedDescriptor drainTimer = bootClockTimer();
 
-    auto connection = std::make_shared<Connection>(executor_, fd.release(), std::move(onFrame));
+    auto connection = std::make_shared<Connection>(executor_, fd.release(), drainTimer.release(), drainTimeout_,
+                                                   std::move(onFrame));
     // The wait exists before the first byte can be read, so an answer that
     // comes quickly is never missed.
     connection->answerWait.reset(new Connection::AnswerWait{{executor_, timer.release()}, std::nullopt});
@@ -193,16 +238,14 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
     try {
         co_await write(connection, std::move(hello));
     } catch (...) {
+        connection->answerWait.reset();  // its timer is released now, not with the reader
         close(connection);
         throw;
     }
 
     auto& wait = *connection->answerWait;
     if (!wait.outcome) {
-        const auto timeout = std::max(handshakeTimeout_, std::chrono::nanoseconds(1));  // 0 would disarm
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(timeout.count() / 1'000'000'000);
-        spec.it_value.tv_nsec = static_cast<long>(timeout.count() % 1'000'000'000);
+        const itimerspec spec = onceAfter(handshakeTimeout_);
         if (::timerfd_settime(wait.timer.native_handle(), 0, &spec, nullptr) != 0) {
             const int error = errno;
             close(connection);
@@ -294,11 +337,18 @@ asio::awaitable<void> SerialRadio::write(std::shared_ptr<Connection> connection,
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             throw std::system_error(errno, std::generic_category());
         }
-        // The port's output buffer is full: wait until it drains.
-        co_await connection->port.async_wait(asio::posix::stream_descriptor::wait_write,
-                                             asio::redirect_error(use_awaitable, ec));
+        // The port's output buffer is full: wait until it drains, but not for
+        // ever, or a radio that stays attached and no longer reads would hold
+        // this write, and the request behind it, for good.
+        const bool drained = co_await connection->waitUntilWritable(ec);
         if (!connection->open) {
             throw SerialRadioError::notConnected();
+        }
+        if (!drained) {
+            // Part of the frame may be on the wire, and the radio would take
+            // the next bytes as its rest; the next connect starts clean.
+            connection->close();
+            throw std::system_error(EAGAIN, std::generic_category());
         }
         if (ec) {
             throw std::system_error(ec);

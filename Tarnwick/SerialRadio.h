@@ -6,8 +6,8 @@
 // on a single thread; they run one at a time and interleave only where a
 // coroutine suspends):
 //
-//   SerialRadio radio(executor);                 // hand-shake time-out 8 s
-//   SerialRadio radio(executor, 200ms);          // shorter time-out for tests
+//   SerialRadio radio(executor);                 // hand-shake 8 s, drain 3 s
+//   SerialRadio radio(executor, 200ms, 100ms);   // shorter time-outs for tests
 //
 //   std::string path = co_await radio.connect(port, onFrame);
 //       Drops any earlier connection, opens and configures `port` (115200
@@ -21,7 +21,10 @@
 //       Frames and writes one message, waiting while the port's output buffer
 //       is full. Throws SerialRadioError::notConnected when closed,
 //       PayloadTooLong when the message does not fit in one frame (nothing is
-//       written), or std::system_error for a write error.
+//       written), or std::system_error for a write error. A port that takes
+//       no byte for the drain time-out (a radio that is still attached but
+//       no longer reads) fails the write with EAGAIN and closes the
+//       connection. The handshake of connect is written the same way.
 //
 //   radio.disconnect();
 //       Closes the connection; a pending connect fails with notConnected.
@@ -77,9 +80,11 @@ public:
     using FrameHandler = std::function<asio::awaitable<void>(meshtastic::FromRadio)>;
 
     static constexpr std::chrono::nanoseconds defaultHandshakeTimeout = std::chrono::seconds(8);
+    static constexpr std::chrono::nanoseconds defaultDrainTimeout = std::chrono::seconds(3);
 
     explicit SerialRadio(asio::any_io_executor executor,
-                         std::chrono::nanoseconds handshakeTimeout = defaultHandshakeTimeout);
+                         std::chrono::nanoseconds handshakeTimeout = defaultHandshakeTimeout,
+                         std::chrono::nanoseconds drainTimeout = defaultDrainTimeout);
     ~SerialRadio();
 
     SerialRadio(const SerialRadio&) = delete;
@@ -100,6 +105,7 @@ private:
 
     asio::any_io_executor executor_;
     std::chrono::nanoseconds handshakeTimeout_;
+    std::chrono::nanoseconds drainTimeout_;
     // Present while a port is open; a connection closed by a read error is
     // dropped here the next time it is looked at.
     std::shared_ptr<Connection> connection_;

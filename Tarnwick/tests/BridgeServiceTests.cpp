@@ -708,4 +708,37 @@ TEST(BridgeService, ReportsARadioThatNeverAnswers) {
     EXPECT_EQ(bridge.replyTo(id, 12s), errorReply(id, "The selected device did not answer as a Meshtastic radio."));
 }
 
+// A radio that stays attached but no longer reads: once the line holds all it
+// can, the send that waits for room fails after the link's drain time-out
+// instead of holding the bridge, the link is closed, and the bridge goes on
+// answering and ends at the end of its input.
+TEST(BridgeService, ReportsARadioThatStopsReading) {
+    FakeRadio radio;
+    Bridge bridge;
+    bridge.connect(radio, {myInfo(localNode)});
+
+    const std::string longest(233, 'x');
+    Json failure;
+    std::string failedID;
+    for (int sends = 0; sends < 2000 && failure.empty(); ++sends) {
+        const auto id = bridge.request({{"command", "sendText"}, {"text", longest}});
+        Json reply = bridge.replyTo(id, 10s);
+        if (reply.value("event", "") != "sent") {
+            failure = std::move(reply);
+            failedID = id;
+        }
+    }
+    EXPECT_EQ(failure, errorReply(failedID, "Resource temporarily unavailable"));
+
+    const auto next = bridge.request({{"command", "sendText"}, {"text", "hi"}});
+    EXPECT_EQ(bridge.replyTo(next), errorReply(next, "The Meshtastic radio is not connected."));
+
+    bridge.process().closeInput();
+    const auto rest = bridge.process().readRemainingLines(5s);
+    ASSERT_EQ(rest.size(), 1U);
+    EXPECT_EQ(jsonwire::parse(rest[0]).value("event", ""), "disconnected");
+    EXPECT_EQ(bridge.process().waitForExit(5s), 0);
+    EXPECT_EQ(bridge.process().errorOutput(), "");
+}
+
 }  // namespace

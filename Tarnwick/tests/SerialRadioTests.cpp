@@ -66,8 +66,9 @@ meshtastic::ToRadio textPacket(const std::string& text) {
 // background thread; the test thread plays the radio and the request loop.
 class SerialRadioTest : public testing::Test {
 protected:
-    explicit SerialRadioTest(std::chrono::nanoseconds handshakeTimeout = SerialRadio::defaultHandshakeTimeout)
-        : link_(std::make_unique<SerialRadio>(io_.get_executor(), handshakeTimeout)) {}
+    explicit SerialRadioTest(std::chrono::nanoseconds handshakeTimeout = SerialRadio::defaultHandshakeTimeout,
+                             std::chrono::nanoseconds drainTimeout = SerialRadio::defaultDrainTimeout)
+        : link_(std::make_unique<SerialRadio>(io_.get_executor(), handshakeTimeout, drainTimeout)) {}
 
     ~SerialRadioTest() override {
         onLinkThread([this] { link_.reset(); });
@@ -161,6 +162,29 @@ class ShortHandshakeTest : public SerialRadioTest {
 protected:
     static constexpr auto timeout = 300ms;
     ShortHandshakeTest() : SerialRadioTest(timeout) {}
+};
+
+// Writes towards the radio, which reads nothing, until the terminal takes no
+// more: not even a single byte (it can still find room where a block does
+// not), and not after a pause in which the line discipline could move some on.
+void fillTheRadiosInput(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const std::vector<char> block(4096, 'x');
+    for (int refused = 0; refused < 3;) {
+        if (::write(fd, block.data(), block.size()) > 0 || ::write(fd, block.data(), 1) > 0) {
+            refused = 0;
+        } else {
+            ++refused;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    ::close(fd);
+}
+
+class ShortDrainTest : public SerialRadioTest {
+protected:
+    ShortDrainTest() : SerialRadioTest(SerialRadio::defaultHandshakeTimeout, 200ms) {}
 };
 
 TEST_F(SerialRadioTest, ConnectConfiguresTheTerminalAndAnswersAfterTheRadiosLogText) {
@@ -430,6 +454,48 @@ TEST_F(SerialRadioTest, SendWritesWholeFramesAndRefusesAMessageTooLongForOne) {
     meshtastic::ToRadio received;
     ASSERT_TRUE(received.ParseFromArray(payload.data(), static_cast<int>(payload.size())));
     EXPECT_EQ(received.packet().decoded().payload(), text);
+}
+
+// A radio that stays attached but no longer reads: once the terminal holds
+// all it can, the write that waits for room gives up after the drain time-out
+// instead of waiting for good, and the link is closed.
+TEST_F(ShortDrainTest, RadioThatStopsReadingFailsTheWriteAndClosesTheLink) {
+    FakeRadio radio;
+    connectTo(radio);
+
+    // The radio reads nothing from here on; a few of the largest frames are
+    // more than the terminal holds.
+    const std::string text(65000, 'x');
+    std::string failure;
+    for (int sends = 0; sends < 4 && failure.empty(); ++sends) {
+        try {
+            send(textPacket(text));
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again);
+            failure = e.what();
+        }
+    }
+    EXPECT_EQ(failure, "Resource temporarily unavailable");
+    try {
+        send(textPacket("next"));
+        ADD_FAILURE() << "send after the failed write succeeded";
+    } catch (const SerialRadioError& e) {
+        EXPECT_EQ(e.kind(), SerialRadioError::Kind::notConnected);
+    }
+
+    // A new connect cannot write its handshake either: it fails the same way
+    // and leaves nothing open.
+    fillTheRadiosInput(radio.path());
+    const std::size_t descriptorsBefore = openDescriptors();
+    auto pending = connect(radio.path());
+    try {
+        finish(pending);
+        ADD_FAILURE() << "connect succeeded";
+    } catch (const std::system_error& e) {
+        EXPECT_STREQ(e.what(), "Resource temporarily unavailable");
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_THROW(send(textPacket("after")), SerialRadioError);
 }
 
 TEST_F(SerialRadioTest, EarlierConnectionNeverReachesTheNewOne) {

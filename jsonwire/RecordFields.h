@@ -18,6 +18,9 @@ struct Field {
     Member Record::*member;
 };
 
+template <class Record, class Member>
+Field(const char*, Member Record::*) -> Field<Record, Member>;
+
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>

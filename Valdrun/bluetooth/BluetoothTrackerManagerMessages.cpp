@@ -56,7 +56,12 @@ void BluetoothTrackerManager::sendIMessageAlert(const QString& text, const QStri
 QString BluetoothTrackerManager::shortTimeNow() const {
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now().time_since_epoch()).count();
-    return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(), QLocale::ShortFormat);
+    // Hours and minutes in the user's style; the C locale's short format
+    // carries seconds, so there it falls back to a 24-hour clock.
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (format.contains(u's')) format = "HH:mm";
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(), format);
 }
 
 }  // namespace valdrun

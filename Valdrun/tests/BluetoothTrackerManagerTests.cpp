@@ -687,6 +687,27 @@ private slots:
         QCOMPARE(m.notifier.posted.size(), 2);
     }
 
+    void sentTimesShowHoursAndMinutesInEveryLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("C") << QLocale::c() << "22:13";  // its own short format carries seconds
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "22:13";
+    }
+    void sentTimesShowHoursAndMinutesInEveryLocale() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, time);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        Monitor m;
+        m.settings.setValue("bluetoothLossIMessageEnabled", true);
+        m.settings.setValue("bluetoothLossIMessageRecipient", "bob@example.com");
+        auto& monitor = m.create();
+        m.trackWithAlert(bike, "Bike");
+        m.clock.advanceSeconds(30);
+        QCOMPARE(monitor.iMessageStatus(), "Last alert sent at " + time);
+    }
+
     void deliveryOffOrFailingLeavesTheNotificationsAlone_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("recipient");

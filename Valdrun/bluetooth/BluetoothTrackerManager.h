@@ -157,7 +157,8 @@ private:
     void scanRadio();
 
     // Tracking and alerts.
-    void saveTrackedDevices();
+    enum class SaveTrigger { user, discovery };
+    void saveTrackedDevices(SaveTrigger trigger = SaveTrigger::user);
     void updateTrackedDevice(const DiscoveredTracker& device, Instant now);
     void checkLossAlerts(Instant now);
     void sendRecoveryAlert(const core::TrackedBluetoothDevice& device);

@@ -31,7 +31,7 @@ auto findRecord(List& list, const Uuid& id) {
 
 // MARK: The file
 
-void BluetoothTrackerManager::saveTrackedDevices() {
+void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
     const Instant now = clock_.now();
     const auto failure = trackedFile_.save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
     if (!failure) {
@@ -41,8 +41,9 @@ void BluetoothTrackerManager::saveTrackedDevices() {
         return;
     }
     lastFailedSave_ = now;
-    // One alert per failing episode; further failures stay quiet until a save works.
-    if (saveFailureShown_) return;
+    // The user hears of every change of theirs that was not kept; discovery's
+    // retries alert once per failing episode, until a save works.
+    if (trigger == SaveTrigger::discovery && saveFailureShown_) return;
     saveFailureShown_ = true;
     setErrorMessage("Could not save the tracked Bluetooth devices: " + *failure);
 }
@@ -154,7 +155,7 @@ void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& devic
     const Instant current = clock_.now();
     const bool saveDue = !lastTrackedSave_ || current - *lastTrackedSave_ >= discoverySaveInterval;
     const bool retryDue = !lastFailedSave_ || current - *lastFailedSave_ >= discoverySaveInterval;
-    if (saveDue && retryDue) saveTrackedDevices();
+    if (saveDue && retryDue) saveTrackedDevices(SaveTrigger::discovery);
 }
 
 // MARK: Alerts

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -533,6 +534,40 @@ private slots:
         monitor.renameTrackedDevice(keys, "Bag");
         QCOMPARE(errors.count(), 3);
         QVERIFY(monitor.errorMessage());
+    }
+
+    void everyFailedSaveTheUserAsksForIsReported() {
+        Monitor m;
+        core::AtomicFile::write(m.folder(), "in the way");
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60, "Keys");
+        m.hear(bike, -60, "Bike");
+        monitor.track(*m.listed(keys));
+        m.clock.advanceSeconds(6);
+        m.hear(keys, -60, "Keys");  // a quiet retry from discovery, failing too
+
+        const std::vector<std::pair<const char*, std::function<void()>>> actions{
+            {"track", [&] { monitor.track(*m.listed(bike)); }},
+            {"rename", [&] { monitor.renameTrackedDevice(keys, "Bag"); }},
+            {"alert on", [&] { monitor.setLossAlert(true, keys); }},
+            {"alert off", [&] { monitor.setLossAlert(false, keys); }},
+            {"delay", [&] { monitor.setLossAlertDelay(60, keys); }},
+            {"stop tracking", [&] { monitor.stopTracking(bike); }},
+        };
+        for (const auto& [name, action] : actions) {
+            monitor.setErrorMessage(std::nullopt);  // the user dismissed the last one
+            action();
+            QVERIFY2(monitor.errorMessage() &&
+                         monitor.errorMessage()->startsWith("Could not save the tracked Bluetooth devices: "),
+                     name);
+        }
+
+        // Discovery's retries, due every 5 s, still stay quiet.
+        monitor.setErrorMessage(std::nullopt);
+        m.clock.advanceSeconds(6);
+        m.hear(keys, -60, "Keys");
+        QVERIFY(!monitor.errorMessage());
     }
 
     // MARK: Location

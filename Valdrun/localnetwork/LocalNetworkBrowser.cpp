@@ -108,7 +108,7 @@ void LocalNetworkBrowser::handle(const BonjourBrowserState& browserState, const 
         recomputeOnline();
         updateMonitoring(now);
         emit devicesChanged();
-        saveDevices();
+        saveDevices(SaveTrigger::report);
         break;
     }
     case Phase::waiting:
@@ -162,7 +162,7 @@ void LocalNetworkBrowser::receive(const QList<BonjourService>& results, const QS
 
     const auto online = std::count_if(devices_.begin(), devices_.end(), [](const auto& d) { return d.isOnline; });
     setState(online == 0 ? QString("Listening for Bonjour services…") : QString::number(online) + " devices available");
-    saveDevices();
+    saveDevices(SaveTrigger::report);
 }
 
 void LocalNetworkBrowser::recomputeOnline() {
@@ -286,10 +286,10 @@ QString LocalNetworkBrowser::monitoringStatus(const LocalNetworkDevice& device) 
     return "Offline · waiting for grace period";
 }
 
-void LocalNetworkBrowser::saveDevices() {
+void LocalNetworkBrowser::saveDevices(SaveTrigger trigger) {
     if (const auto failure = file_.save(devices_)) {
-        // Every report saves; one alert per failure episode is enough.
-        if (!saveFailureShown_) {
+        // Every report saves; one alert per failure episode is enough for those.
+        if (trigger == SaveTrigger::user || !saveFailureShown_) {
             saveFailureShown_ = true;
             setError("Known Local Network devices could not be saved: " + *failure);
         }

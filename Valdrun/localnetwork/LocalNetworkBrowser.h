@@ -85,7 +85,10 @@ private:
     void sortDevices();
     void updateMonitoring(Instant now);
     void checkLossAlerts(Instant now);
-    void saveDevices();
+    // Saves after a browser report show a failure once until a save succeeds;
+    // saves after the user's own changes report every failure.
+    enum class SaveTrigger { user, report };
+    void saveDevices(SaveTrigger trigger = SaveTrigger::user);
 
     core::LocalNetworkDevice* find(const std::string& id);
     static bool isArmed(const core::LocalNetworkDevice& device) { return device.isTracked && device.lossAlertEnabled; }

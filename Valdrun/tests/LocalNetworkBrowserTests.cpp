@@ -281,6 +281,11 @@ private slots:
         QCOMPARE(r.browser->errorMessage(), QString());
         QCOMPARE(r.list(), (QStringList{"Attic", "Desk"}));
 
+        // A change the user makes reports its failed save every time.
+        r.browser->track(QString::fromStdString(r.browser->devices().front().id));
+        QVERIFY(r.browser->errorMessage().startsWith("Known Local Network devices could not be saved: "));
+        r.browser->setErrorMessage({});
+
         fs::remove(blocker);
         r.report(ssh, {service("Desk", ssh)});
         QCOMPARE(jsonwire::parse(readFile(r.file)).size(), 2u);

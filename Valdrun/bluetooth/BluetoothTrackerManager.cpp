@@ -182,14 +182,7 @@ void BluetoothTrackerManager::centralStateChanged() {
         if (scanRequested_ && !isScanning_) startScanning();
         return;  // a running scan keeps running
     }
-    if (isScanning_) {
-        central_->stopScan();
-        isRadioScanning_ = false;
-        setIsScanning(false);
-        stopScanRefreshTimer();
-        monitoringStartedAt_.reset();
-        heardThisScan_.clear();
-    }
+    if (isScanning_) endScan();
 }
 
 void BluetoothTrackerManager::startScanning() {
@@ -212,13 +205,18 @@ void BluetoothTrackerManager::startScanning() {
 
 void BluetoothTrackerManager::stopScanning() {
     scanRequested_ = false;
+    endScan();
+    setState(devices_.isEmpty() ? "No Bluetooth devices found" : "Choose a Bluetooth device");
+}
+
+// Stops the radio and closes the scan window; the request to scan is kept.
+void BluetoothTrackerManager::endScan() {
     central_->stopScan();
     isRadioScanning_ = false;
     setIsScanning(false);
     stopScanRefreshTimer();
     monitoringStartedAt_.reset();
     heardThisScan_.clear();
-    setState(devices_.isEmpty() ? "No Bluetooth devices found" : "Choose a Bluetooth device");
 }
 
 void BluetoothTrackerManager::scanRadio() {

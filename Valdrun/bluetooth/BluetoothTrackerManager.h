@@ -154,6 +154,7 @@ private:
     void macDidWake();
     void startScanRefreshTimer();
     void stopScanRefreshTimer();
+    void endScan();
     void scanRadio();
 
     // Tracking and alerts.

@@ -9,73 +9,22 @@
 // integer outside its field's width, a malformed UUID or instant, an unknown
 // enumeration text or trailing text fails the whole line.
 
-#include "EnumText.h"
+#include "BridgeVocabulary.h"
 #include "JsonWire.h"
 #include "ValueRecords.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace tarnwick {
 
 inline constexpr std::int64_t bridgeProtocolVersion = 1;
 
-enum class BridgeCommand { connect, disconnect, sendText, readRadioSettings, applyRadioSettings };
-
-enum class BridgeEvent {
-    ready,
-    connected,
-    disconnected,
-    status,
-    localNode,
-    node,
-    channel,
-    message,
-    radioSettings,
-    sent,
-    error,
-};
-
-}  // namespace tarnwick
-
-template <>
-struct jsonwire::EnumText<tarnwick::BridgeCommand> {
-    using enum tarnwick::BridgeCommand;
-    static constexpr std::string_view kind = "bridge command";
-    static constexpr std::array table{
-        std::pair{connect, std::string_view("connect")},
-        std::pair{disconnect, std::string_view("disconnect")},
-        std::pair{sendText, std::string_view("sendText")},
-        std::pair{readRadioSettings, std::string_view("readRadioSettings")},
-        std::pair{applyRadioSettings, std::string_view("applyRadioSettings")},
-    };
-};
-
-template <>
-struct jsonwire::EnumText<tarnwick::BridgeEvent> {
-    using enum tarnwick::BridgeEvent;
-    static constexpr std::string_view kind = "bridge event";
-    static constexpr std::array table{
-        std::pair{ready, std::string_view("ready")},
-        std::pair{connected, std::string_view("connected")},
-        std::pair{disconnected, std::string_view("disconnected")},
-        std::pair{status, std::string_view("status")},
-        std::pair{localNode, std::string_view("localNode")},
-        std::pair{node, std::string_view("node")},
-        std::pair{channel, std::string_view("channel")},
-        std::pair{message, std::string_view("message")},
-        std::pair{radioSettings, std::string_view("radioSettings")},
-        std::pair{sent, std::string_view("sent")},
-        std::pair{error, std::string_view("error")},
-    };
-};
-
-namespace tarnwick {
+using BridgeCommand = bridgewire::BridgeCommand;
+using BridgeEvent = bridgewire::BridgeEvent;
 
 // One request line, application to bridge. A command reads only the optional
 // fields that concern it.

@@ -8,49 +8,17 @@
 // Each record has a jsonwire::Codec, so it nests with jsonwire::required,
 // jsonwire::optional and jsonwire::put.
 
-#include "EnumText.h"
+#include "BridgeVocabulary.h"
 #include "JsonWire.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 
 namespace tarnwick {
 
-enum class Region { unset, eu868 };
-
-enum class ModemPreset { longFast, longModerate, mediumSlow, mediumFast, shortSlow, shortFast };
-
-}  // namespace tarnwick
-
-template <>
-struct jsonwire::EnumText<tarnwick::Region> {
-    using enum tarnwick::Region;
-    static constexpr std::string_view kind = "region";
-    static constexpr std::array table{
-        std::pair{unset, std::string_view("unset")},
-        std::pair{eu868, std::string_view("eu868")},
-    };
-};
-
-template <>
-struct jsonwire::EnumText<tarnwick::ModemPreset> {
-    using enum tarnwick::ModemPreset;
-    static constexpr std::string_view kind = "modem preset";
-    static constexpr std::array table{
-        std::pair{longFast, std::string_view("longFast")},
-        std::pair{longModerate, std::string_view("longModerate")},
-        std::pair{mediumSlow, std::string_view("mediumSlow")},
-        std::pair{mediumFast, std::string_view("mediumFast")},
-        std::pair{shortSlow, std::string_view("shortSlow")},
-        std::pair{shortFast, std::string_view("shortFast")},
-    };
-};
-
-namespace tarnwick {
+using Region = bridgewire::Region;
+using ModemPreset = bridgewire::ModemPreset;
 
 // The base radio's LoRa settings. Every field is required on the wire, in both
 // directions.

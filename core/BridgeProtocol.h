@@ -9,9 +9,9 @@
 #include "RadioSettings.h"
 #include "RawValueEnum.h"
 
+#include <BridgeVocabulary.h>
 #include <JsonWire.h>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,61 +31,8 @@ inline constexpr double bridgeHandshakeSeconds = 8.0;
 inline constexpr double clientResponseSeconds = 15.0;
 }  // namespace MeshtasticConnectionTiming
 
-enum class BridgeCommand { connect, disconnect, sendText, readRadioSettings, applyRadioSettings };
-
-}  // namespace valdrun::core
-
-template <>
-struct jsonwire::EnumText<valdrun::core::BridgeCommand> {
-    using enum valdrun::core::BridgeCommand;
-    static constexpr std::string_view kind = "bridge command";
-    static constexpr std::array table{
-        std::pair{connect, std::string_view("connect")},
-        std::pair{disconnect, std::string_view("disconnect")},
-        std::pair{sendText, std::string_view("sendText")},
-        std::pair{readRadioSettings, std::string_view("readRadioSettings")},
-        std::pair{applyRadioSettings, std::string_view("applyRadioSettings")},
-    };
-};
-
-namespace valdrun::core {
-
-enum class BridgeEvent {
-    ready,
-    connected,
-    disconnected,
-    status,
-    localNode,
-    node,
-    channel,
-    message,
-    radioSettings,
-    sent,
-    error,
-};
-
-}  // namespace valdrun::core
-
-template <>
-struct jsonwire::EnumText<valdrun::core::BridgeEvent> {
-    using enum valdrun::core::BridgeEvent;
-    static constexpr std::string_view kind = "bridge event";
-    static constexpr std::array table{
-        std::pair{ready, std::string_view("ready")},
-        std::pair{connected, std::string_view("connected")},
-        std::pair{disconnected, std::string_view("disconnected")},
-        std::pair{status, std::string_view("status")},
-        std::pair{localNode, std::string_view("localNode")},
-        std::pair{node, std::string_view("node")},
-        std::pair{channel, std::string_view("channel")},
-        std::pair{message, std::string_view("message")},
-        std::pair{radioSettings, std::string_view("radioSettings")},
-        std::pair{sent, std::string_view("sent")},
-        std::pair{error, std::string_view("error")},
-    };
-};
-
-namespace valdrun::core {
+using BridgeCommand = bridgewire::BridgeCommand;
+using BridgeEvent = bridgewire::BridgeEvent;
 
 // One request line. The version, identifier and command are fixed at
 // construction; a command reads only the optional fields that concern it.

@@ -2,52 +2,16 @@
 
 #include "RawValueEnum.h"
 
+#include <BridgeVocabulary.h>
 #include <JsonWire.h>
 
-#include <array>
 #include <cstdint>
-#include <string_view>
-#include <utility>
 
 namespace valdrun::core {
 
-// Regulatory region of the base radio.
-enum class Region { unset, eu868 };
-
-}  // namespace valdrun::core
-
-template <>
-struct jsonwire::EnumText<valdrun::core::Region> {
-    using enum valdrun::core::Region;
-    static constexpr std::string_view kind = "region";
-    static constexpr std::array table{
-        std::pair{unset, std::string_view("unset")},
-        std::pair{eu868, std::string_view("eu868")},
-    };
-};
-
-namespace valdrun::core {
-
-// Modem preset of the base radio.
-enum class ModemPreset { longFast, longModerate, mediumSlow, mediumFast, shortSlow, shortFast };
-
-}  // namespace valdrun::core
-
-template <>
-struct jsonwire::EnumText<valdrun::core::ModemPreset> {
-    using enum valdrun::core::ModemPreset;
-    static constexpr std::string_view kind = "modem preset";
-    static constexpr std::array table{
-        std::pair{longFast, std::string_view("longFast")},
-        std::pair{longModerate, std::string_view("longModerate")},
-        std::pair{mediumSlow, std::string_view("mediumSlow")},
-        std::pair{mediumFast, std::string_view("mediumFast")},
-        std::pair{shortSlow, std::string_view("shortSlow")},
-        std::pair{shortFast, std::string_view("shortFast")},
-    };
-};
-
-namespace valdrun::core {
+// Regulatory region and modem preset of the base radio, as the bridge names them.
+using Region = bridgewire::Region;
+using ModemPreset = bridgewire::ModemPreset;
 
 // The base radio's LoRa settings, as the bridge reports and writes them. The
 // settings view edits a copy and compares it with the last settings read to

@@ -158,6 +158,14 @@ private slots:
         QVERIFY(!ippReports.saw(Phase::failed) && !ippReports.saw(Phase::waiting));
     }
 
+    // The state a browser reports while no Avahi daemon can be reached.
+    static void expectWaitingForTheDaemon(const Reports& reports) {
+        const BonjourBrowserState waiting{
+            Phase::waiting, BonjourError{BonjourError::Kind::daemonNotRunning, -26 /* no daemon */, "Daemon not running"}};
+        QTRY_COMPARE(reports.lastPhase(), Phase::waiting);
+        QCOMPARE(reports.states.last(), waiting);
+    }
+
     void browsersWaitWhileTheDaemonIsDownAndResumeWhenItIsBack() {
         AvahiBonjourBrowsing browsing;
         auto ipp = browsing.makeBrowser("_ipp._tcp");
@@ -165,10 +173,8 @@ private slots:
         reports.attach(*ipp);
         ipp->start();
 
-        const BonjourBrowserState waiting{
-            Phase::waiting, BonjourError{BonjourError::Kind::daemonNotRunning, -26 /* no daemon */, "Daemon not running"}};
-        QTRY_COMPARE(reports.lastPhase(), Phase::waiting);
-        QCOMPARE(reports.states.last(), waiting);
+        expectWaitingForTheDaemon(reports);
+        if (QTest::currentTestFailed()) return;
 
         auto daemon = startDaemon();
         QVERIFY(daemon->ready());
@@ -205,10 +211,8 @@ private slots:
         Reports reports;
         reports.attach(*ipp);
         ipp->start();
-        const BonjourBrowserState waiting{
-            Phase::waiting, BonjourError{BonjourError::Kind::daemonNotRunning, -26 /* no daemon */, "Daemon not running"}};
-        QTRY_COMPARE(reports.lastPhase(), Phase::waiting);
-        QCOMPARE(reports.states.last(), waiting);
+        expectWaitingForTheDaemon(reports);
+        if (QTest::currentTestFailed()) return;
 
         QVERIFY(QFile::rename(hidden, socket));
         auto daemon = startDaemon();

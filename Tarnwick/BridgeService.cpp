@@ -1,9 +1,9 @@
-#include "BridgeService.h"
+#include "Tarnwick/BridgeService.h"
 
-#include "HardwareModelNames.h"
-#include "LoRaSettings.h"
-#include "RandomIdentifier.h"
-#include "RadioRecords.h"
+#include "Tarnwick/HardwareModelNames.h"
+#include "Tarnwick/LoRaSettings.h"
+#include "Tarnwick/RandomIdentifier.h"
+#include "Tarnwick/RadioRecords.h"
 
 #include <google/protobuf/stubs/logging.h>
 

@@ -16,9 +16,9 @@
 // grows, the local node number and the administration passkey are overwritten
 // by newer reports. Neither disconnect nor a new connect clears them.
 
-#include "BridgeProtocol.h"
-#include "SerialRadio.h"
-#include "meshtastic.pb.h"
+#include "Tarnwick/BridgeLines.h"
+#include "Tarnwick/SerialRadio.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>

@@ -1,6 +1,6 @@
-#include "HardwareModelNames.h"
+#include "Tarnwick/HardwareModelNames.h"
 
-#include "meshtastic.pb.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "LoRaSettings.h"
+#include "Tarnwick/LoRaSettings.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 // regions and presets than the bridge offers, and those fold into the nearest
 // values the application can show.
 
-#include "ValueRecords.h"
-#include "meshtastic.pb.h"
+#include "Tarnwick/ValueRecords.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 namespace tarnwick {
 

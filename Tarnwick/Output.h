@@ -4,7 +4,7 @@
 // it, passes through `emit`, so lines from different threads never interleave
 // and each line is complete before the next begins.
 
-#include "BridgeProtocol.h"
+#include "Tarnwick/BridgeLines.h"
 
 #include <mutex>
 #include <string_view>

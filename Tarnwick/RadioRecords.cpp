@@ -1,6 +1,6 @@
-#include "RadioRecords.h"
+#include "Tarnwick/RadioRecords.h"
 
-#include "HardwareModelNames.h"
+#include "Tarnwick/HardwareModelNames.h"
 
 #include <chrono>
 #include <cmath>

@@ -3,8 +3,8 @@
 // The radio's own records (node database entries, positions, device metrics)
 // turned into the bridge's value records. Pure functions: "now" is passed in.
 
-#include "ValueRecords.h"
-#include "meshtastic.pb.h"
+#include "Tarnwick/ValueRecords.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <cstdint>
 #include <optional>

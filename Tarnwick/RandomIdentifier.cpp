@@ -1,4 +1,4 @@
-#include "RandomIdentifier.h"
+#include "Tarnwick/RandomIdentifier.h"
 
 #include <sys/random.h>
 

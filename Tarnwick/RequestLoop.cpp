@@ -1,4 +1,4 @@
-#include "RequestLoop.h"
+#include "Tarnwick/RequestLoop.h"
 
 #include <poll.h>
 #include <unistd.h>

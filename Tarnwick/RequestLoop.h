@@ -5,7 +5,7 @@
 // Standard input is never handed to Asio: that would make the shared file
 // description non-blocking for the parent too.
 
-#include "BridgeProtocol.h"
+#include "Tarnwick/BridgeLines.h"
 
 #include <functional>
 #include <optional>

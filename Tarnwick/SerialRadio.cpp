@@ -1,6 +1,7 @@
-#include "SerialRadio.h"
+#include "Tarnwick/SerialRadio.h"
 
-#include "RandomIdentifier.h"
+#include "Tarnwick/RandomIdentifier.h"
+#include "posix/UniqueFd.h"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -59,23 +60,6 @@ namespace {
 
 using asio::use_awaitable;
 
-// Closes the descriptor unless ownership is handed on.
-class OwnedDescriptor {
-public:
-    explicit OwnedDescriptor(int fd) : fd_(fd) {}
-    ~OwnedDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // Raw 8N1 at 115200 baud, modem lines ignored. On Linux the speed lives in
 // c_cflag, so the flags are assigned before the speed is set.
 void configureTerminal(int fd) {
@@ -96,12 +80,12 @@ void configureTerminal(int fd) {
 }
 
 // A timer on a clock that keeps counting while the computer sleeps.
-OwnedDescriptor bootClockTimer() {
+posix::UniqueFd bootClockTimer() {
     const int fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category());
     }
-    return OwnedDescriptor(fd);
+    return posix::UniqueFd(fd);
 }
 
 // One expiry, `after` from now.
@@ -216,14 +200,14 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
     if (!port || port->empty() || port->find('\0') != std::string::npos || ::stat(port->c_str(), &status) != 0) {
         throw SerialRadioError::noRadio();
     }
-    OwnedDescriptor fd(::open(port->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY));
+    posix::UniqueFd fd(::open(port->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         throw SerialRadioError::openFailed(std::strerror(errno));
     }
     configureTerminal(fd.get());
 
-    OwnedDescriptor timer = bootClockTimer();
-    OwnedDescriptor drainTimer = bootClockTimer();
+    posix::UniqueFd timer = bootClockTimer();
+    posix::UniqueFd drainTimer = bootClockTimer();
 
     auto connection = std::make_shared<Connection>(executor_, fd.release(), drainTimer.release(), drainTimeout_,
                                                    std::move(onFrame));

@@ -39,8 +39,8 @@
 // the connection without any report: later sends fail with notConnected.
 // Frames and errors of one connection never reach a later one.
 
-#include "MeshtasticFrameDecoder.h"
-#include "meshtastic.pb.h"
+#include "Tarnwick/MeshtasticFrameDecoder.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>

@@ -1,6 +1,6 @@
-#include "ValueRecords.h"
+#include "Tarnwick/ValueRecords.h"
 
-#include <RecordFields.h>
+#include "jsonwire/RecordFields.h"
 
 #include <tuple>
 

@@ -8,8 +8,8 @@
 // Each record has a jsonwire::Codec, so it nests with jsonwire::required,
 // jsonwire::optional and jsonwire::put.
 
-#include "BridgeVocabulary.h"
-#include "JsonWire.h"
+#include "jsonwire/BridgeVocabulary.h"
+#include "jsonwire/JsonWire.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,9 +6,9 @@
 // thread runs the io_context that executes the service (and, through it, the
 // radio link). Standard output is written only through `emit`.
 
-#include "BridgeService.h"
-#include "Output.h"
-#include "RequestLoop.h"
+#include "Tarnwick/BridgeService.h"
+#include "Tarnwick/Output.h"
+#include "Tarnwick/RequestLoop.h"
 
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>

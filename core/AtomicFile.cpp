@@ -1,6 +1,7 @@
-#include "AtomicFile.h"
+#include "core/AtomicFile.h"
 
-#include <Instant.h>
+#include "jsonwire/Instant.h"
+#include "posix/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,21 +22,6 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 void writeAll(int fd, std::string_view bytes, const std::string& what) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -48,14 +34,14 @@ void writeAll(int fd, std::string_view bytes, const std::string& what) {
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    posix::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());  // best effort: the rename is already done
 }
 
 }  // namespace
 
 std::optional<std::string> read(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         throwErrno("Could not open " + path.string());
@@ -81,7 +67,7 @@ void write(const std::filesystem::path& path, std::string_view contents) {
     if (error) throw std::system_error(error, "Could not create " + folder.string());
 
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    posix::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) throwErrno("Could not create a temporary file in " + folder.string());
     try {
         writeAll(fd.get(), contents, "Could not write " + temporary);

@@ -1,6 +1,6 @@
-#include "BicycleMovementDetector.h"
+#include "core/BicycleMovementDetector.h"
 
-#include "MeshMath.h"
+#include "core/MeshMath.h"
 
 #include <algorithm>
 

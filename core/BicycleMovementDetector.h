@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeshPosition.h"
+#include "core/MeshPosition.h"
 
 #include <cstdint>
 #include <optional>

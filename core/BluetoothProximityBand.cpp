@@ -1,4 +1,4 @@
-#include "BluetoothProximityBand.h"
+#include "core/BluetoothProximityBand.h"
 
 namespace valdrun::core {
 

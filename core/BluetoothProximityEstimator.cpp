@@ -1,4 +1,4 @@
-#include "BluetoothProximityEstimator.h"
+#include "core/BluetoothProximityEstimator.h"
 
 #include <algorithm>
 #include <array>

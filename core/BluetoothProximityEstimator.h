@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BluetoothProximitySnapshot.h"
+#include "core/BluetoothProximitySnapshot.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BluetoothProximityBand.h"
-#include "BluetoothProximityTrend.h"
+#include "core/BluetoothProximityBand.h"
+#include "core/BluetoothProximityTrend.h"
 
 #include <cstdint>
 

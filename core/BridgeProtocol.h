@@ -4,13 +4,13 @@
 // one JSON request per line to the bridge, one JSON response or event per line
 // back. Nested records decode straight into the application's own records.
 
-#include "MeshMessage.h"
-#include "MeshNode.h"
-#include "RadioSettings.h"
-#include "RawValueEnum.h"
+#include "core/MeshMessage.h"
+#include "core/MeshNode.h"
+#include "core/RadioSettings.h"
+#include "core/RawValueEnum.h"
 
-#include <BridgeVocabulary.h>
-#include <JsonWire.h>
+#include "jsonwire/BridgeVocabulary.h"
+#include "jsonwire/JsonWire.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "GuardProfile.h"
+#include "core/GuardProfile.h"
 
 namespace valdrun::core {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AtomicFile.h"
-#include "StoreError.h"
+#include "core/AtomicFile.h"
+#include "core/StoreError.h"
 
-#include <JsonWire.h>
+#include "jsonwire/JsonWire.h"
 
 #include <algorithm>
 #include <cstddef>

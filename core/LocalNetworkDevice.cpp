@@ -1,7 +1,7 @@
-#include "LocalNetworkDevice.h"
+#include "core/LocalNetworkDevice.h"
 
-#include "StoredRecordCoding.h"
-#include "TextFolding.h"
+#include "core/StoredRecordCoding.h"
+#include "core/TextFolding.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LocalNetworkDeviceKind.h"
+#include "core/LocalNetworkDeviceKind.h"
 
-#include <JsonWire.h>
+#include "jsonwire/JsonWire.h"
 
 #include <cstddef>
 #include <optional>

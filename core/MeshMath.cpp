@@ -1,4 +1,4 @@
-#include "MeshMath.h"
+#include "core/MeshMath.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "MeshMessage.h"
+#include "core/MeshMessage.h"
 
 #include <utility>
 

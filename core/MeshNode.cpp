@@ -1,4 +1,4 @@
-#include "MeshNode.h"
+#include "core/MeshNode.h"
 
 #include <chrono>
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MeshNodeReachability.h"
-#include "MeshPosition.h"
+#include "core/MeshNodeReachability.h"
+#include "core/MeshPosition.h"
 
-#include <JsonWire.h>
+#include "jsonwire/JsonWire.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "MeshPosition.h"
+#include "core/MeshPosition.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "MeshPositionHistory.h"
+#include "core/MeshPositionHistory.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "MeshtasticSerialPort.h"
+#include "core/MeshtasticSerialPort.h"
 
 #include <array>
 

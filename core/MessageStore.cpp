@@ -1,4 +1,4 @@
-#include "MessageStore.h"
+#include "core/MessageStore.h"
 
 #include <algorithm>
 #include <stdexcept>

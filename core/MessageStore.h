@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JsonArrayFile.h"
-#include "MeshMessage.h"
-#include "SerialWorker.h"
+#include "core/JsonArrayFile.h"
+#include "core/MeshMessage.h"
+#include "core/SerialWorker.h"
 
 #include <cstdint>
 #include <filesystem>

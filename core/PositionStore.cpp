@@ -1,4 +1,4 @@
-#include "PositionStore.h"
+#include "core/PositionStore.h"
 
 #include <stdexcept>
 #include <utility>

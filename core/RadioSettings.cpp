@@ -1,4 +1,4 @@
-#include "RadioSettings.h"
+#include "core/RadioSettings.h"
 
 namespace valdrun::core {
 

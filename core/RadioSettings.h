@@ -1,9 +1,9 @@
 #pragma once
 
-#include "RawValueEnum.h"
+#include "core/RawValueEnum.h"
 
-#include <BridgeVocabulary.h>
-#include <JsonWire.h>
+#include "jsonwire/BridgeVocabulary.h"
+#include "jsonwire/JsonWire.h"
 
 #include <cstdint>
 

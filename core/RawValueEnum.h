@@ -5,7 +5,7 @@
 // The table itself is a jsonwire::EnumText specialisation, which also codes the
 // enumeration in JSON.
 
-#include <EnumText.h>
+#include "jsonwire/EnumText.h"
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "SerialWorker.h"
+#include "core/SerialWorker.h"
 
 namespace valdrun::core {
 

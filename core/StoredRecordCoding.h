@@ -3,9 +3,9 @@
 // JSON coding shared by the monitors' device records: instants as seconds
 // since 2001 and loss-alert delays held to a year.
 
-#include "LossAlertDelay.h"
+#include "core/LossAlertDelay.h"
 
-#include <JsonWire.h>
+#include "jsonwire/JsonWire.h"
 
 namespace valdrun::core {
 

@@ -1,4 +1,4 @@
-#include "TextFolding.h"
+#include "core/TextFolding.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

@@ -1,6 +1,6 @@
-#include "TrackedBluetoothDevice.h"
+#include "core/TrackedBluetoothDevice.h"
 
-#include "StoredRecordCoding.h"
+#include "core/StoredRecordCoding.h"
 
 namespace valdrun::core {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <JsonWire.h>
+#include "jsonwire/JsonWire.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,7 +7,7 @@
 // reorder a word without the other seeing it. Each side names them in its own
 // namespace with a using-declaration.
 
-#include "EnumText.h"
+#include "jsonwire/EnumText.h"
 
 #include <array>
 #include <string_view>

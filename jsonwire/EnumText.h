@@ -4,7 +4,7 @@
 // EnumText with one table; the lookups and the JSON codec below read that table
 // in both directions, so a value and its text cannot drift apart.
 
-#include "JsonWire.h"
+#include "jsonwire/JsonWire.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Instant.h"
+#include "jsonwire/Instant.h"
 
 #include <cmath>
 #include <cstdio>

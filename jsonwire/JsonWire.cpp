@@ -1,4 +1,4 @@
-#include "JsonWire.h"
+#include "jsonwire/JsonWire.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,9 +4,9 @@
 // files. nlohmann::json keeps object keys in a std::map, so every object is
 // written with its keys in ascending order.
 
-#include "Instant.h"
-#include "Utf8.h"
-#include "Uuid.h"
+#include "jsonwire/Instant.h"
+#include "jsonwire/Utf8.h"
+#include "jsonwire/Uuid.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // Records coded as JSON objects from one list of their fields, so a key and
 // its member are named once for both directions.
 
-#include "JsonWire.h"
+#include "jsonwire/JsonWire.h"
 
 #include <optional>
 #include <tuple>

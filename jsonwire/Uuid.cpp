@@ -1,4 +1,4 @@
-#include "Uuid.h"
+#include "jsonwire/Uuid.h"
 
 #include <sys/random.h>
 

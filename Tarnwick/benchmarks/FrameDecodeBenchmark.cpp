@@ -2,9 +2,9 @@
 // out of a byte stream and parsed, the work done for every chunk read from
 // the port. A radio's serial line carries about 11,520 bytes per second.
 
-#include "MeshtasticFrameDecoder.h"
-#include "SerialRadio.h"
-#include "meshtastic.pb.h"
+#include "Tarnwick/MeshtasticFrameDecoder.h"
+#include "Tarnwick/SerialRadio.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>

@@ -2,8 +2,8 @@
 // FromRadio. Nothing may crash, the decoder's buffer must stay within its
 // bound and keep its shape, and the way the stream is cut must not matter.
 
-#include "MeshtasticFrameDecoder.h"
-#include "meshtastic.pb.h"
+#include "Tarnwick/MeshtasticFrameDecoder.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <google/protobuf/stubs/logging.h>
 

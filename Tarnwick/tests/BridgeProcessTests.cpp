@@ -1,7 +1,7 @@
 // The real Tarnwick binary, run as a child process with pipes.
 
-#include "BridgeProtocol.h"
-#include "ChildProcess.h"
+#include "Tarnwick/BridgeLines.h"
+#include "Tarnwick/tests/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 // channel report of its own) and the test checks that the marker's line is the
 // next one.
 
-#include "ChildProcess.h"
-#include "FakeRadio.h"
-#include "JsonWire.h"
-#include "meshtastic.pb.h"
+#include "Tarnwick/tests/ChildProcess.h"
+#include "Tarnwick/tests/FakeRadio.h"
+#include "jsonwire/JsonWire.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <gtest/gtest.h>
 

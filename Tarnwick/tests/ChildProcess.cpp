@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "Tarnwick/tests/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,4 @@
-#include "FakeRadio.h"
-
-#include <gtest/gtest.h>
+#include "Tarnwick/tests/FakeRadio.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,18 +55,12 @@ bool FakeRadio::fill(std::size_t wanted, std::chrono::steady_clock::time_point d
 
 FakeRadio::Bytes FakeRadio::readFrame(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!fill(4, deadline)) {
-        ADD_FAILURE() << "no frame header from the link";
-        return {};
-    }
-    if (pending_[0] != 0x94 || pending_[1] != 0xC3) {
-        ADD_FAILURE() << "the link wrote bytes that are not a frame";
-        return {};
-    }
+    if (!fill(4, deadline)) throw std::runtime_error("no frame header from the link");
+    if (pending_[0] != 0x94 || pending_[1] != 0xC3) throw std::runtime_error("the link wrote bytes that are not a frame");
     const std::size_t length = (std::size_t{pending_[2]} << 8) | pending_[3];
     if (!fill(4 + length, deadline)) {
-        ADD_FAILURE() << "incomplete frame: " << pending_.size() - 4 << " of " << length << " bytes";
-        return {};
+        throw std::runtime_error("incomplete frame: " + std::to_string(pending_.size() - 4) + " of " +
+                                 std::to_string(length) + " bytes");
     }
     Bytes payload(pending_.begin() + 4, pending_.begin() + static_cast<std::ptrdiff_t>(4 + length));
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(4 + length));
@@ -78,7 +70,9 @@ FakeRadio::Bytes FakeRadio::readFrame(std::chrono::milliseconds timeout) {
 meshtastic::ToRadio FakeRadio::readToRadio(std::chrono::milliseconds timeout) {
     const Bytes payload = readFrame(timeout);
     meshtastic::ToRadio message;
-    EXPECT_TRUE(message.ParseFromArray(payload.data(), static_cast<int>(payload.size())));
+    if (!message.ParseFromArray(payload.data(), static_cast<int>(payload.size()))) {
+        throw std::runtime_error("the link wrote a frame that is no ToRadio");
+    }
     return message;
 }
 

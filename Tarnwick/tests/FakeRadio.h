@@ -6,9 +6,10 @@
 // FromRadio frames back. Frames are built and parsed here by hand, so the
 // link's own codec is not used to check itself.
 
-#include "meshtastic.pb.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,8 +31,9 @@ public:
     // link applied.
     int terminal() const { return slave_; }
 
-    // The payload of the next frame the link wrote. Fails the test when the
-    // link writes anything that is not a frame, or nothing within `timeout`.
+    // The payload of the next frame the link wrote. Throws std::runtime_error
+    // when the link writes anything that is not a frame, or nothing within
+    // `timeout` (so any test framework reports it).
     Bytes readFrame(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     meshtastic::ToRadio readToRadio(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // True when the link writes nothing within `quiet`.

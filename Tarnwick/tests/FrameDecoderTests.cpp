@@ -1,4 +1,4 @@
-#include "MeshtasticFrameDecoder.h"
+#include "Tarnwick/MeshtasticFrameDecoder.h"
 
 #include <gtest/gtest.h>
 

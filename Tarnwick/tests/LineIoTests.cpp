@@ -1,8 +1,8 @@
 // Reading request lines from a descriptor and writing whole output lines to
 // one, through real pipes.
 
-#include "Output.h"
-#include "RequestLoop.h"
+#include "Tarnwick/Output.h"
+#include "Tarnwick/RequestLoop.h"
 
 #include <fcntl.h>
 #include <unistd.h>

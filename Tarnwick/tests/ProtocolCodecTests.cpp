@@ -1,7 +1,7 @@
 // The bridge protocol's records on the wire: exact forms, strict decoding,
 // equality and the lines that cannot be encoded.
 
-#include "BridgeProtocol.h"
+#include "Tarnwick/BridgeLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The fixed tables between the radio's enumerations and the bridge's texts.
 
-#include "HardwareModelNames.h"
-#include "LoRaSettings.h"
+#include "Tarnwick/HardwareModelNames.h"
+#include "Tarnwick/LoRaSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // wrong wire type is not an error there, it is silently lost. These cases pin
 // the encoding of the fields where a plausible declaration would be wrong.
 
-#include "meshtastic.pb.h"
+#include "Tarnwick/proto/meshtastic.pb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FakeRadio.h"
-#include "SerialRadio.h"
+#include "Tarnwick/tests/FakeRadio.h"
+#include "Tarnwick/SerialRadio.h"
 
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>

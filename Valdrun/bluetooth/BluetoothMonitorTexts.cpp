@@ -1,6 +1,6 @@
-#include "BluetoothMonitorTexts.h"
+#include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 
-#include <LossAlertDelay.h>
+#include "core/LossAlertDelay.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/BluetoothCentral.h"
-#include "platform/Clock.h"
-#include "platform/Notifier.h"
+#include "Valdrun/platform/BluetoothCentral.h"
+#include "Valdrun/platform/Clock.h"
+#include "Valdrun/platform/Notifier.h"
 
 #include <QString>
 

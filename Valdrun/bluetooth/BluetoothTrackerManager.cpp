@@ -1,16 +1,16 @@
 // The Bluetooth monitor: construction, published state, scanning, discovery
 // and waking. Tracking and alerts are in BluetoothTrackerManagerTracking.cpp,
 // the finder in BluetoothTrackerManagerFinder.cpp.
-#include "BluetoothTrackerManager.h"
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
-#include "bluetooth/BluetoothMonitorTexts.h"
-#include "platform/DataFolder.h"
-#include "platform/LogindWakeMonitor.h"
-#include "platform/OsascriptRunner.h"
-#include "platform/QtBluetoothCentral.h"
-#include "platform/QtLocationProvider.h"
-#include "platform/QtSoundPlayer.h"
-#include "platform/QtUuid.h"
+#include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
+#include "Valdrun/platform/DataFolder.h"
+#include "Valdrun/platform/LogindWakeMonitor.h"
+#include "Valdrun/platform/OsascriptRunner.h"
+#include "Valdrun/platform/QtBluetoothCentral.h"
+#include "Valdrun/platform/QtLocationProvider.h"
+#include "Valdrun/platform/QtSoundPlayer.h"
+#include "Valdrun/platform/QtUuid.h"
 
 #include <algorithm>
 

@@ -9,18 +9,18 @@
 // moc (Qt 6.4) cannot parse the C++20 standard headers that the records pull
 // in, and needs nothing from them.
 #ifndef Q_MOC_RUN
-#include "bluetooth/DiscoveredTracker.h"
-#include "bluetooth/TrackedDevicesFile.h"
-#include "platform/BluetoothCentral.h"
-#include "platform/Clock.h"
-#include "platform/LocationProvider.h"
-#include "platform/MessagesScriptRunner.h"
-#include "platform/Notifier.h"
-#include "platform/SoundPlayer.h"
-#include "platform/WakeMonitor.h"
+#include "Valdrun/bluetooth/DiscoveredTracker.h"
+#include "Valdrun/bluetooth/TrackedDevicesFile.h"
+#include "Valdrun/platform/BluetoothCentral.h"
+#include "Valdrun/platform/Clock.h"
+#include "Valdrun/platform/LocationProvider.h"
+#include "Valdrun/platform/MessagesScriptRunner.h"
+#include "Valdrun/platform/Notifier.h"
+#include "Valdrun/platform/SoundPlayer.h"
+#include "Valdrun/platform/WakeMonitor.h"
 
-#include <BluetoothProximityEstimator.h>
-#include <TrackedBluetoothDevice.h>
+#include "core/BluetoothProximityEstimator.h"
+#include "core/TrackedBluetoothDevice.h"
 
 #include <filesystem>
 #include <map>

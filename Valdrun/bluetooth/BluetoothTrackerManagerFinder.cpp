@@ -1,8 +1,8 @@
 // The Bluetooth monitor's finder: one device's live signal, with a sound that
 // repeats faster the closer the device is.
-#include "BluetoothTrackerManager.h"
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
-#include "bluetooth/BluetoothMonitorTexts.h"
+#include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The Bluetooth monitor's alerts by iMessage, through the Messages application.
-#include "BluetoothTrackerManager.h"
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
-#include "bluetooth/BluetoothMonitorTexts.h"
-#include "bluetooth/MessagesAlertSender.h"
+#include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
+#include "Valdrun/bluetooth/MessagesAlertSender.h"
 
 #include <QDateTime>
 #include <QLocale>

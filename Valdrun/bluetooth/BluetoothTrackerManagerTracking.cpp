@@ -1,11 +1,11 @@
 // The Bluetooth monitor's tracked devices: their file, the computer's
 // location, and the loss and return alerts.
-#include "BluetoothTrackerManager.h"
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
-#include "bluetooth/BluetoothMonitorTexts.h"
+#include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 
-#include <LossAlertDelay.h>
-#include <TextFolding.h>
+#include "core/LossAlertDelay.h"
+#include "core/TextFolding.h"
 
 #include <algorithm>
 #include <cmath>

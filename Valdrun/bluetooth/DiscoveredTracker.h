@@ -1,10 +1,10 @@
 #pragma once
 
-#include <BluetoothProximityBand.h>
-#include <BluetoothProximityTrend.h>
-#include <Uuid.h>
+#include "core/BluetoothProximityBand.h"
+#include "core/BluetoothProximityTrend.h"
+#include "jsonwire/Uuid.h"
 
-#include "platform/Clock.h"
+#include "Valdrun/platform/Clock.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "MessagesAlertSender.h"
+#include "Valdrun/bluetooth/MessagesAlertSender.h"
 
 #include <QStringList>
 

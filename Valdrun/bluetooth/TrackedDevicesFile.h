@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/RecordArrayFile.h"
+#include "Valdrun/platform/RecordArrayFile.h"
 
-#include <TrackedBluetoothDevice.h>
+#include "core/TrackedBluetoothDevice.h"
 
 namespace valdrun {
 

@@ -1,4 +1,4 @@
-#include "LocalNetworkAlerts.h"
+#include "Valdrun/localnetwork/LocalNetworkAlerts.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Notifier.h"
+#include "Valdrun/platform/Notifier.h"
 
-#include <LocalNetworkDevice.h>
+#include "core/LocalNetworkDevice.h"
 
 #include <QString>
 

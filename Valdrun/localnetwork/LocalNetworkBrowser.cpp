@@ -1,9 +1,9 @@
-#include "LocalNetworkBrowser.h"
+#include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 
-#include "localnetwork/LocalNetworkAlerts.h"
+#include "Valdrun/localnetwork/LocalNetworkAlerts.h"
 
-#include <LossAlertDelay.h>
-#include <TextFolding.h>
+#include "core/LossAlertDelay.h"
+#include "core/TextFolding.h"
 
 #include <algorithm>
 #include <chrono>

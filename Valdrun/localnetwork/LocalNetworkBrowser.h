@@ -1,11 +1,11 @@
 #pragma once
 
-#include "localnetwork/LocalNetworkDevicesFile.h"
-#include "platform/BonjourBrowsing.h"
-#include "platform/Clock.h"
-#include "platform/Notifier.h"
+#include "Valdrun/localnetwork/LocalNetworkDevicesFile.h"
+#include "Valdrun/platform/BonjourBrowsing.h"
+#include "Valdrun/platform/Clock.h"
+#include "Valdrun/platform/Notifier.h"
 
-#include <LocalNetworkDevice.h>
+#include "core/LocalNetworkDevice.h"
 
 #include <QObject>
 #include <QString>

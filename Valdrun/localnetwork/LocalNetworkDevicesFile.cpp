@@ -1,6 +1,6 @@
-#include "LocalNetworkDevicesFile.h"
+#include "Valdrun/localnetwork/LocalNetworkDevicesFile.h"
 
-#include "platform/DataFolder.h"
+#include "Valdrun/platform/DataFolder.h"
 
 namespace valdrun {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/RecordArrayFile.h"
+#include "Valdrun/platform/RecordArrayFile.h"
 
-#include <LocalNetworkDevice.h>
+#include "core/LocalNetworkDevice.h"
 
 #include <QString>
 

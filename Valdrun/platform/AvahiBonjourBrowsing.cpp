@@ -1,4 +1,4 @@
-#include "AvahiBonjourBrowsing.h"
+#include "Valdrun/platform/AvahiBonjourBrowsing.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Instant.h>
+#include "jsonwire/Instant.h"
 
 #include <chrono>
 #include <functional>

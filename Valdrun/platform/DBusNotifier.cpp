@@ -1,4 +1,4 @@
-#include "DBusNotifier.h"
+#include "Valdrun/platform/DBusNotifier.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

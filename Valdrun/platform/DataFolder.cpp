@@ -1,4 +1,4 @@
-#include "DataFolder.h"
+#include "Valdrun/platform/DataFolder.h"
 
 #include <QStandardPaths>
 

@@ -1,4 +1,4 @@
-#include "LogindWakeMonitor.h"
+#include "Valdrun/platform/LogindWakeMonitor.h"
 
 #include <QDBusConnection>
 

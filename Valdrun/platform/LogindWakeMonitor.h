@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WakeMonitor.h"
+#include "Valdrun/platform/WakeMonitor.h"
 
 #include <QObject>
 

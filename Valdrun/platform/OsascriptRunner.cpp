@@ -1,4 +1,4 @@
-#include "OsascriptRunner.h"
+#include "Valdrun/platform/OsascriptRunner.h"
 
 #include <QProcess>
 #include <QRegularExpression>

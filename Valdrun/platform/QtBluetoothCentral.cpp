@@ -1,6 +1,6 @@
-#include "QtBluetoothCentral.h"
+#include "Valdrun/platform/QtBluetoothCentral.h"
 
-#include "platform/QtUuid.h"
+#include "Valdrun/platform/QtUuid.h"
 
 #include <QBluetoothUuid>
 #include <QLoggingCategory>

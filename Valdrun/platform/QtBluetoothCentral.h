@@ -3,7 +3,7 @@
 // moc (Qt 6.4) cannot parse the C++20 standard headers that the records pull in,
 // and needs nothing from them.
 #ifndef Q_MOC_RUN
-#include "platform/BluetoothCentral.h"
+#include "Valdrun/platform/BluetoothCentral.h"
 #endif
 
 #include <QBluetoothAddress>

@@ -1,4 +1,4 @@
-#include "QtLocationProvider.h"
+#include "Valdrun/platform/QtLocationProvider.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "QtSoundPlayer.h"
+#include "Valdrun/platform/QtSoundPlayer.h"
 
 namespace valdrun {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Uuid.h>
+#include "jsonwire/Uuid.h"
 
 #include <QByteArray>
 #include <QUuid>

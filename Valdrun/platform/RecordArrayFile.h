@@ -1,7 +1,7 @@
 #pragma once
 
-#include <AtomicFile.h>
-#include <JsonWire.h>
+#include "core/AtomicFile.h"
+#include "jsonwire/JsonWire.h"
 
 #include <QString>
 

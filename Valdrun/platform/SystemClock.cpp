@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "Valdrun/platform/Clock.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // private loopback-only network namespace that run-with-private-avahi.sh makes;
 // the test starts and stops the daemon and the publishers itself, by pid.
 
-#include "platform/AvahiBonjourBrowsing.h"
+#include "Valdrun/platform/AvahiBonjourBrowsing.h"
 
 #include <net/if.h>
 

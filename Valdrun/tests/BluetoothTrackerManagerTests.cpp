@@ -3,17 +3,17 @@
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
 
-#include "FakeBluetoothCentral.h"
-#include "FakeLocationProvider.h"
-#include "ManualClock.h"
-#include "ManualWakeMonitor.h"
-#include "RecordingNotifier.h"
-#include "RecordingScriptRunner.h"
-#include "RecordingSoundPlayer.h"
-#include "bluetooth/BluetoothMonitorTexts.h"
-#include "bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
+#include "Valdrun/tests/doubles/FakeLocationProvider.h"
+#include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/tests/doubles/ManualWakeMonitor.h"
+#include "Valdrun/tests/doubles/RecordingNotifier.h"
+#include "Valdrun/tests/doubles/RecordingScriptRunner.h"
+#include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
+#include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
-#include <AtomicFile.h>
+#include "core/AtomicFile.h"
 
 #include <cmath>
 #include <filesystem>

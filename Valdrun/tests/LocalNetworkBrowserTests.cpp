@@ -1,15 +1,15 @@
 // The local-network monitor's logic against a driven Bonjour layer, a manual
 // clock and a recording notifier, with a real devices file in a temporary folder.
 
-#include "localnetwork/LocalNetworkAlerts.h"
-#include "localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/localnetwork/LocalNetworkAlerts.h"
+#include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 
-#include "FakeBonjourBrowsing.h"
-#include "ManualClock.h"
-#include "RecordingNotifier.h"
+#include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
+#include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/tests/doubles/RecordingNotifier.h"
 
-#include <AtomicFile.h>
-#include <JsonWire.h>
+#include "core/AtomicFile.h"
+#include "jsonwire/JsonWire.h"
 
 #include <QSignalSpy>
 #include <unicode/locid.h>

@@ -3,9 +3,9 @@
 
 #include <QtTest>
 
-#include "RecordingScriptRunner.h"
-#include "bluetooth/MessagesAlertSender.h"
-#include "platform/OsascriptRunner.h"
+#include "Valdrun/tests/doubles/RecordingScriptRunner.h"
+#include "Valdrun/bluetooth/MessagesAlertSender.h"
+#include "Valdrun/platform/OsascriptRunner.h"
 
 using namespace valdrun;
 using namespace valdrun::testing;

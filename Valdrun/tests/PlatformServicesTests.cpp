@@ -3,11 +3,11 @@
 
 #include <QtTest>
 
-#include "DBusMock.h"
-#include "platform/DBusNotifier.h"
-#include "platform/LogindWakeMonitor.h"
-#include "platform/QtLocationProvider.h"
-#include "platform/QtSoundPlayer.h"
+#include "Valdrun/tests/doubles/DBusMock.h"
+#include "Valdrun/platform/DBusNotifier.h"
+#include "Valdrun/platform/LogindWakeMonitor.h"
+#include "Valdrun/platform/QtLocationProvider.h"
+#include "Valdrun/platform/QtSoundPlayer.h"
 
 #include <QBuffer>
 #include <QDBusArgument>

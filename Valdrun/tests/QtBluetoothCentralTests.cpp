@@ -4,15 +4,15 @@
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
 
-#include "FakeLocationProvider.h"
-#include "ManualClock.h"
-#include "ManualWakeMonitor.h"
-#include "MockedBlueZ.h"
-#include "RecordingNotifier.h"
-#include "RecordingScriptRunner.h"
-#include "RecordingSoundPlayer.h"
-#include "bluetooth/BluetoothTrackerManager.h"
-#include "platform/QtBluetoothCentral.h"
+#include "Valdrun/tests/doubles/FakeLocationProvider.h"
+#include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/tests/doubles/ManualWakeMonitor.h"
+#include "Valdrun/tests/doubles/MockedBlueZ.h"
+#include "Valdrun/tests/doubles/RecordingNotifier.h"
+#include "Valdrun/tests/doubles/RecordingScriptRunner.h"
+#include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/platform/QtBluetoothCentral.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "platform/RecordArrayFile.h"
+#include "Valdrun/platform/RecordArrayFile.h"
 
-#include <AtomicFile.h>
+#include "core/AtomicFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // One append to a store that already holds its cap: the case that repeats
 // several times a second in a busy mesh. The file lives in a temporary folder
 // on the same file system as the temporary directory.
-#include "MessageStore.h"
-#include "PositionStore.h"
+#include "core/MessageStore.h"
+#include "core/PositionStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "BicycleMovementDetector.h"
-#include "GuardProfile.h"
-#include "MeshMath.h"
-#include "TestPrinting.h"
+#include "core/BicycleMovementDetector.h"
+#include "core/GuardProfile.h"
+#include "core/MeshMath.h"
+#include "core/tests/TestPrinting.h"
 
 #include <gtest/gtest.h>
 

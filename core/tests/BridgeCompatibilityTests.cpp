@@ -1,9 +1,8 @@
 // The application and the bridge declare the protocol's records separately; these
-// tests hold the two declarations to one wire form. Both headers are named
-// BridgeProtocol.h, so each is included by its path.
+// tests hold the two declarations to one wire form.
 
-#include "../../Tarnwick/BridgeProtocol.h"
-#include "../BridgeProtocol.h"
+#include "Tarnwick/BridgeLines.h"
+#include "core/BridgeProtocol.h"
 
 #include <gtest/gtest.h>
 

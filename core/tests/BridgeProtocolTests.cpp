@@ -1,4 +1,4 @@
-#include "BridgeProtocol.h"
+#include "core/BridgeProtocol.h"
 
 #include <gtest/gtest.h>
 

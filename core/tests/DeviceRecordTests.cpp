@@ -1,5 +1,5 @@
-#include "LocalNetworkDevice.h"
-#include "TrackedBluetoothDevice.h"
+#include "core/LocalNetworkDevice.h"
+#include "core/TrackedBluetoothDevice.h"
 
 #include <gtest/gtest.h>
 

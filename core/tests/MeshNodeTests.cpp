@@ -1,5 +1,5 @@
-#include "MeshNode.h"
-#include "TestPrinting.h"
+#include "core/MeshNode.h"
+#include "core/tests/TestPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MeshMessage.h"
-#include "MeshPosition.h"
+#include "core/MeshMessage.h"
+#include "core/MeshPosition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MeshtasticSerialPort.h"
-#include "RadioSettings.h"
+#include "core/MeshtasticSerialPort.h"
+#include "core/RadioSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MessageStore.h"
-#include "PositionStore.h"
+#include "core/MessageStore.h"
+#include "core/PositionStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 // Readable gtest failure output for the core's result types.
 
-#include "BicycleMovementDetector.h"
-#include "MeshNodeReachability.h"
+#include "core/BicycleMovementDetector.h"
+#include "core/MeshNodeReachability.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
-#include "EnumText.h"
-#include "JsonWire.h"
-#include "RecordFields.h"
+#include "jsonwire/EnumText.h"
+#include "jsonwire/JsonWire.h"
+#include "jsonwire/RecordFields.h"
 
 #include <gtest/gtest.h>
 

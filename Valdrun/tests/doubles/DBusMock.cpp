@@ -1,4 +1,4 @@
-#include "DBusMock.h"
+#include "Valdrun/tests/doubles/DBusMock.h"
 
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BluetoothCentral.h"
+#include "Valdrun/platform/BluetoothCentral.h"
 
 namespace valdrun::testing {
 

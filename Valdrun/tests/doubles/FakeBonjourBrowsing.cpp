@@ -1,4 +1,4 @@
-#include "FakeBonjourBrowsing.h"
+#include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
 
 namespace valdrun::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BonjourBrowsing.h"
+#include "Valdrun/platform/BonjourBrowsing.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocationProvider.h"
+#include "Valdrun/platform/LocationProvider.h"
 
 namespace valdrun::testing {
 

@@ -1,4 +1,4 @@
-#include "ManualClock.h"
+#include "Valdrun/tests/doubles/ManualClock.h"
 
 #include <algorithm>
 #include <optional>

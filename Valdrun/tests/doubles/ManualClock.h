@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "Valdrun/platform/Clock.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "MockedBlueZ.h"
+#include "Valdrun/tests/doubles/MockedBlueZ.h"
 
 #include <QDBusArgument>
 #include <QDBusVariant>

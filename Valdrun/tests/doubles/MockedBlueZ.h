@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBusMock.h"
+#include "Valdrun/tests/doubles/DBusMock.h"
 
 #include <QString>
 

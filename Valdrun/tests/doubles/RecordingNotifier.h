@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Notifier.h"
+#include "Valdrun/platform/Notifier.h"
 
 #include <QList>
 

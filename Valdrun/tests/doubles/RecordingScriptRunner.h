@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessagesScriptRunner.h"
+#include "Valdrun/platform/MessagesScriptRunner.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/SoundPlayer.h"
+#include "Valdrun/platform/Clock.h"
+#include "Valdrun/platform/SoundPlayer.h"
 
 #include <vector>
 

@@ -9,9 +9,9 @@
 // integer outside its field's width, a malformed UUID or instant, an unknown
 // enumeration text or trailing text fails the whole line.
 
-#include "BridgeVocabulary.h"
-#include "JsonWire.h"
-#include "ValueRecords.h"
+#include "jsonwire/BridgeVocabulary.h"
+#include "jsonwire/JsonWire.h"
+#include "Tarnwick/ValueRecords.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "BridgeProtocol.h"
+#include "Tarnwick/BridgeLines.h"
 
-#include <RecordFields.h>
+#include "jsonwire/RecordFields.h"
 
 #include <tuple>
 

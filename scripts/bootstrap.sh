@@ -17,7 +17,11 @@ packages=(
   qt6-multimedia-dev libqt6positioning6-plugins
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
+  qml6-module-qt5compat-graphicaleffects qt6-svg-dev libqt6svg6 qcoro-qt6-dev fonts-dejavu-core
   libavahi-client-dev
+  # the application's view tests
+  qml6-module-qttest
   # platform services used by the application's tests
   dbus dbus-bin dbus-daemon libglib2.0-bin python3-dbusmock avahi-daemon avahi-utils iproute2
 )

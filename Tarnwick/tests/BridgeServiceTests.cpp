@@ -219,6 +219,18 @@ public:
         return events;
     }
 
+    // Closes the input; the bridge must end with the reply to its own closing
+    // disconnect and nothing else.
+    void expectEndOfInputAlone() {
+        process_.closeInput();
+        const auto rest = process_.readRemainingLines(5s);
+        ASSERT_EQ(rest.size(), 1U);
+        const Json last = jsonwire::parse(rest[0]);
+        EXPECT_EQ(last.value("event", ""), "disconnected");
+        EXPECT_EQ(last.value("status", ""), "Disconnected");
+        EXPECT_EQ(process_.waitForExit(5s), 0);
+    }
+
     ChildProcess& process() { return process_; }
 
 private:
@@ -758,11 +770,7 @@ TEST(BridgeService, ReportsARadioThatStopsReading) {
     const auto next = bridge.request({{"command", "sendText"}, {"text", "hi"}});
     EXPECT_EQ(bridge.replyTo(next), errorReply(next, "The Meshtastic radio is not connected."));
 
-    bridge.process().closeInput();
-    const auto rest = bridge.process().readRemainingLines(5s);
-    ASSERT_EQ(rest.size(), 1U);
-    EXPECT_EQ(jsonwire::parse(rest[0]).value("event", ""), "disconnected");
-    EXPECT_EQ(bridge.process().waitForExit(5s), 0);
+    bridge.expectEndOfInputAlone();
     EXPECT_EQ(bridge.process().errorOutput(), "");
 }
 
@@ -794,11 +802,7 @@ TEST(BridgeService, ReportsARadioThatGoesAwayOnce) {
     EXPECT_EQ(replugged.readToRadio().packet().decoded().payload(), "back");
     EXPECT_EQ(bridge.replyTo(sent).value("event", ""), "sent");
 
-    bridge.process().closeInput();
-    const auto rest = bridge.process().readRemainingLines(5s);
-    ASSERT_EQ(rest.size(), 1U);
-    EXPECT_EQ(jsonwire::parse(rest[0]).value("status", ""), "Disconnected");
-    EXPECT_EQ(bridge.process().waitForExit(5s), 0);
+    bridge.expectEndOfInputAlone();
 }
 
 // A link closed on request, replaced by a newer connect, or still waiting for
@@ -830,11 +834,7 @@ TEST(BridgeService, ReportsNoLossForALinkClosedOnPurpose) {
 
     // The end of input disconnects the current radio with its reply alone.
     bridge.connect(current, {myInfo(localNode)});
-    bridge.process().closeInput();
-    const auto rest = bridge.process().readRemainingLines(5s);
-    ASSERT_EQ(rest.size(), 1U);
-    EXPECT_EQ(jsonwire::parse(rest[0]).value("status", ""), "Disconnected");
-    EXPECT_EQ(bridge.process().waitForExit(5s), 0);
+    bridge.expectEndOfInputAlone();
 }
 
 // A region or preset the protocol cannot name reads as the value it folds to;

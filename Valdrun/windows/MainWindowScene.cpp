@@ -19,7 +19,9 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       clock_(clock),
       state_(new ContentViewState(model, model.bluetoothTrackers(), model.localNetwork(), defaults, this)),
       toolbar_(new MainToolbarPresenter(*state_, this)),
-      alerts_(new ErrorAlertsPresenter(model, model.bluetoothTrackers(), model.localNetwork(), this)) {}
+      alerts_(new ErrorAlertsPresenter(model, model.bluetoothTrackers(), model.localNetwork(), this)) {
+    connect(toolbar_, &MainToolbarPresenter::openSettingsRequested, &app_, &AppScenes::openSettings);
+}
 
 MainWindowScene::~MainWindowScene() = default;
 

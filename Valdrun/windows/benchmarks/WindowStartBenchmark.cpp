@@ -14,6 +14,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/windows/AppScenes.h"

@@ -1,0 +1,17 @@
+#include "Valdrun/ui/WindowEngine.h"
+
+#include "Valdrun/ui/IconImageProvider.h"
+
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+namespace valdrun {
+
+void prepareWindowEngine(QQmlEngine& engine) {
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // Where the module's resources lie; Qt 6.4 does not look there by itself.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+}
+
+}  // namespace valdrun

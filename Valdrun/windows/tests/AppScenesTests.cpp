@@ -12,6 +12,7 @@
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
@@ -124,7 +125,7 @@ private slots:
     void theReconnectButtonWithoutARadioOpensTheSettingsOnTheBaseTab() {
         App app;
         MainWindowScene* scene = app.scenes.openMainWindow();
-        QMetaObject::invokeMethod(scene->toolbar(), "reconnect");
+        scene->toolbar()->reconnect();
         QVERIFY(app.scenes.settings());
         QVERIFY(app.scenes.settings()->window()->isVisible());
         QCOMPARE(app.rig.model().selectedSettingsTab(), ValdrunModel::SettingsTab::base);

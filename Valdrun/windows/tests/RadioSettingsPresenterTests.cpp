@@ -39,6 +39,11 @@ struct ConnectedTab {
     bool waitForSettings() {
         return QTest::qWaitFor([&] { return model().loraConfig().has_value(); }, 15000);
     }
+    // Until the radio has answered the last read of its settings.
+    bool waitForRead() {
+        return QTest::qWaitFor(
+            [&] { return model().radioSettingsState() != QStringLiteral("Reading from radio…"); }, 10000);
+    }
 };
 
 }  // namespace
@@ -199,13 +204,14 @@ private slots:
         ConnectedTab connected;
         QVERIFY(connected.waitForSettings());
         RadioSettingsPresenter& tab = *connected.tab;
-        tab.setShown(true);
+        tab.setShown(true);  // reads the settings again
+        QVERIFY(connected.waitForRead());
         tab.setChannelNum(9);
         QVERIFY(tab.hasChanges());
 
         QSignalSpy arrived(&connected.model(), &ValdrunModel::loraConfigChanged);
         tab.readFromRadio();
-        QVERIFY(arrived.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(arrived.count() == 1, 10000);
         QCOMPARE(tab.channelNum(), 0);
         QVERIFY(!tab.hasChanges());
 
@@ -213,7 +219,7 @@ private slots:
         tab.setShown(false);
         tab.setChannelNum(9);
         tab.readFromRadio();
-        QVERIFY(arrived.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(arrived.count() == 2, 10000);
         QCOMPARE(tab.channelNum(), 9);
     }
 

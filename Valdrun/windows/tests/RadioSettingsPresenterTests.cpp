@@ -36,8 +36,14 @@ struct ConnectedTab {
         tab = std::make_unique<RadioSettingsPresenter>(model, clock);
     }
     ValdrunModel& model() { return rig.model(); }
+    // Connected, with the radio's settings known. The bridge's events and its
+    // reply to the connection come in no fixed order: wait for all three.
     bool waitForSettings() {
-        return QTest::qWaitFor([&] { return model().loraConfig().has_value(); }, 15000);
+        return QTest::qWaitFor(
+            [&] {
+                return model().connectedPort() && model().localNodeID() && model().loraConfig();
+            },
+            15000);
     }
     // Until the radio has answered the last read of its settings.
     bool waitForRead() {
@@ -239,7 +245,7 @@ private slots:
 
     void withAPortTheReconnectButtonReconnectsIt() {
         ConnectedTab connected;
-        QVERIFY(QTest::qWaitFor([&] { return connected.model().connectedPort().has_value(); }, 15000));
+        QVERIFY(connected.waitForSettings());
         ValdrunModel& model = connected.model();
         ContentViewState state(model, model.bluetoothTrackers(), model.localNetwork(), connected.rig.defaults());
         MainToolbarPresenter toolbar(state);

@@ -35,6 +35,9 @@ struct ConnectedTab {
         model.connect(rig.portFolder() + QStringLiteral("/ttyUSB0"));
         tab = std::make_unique<RadioSettingsPresenter>(model, clock);
     }
+    // A request still waiting when the model goes never completes (and its
+    // coroutine is never freed): let the radio answer the tab's reads first.
+    ~ConnectedTab() { waitForRead(); }
     ValdrunModel& model() { return rig.model(); }
     // Connected, with the radio's settings known. The bridge's events and its
     // reply to the connection come in no fixed order: wait for all three.
@@ -48,7 +51,11 @@ struct ConnectedTab {
     // Until the radio has answered the last read of its settings.
     bool waitForRead() {
         return QTest::qWaitFor(
-            [&] { return model().radioSettingsState() != QStringLiteral("Reading from radio…"); }, 10000);
+            [&] {
+                const QString& state = model().radioSettingsState();
+                return state != QStringLiteral("Reading from radio…") && state != QStringLiteral("Applying to radio…");
+            },
+            10000);
     }
 };
 

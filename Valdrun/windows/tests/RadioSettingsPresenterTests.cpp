@@ -241,6 +241,7 @@ private slots:
         QVERIFY(connected.waitForSettings());
         RadioSettingsPresenter& tab = *connected.tab;
         tab.setShown(true);
+        QVERIFY(connected.waitForRead());
         tab.disconnect();
         QVERIFY(!connected.model().loraConfig().has_value());
         QVERIFY(tab.hasWorkingCopy());
@@ -248,6 +249,8 @@ private slots:
         QCOMPARE(tab.changeSummary(), QStringLiteral("The connected radio configuration will be updated."));
         QCOMPARE(tab.connectionText(), QStringLiteral("Not connected"));
         QCOMPARE(tab.statusText(), QStringLiteral("Activate a base station in the Meshtastic sidebar."));
+        // The radio client stops its bridge after the model has let go.
+        QVERIFY(QTest::qWaitFor([] { return !AppRig::bridgeRuns(); }, 10000));
     }
 
     void withAPortTheReconnectButtonReconnectsIt() {

@@ -10,34 +10,45 @@ MapAnchor {
     default property alias content: body.data
     signal clicked()
 
+    // Content and title are drawn once into a layer and then only moved with
+    // the map, which keeps hundreds of annotations cheap to pan.
     Item {
-        id: body
+        id: face
         visible: annotation.placed
-        width: childrenRect.width
-        height: childrenRect.height
+        width: Math.max(body.width, label.visible ? label.implicitWidth : 0)
+        height: body.height + (label.visible ? label.implicitHeight + 2 : 0)
         x: -width / 2
-        y: -height / 2
+        y: -body.height / 2
+        layer.enabled: true
+
+        Item {
+            id: body
+            width: childrenRect.width
+            height: childrenRect.height
+            x: (face.width - width) / 2
+        }
+
+        Text {
+            id: label
+            visible: text.length > 0
+            text: annotation.title
+            textFormat: Text.PlainText
+            x: (face.width - implicitWidth) / 2
+            y: body.height + 2
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: "#1d1d1f"
+            style: Text.Outline
+            styleColor: "#f5ffffff"
+        }
     }
 
     MouseArea {
         visible: annotation.placed
-        x: body.x
-        y: body.y
+        x: -body.width / 2
+        y: -body.height / 2
         width: body.width
         height: body.height
         onClicked: annotation.clicked()
-    }
-
-    Text {
-        visible: annotation.placed && text.length > 0
-        text: annotation.title
-        textFormat: Text.PlainText
-        x: -width / 2
-        y: body.height / 2 + 2
-        font.pixelSize: 11
-        font.weight: Font.DemiBold
-        color: "#1d1d1f"
-        style: Text.Outline
-        styleColor: "#f5ffffff"
     }
 }

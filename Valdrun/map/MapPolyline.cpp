@@ -69,7 +69,11 @@ void MapPolyline::draw(QPainter* painter, const MapCamera& camera, const ScreenP
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter->setPen(pen);
-    painter->drawPolyline(line);
+    // In short runs: the rasteriser's cost grows much faster than the length
+    // of one long self-crossing outline, but only linearly with runs.
+    constexpr qsizetype run = 64;
+    for (qsizetype i = 0; i + 1 < line.size(); i += run)
+        painter->drawPolyline(line.constData() + i, int(std::min(run + 1, line.size() - i)));
 }
 
 }  // namespace valdrun::map

@@ -22,7 +22,7 @@ void MapAnchor::setLongitude(double longitude) {
 
 void MapAnchor::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
-    if (change == ItemParentHasChanged || change == ItemSceneChange) attach();
+    if (change == ItemParentHasChanged) attach();
 }
 
 void MapAnchor::attach() {

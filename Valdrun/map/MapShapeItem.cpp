@@ -41,7 +41,7 @@ void MapShapeItem::shapeChanged() {
 
 void MapShapeItem::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickPaintedItem::itemChange(change, data);
-    if (change == ItemParentHasChanged || change == ItemSceneChange) attach();
+    if (change == ItemParentHasChanged) attach();
 }
 
 void MapShapeItem::attach() {

@@ -55,6 +55,9 @@ MapSurface::MapSurface(QQuickItem* parent) : QQuickItem(parent) {
 
 MapSurface::~MapSurface() {
     if (tiles_) tiles_->forget(this);
+    // Overlays and annotations let go of the map while it is still one: the
+    // base destructor would tell them about a map that is half gone.
+    for (QQuickItem* child : childItems()) child->setParentItem(nullptr);
 }
 
 TileLoader* MapSurface::tiles() const { return tiles_; }

@@ -2,7 +2,8 @@
 // - one request and its reply (a settings read the bridge refuses at once,
 //   because the radio has not reported its local node: no serial traffic);
 // - a burst of 10,000 event lines from the bridge on their way to the event
-//   handler, and the longest time the main thread was kept busy meanwhile.
+//   handler, and the longest time the main thread was kept busy meanwhile:
+//   written by the bridge as it goes, and played back at pipe speed.
 
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/radio/MeshRadioError.h"
@@ -12,6 +13,8 @@
 #include "core/BridgeProtocol.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -103,10 +106,11 @@ void BM_RequestReplyRoundTrip(benchmark::State& state) {
     await(radio.disconnect());
 }
 
-void BM_EventBurst(benchmark::State& state) {
+// Connects through burst-bridge.sh, set up by the caller, and measures how
+// fast the burst's error events reach the handler.
+void measureBurst(benchmark::State& state) {
     qputenv("CORVANE_TARNWICK_PATH", BURST_BRIDGE_SCRIPT);
     qputenv("BURST_BRIDGE", TARNWICK_EXECUTABLE);
-    qputenv("BURST_LINES", QByteArray::number(burstLines));
     ScriptedRadio scripted;
 
     double longestStall = 0;
@@ -157,8 +161,38 @@ void BM_EventBurst(benchmark::State& state) {
     state.counters["longest_stall_ms"] = longestStall;
 }
 
+// The bridge writes the burst while the client reads it: the pace is the
+// slower of the two.
+void BM_EventBurst(benchmark::State& state) {
+    qunsetenv("BURST_RECORDING");
+    qputenv("BURST_LINES", QByteArray::number(burstLines));
+    measureBurst(state);
+}
+
+// The same burst, recorded from the bridge once and played back at pipe
+// speed: the pace is the client's.
+void BM_EventBurstAtPipeSpeed(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString recording = folder.filePath("burst.jsonl");
+    QProcess bridge;
+    bridge.setStandardOutputFile(recording);
+    bridge.start(TARNWICK_EXECUTABLE, {"serve", "--jsonl"});
+    QByteArray lines;
+    for (int i = 0; i < burstLines; ++i) lines += "not a request\n";
+    bridge.write(lines);
+    bridge.closeWriteChannel();
+    if (!bridge.waitForFinished(60000)) {
+        state.SkipWithError("the bridge did not finish the recording");
+        return;
+    }
+    qputenv("BURST_RECORDING", recording.toUtf8());
+    measureBurst(state);
+    qunsetenv("BURST_RECORDING");
+}
+
 BENCHMARK(BM_RequestReplyRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_EventBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_EventBurstAtPipeSpeed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace
 

@@ -74,6 +74,12 @@ const std::string echo = status("{request}");
 // The chunks the stand-in writes for one request, and its plan's list of them.
 Json answer(std::vector<Json> chunks = {}) { return Json(std::move(chunks)); }
 Json answers(std::vector<Json> list) { return Json(std::move(list)); }
+// Lists of answers chosen by the port of the first request.
+Json answersByPort(const std::vector<std::pair<QString, Json>>& lists) {
+    Json byPort = Json::object();
+    for (const auto& [port, list] : lists) byPort[port.toStdString()] = list;
+    return byPort;
+}
 
 std::string hex(const std::string& bytes) {
     std::string text;
@@ -192,6 +198,13 @@ class MeshRadioTests : public QObject {
     void useRealBridge() { qputenv("CORVANE_TARNWICK_PATH", TARNWICK_EXECUTABLE); }
 
     static void touch(const QString& file) { QVERIFY(QFile(file).open(QIODevice::WriteOnly)); }
+
+    // Connects and waits; the failure's text, empty when connected.
+    static QString connectTo(MeshRadio& radio, Events& events, const QString& port) {
+        auto connect = start(radio.connect(port, events.handler()));
+        if (!QTest::qWaitFor([&] { return connect->done; }, connectDeadline)) return QStringLiteral("<no answer>");
+        return connect->failure();
+    }
 
     int launches() const {
         QFile file(path("started"));
@@ -406,9 +419,7 @@ private slots:
         useFakeBridge({{"answers", answers({answer({connected}), answer({"<exit>"})})}});
         MeshRadio radio;
         Events events;
-        auto connect = start(radio.connect(port_, events.handler()));
-        QTRY_VERIFY_WITH_TIMEOUT(connect->done, connectDeadline);
-        QCOMPARE(connect->failure(), QString());
+        QCOMPARE(connectTo(radio, events, port_), QString());
 
         auto send = start(radio.sendText("hi", std::nullopt, 0));
         QTRY_VERIFY_WITH_TIMEOUT(send->done, replyDeadline);
@@ -469,9 +480,7 @@ private slots:
 
         MeshRadio radio;
         Events events;
-        auto connect = start(radio.connect(port_, events.handler()));
-        QTRY_VERIFY_WITH_TIMEOUT(connect->done, connectDeadline);
-        QCOMPARE(connect->failure(), QString());
+        QCOMPARE(connectTo(radio, events, port_), QString());
         for (const auto& c : cases) {
             events.received.clear();
             auto operation = start(c.operation(radio));
@@ -505,9 +514,7 @@ private slots:
                         })}});
         MeshRadio radio;
         Events events;
-        auto connect = start(radio.connect(port_, events.handler()));
-        QTRY_VERIFY_WITH_TIMEOUT(connect->done, connectDeadline);
-        QCOMPARE(connect->failure(), QString());
+        QCOMPARE(connectTo(radio, events, port_), QString());
 
         const std::vector<std::shared_ptr<valdrun::testing::TaskResult<QString>>> waiting = {
             start(sendText("unanswered")(radio)), start(sendText("answered without id")(radio)),
@@ -645,15 +652,12 @@ private slots:
         };
         for (const auto& c : cases) {
             QFile::remove(path("started"));
-            Json byPort = Json::object();
-            byPort[port_.toStdString()] = answers({answer({connected})});
-            byPort[other.toStdString()] = answers({Json(c.answer)});
-            useFakeBridge({{"started", path("started").toStdString()}, {"answers", byPort}});
+            useFakeBridge({{"started", path("started").toStdString()},
+                           {"answers", answersByPort({{port_, answers({answer({connected})})},
+                                                      {other, answers({Json(c.answer)})}})}});
             MeshRadio radio;
             Events events;
-            auto first = start(radio.connect(port_, events.handler()));
-            QTRY_VERIFY_WITH_TIMEOUT(first->done, connectDeadline);
-            QCOMPARE(first->failure(), QString());
+            QCOMPARE(connectTo(radio, events, port_), QString());
 
             auto connect = start(radio.connect(c.port, events.handler()));
             QTRY_VERIFY_WITH_TIMEOUT(connect->done, connectDeadline);
@@ -693,16 +697,15 @@ private slots:
         const QString newer = path("ttyACM2");
         touch(older);
         touch(newer);
-        Json byPort = Json::object();
-        byPort[port_.toStdString()] = answers({answer({connected})});
-        byPort[older.toStdString()] = answers({answer({connected})});
-        byPort[newer.toStdString()] = answers({answer({connected}), answer({status("requests {count}"), sent(5)})});
-        useFakeBridge({{"started", path("started").toStdString()}, {"answers", byPort}});
+        useFakeBridge(
+            {{"started", path("started").toStdString()},
+             {"answers", answersByPort({{port_, answers({answer({connected})})},
+                                        {older, answers({answer({connected})})},
+                                        {newer, answers({answer({connected}),
+                                                         answer({status("requests {count}"), sent(5)})})}})}});
         MeshRadio radio;
         Events events;
-        auto first = start(radio.connect(port_, events.handler()));
-        QTRY_VERIFY_WITH_TIMEOUT(first->done, connectDeadline);
-        QCOMPARE(first->failure(), QString());
+        QCOMPARE(connectTo(radio, events, port_), QString());
 
         auto overtaken = start(radio.connect(older, events.handler()));
         auto latest = start(radio.connect(newer, events.handler()));

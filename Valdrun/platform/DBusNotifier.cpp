@@ -54,7 +54,11 @@ void DBusNotifier::send(const Notification& notification) {
 
     auto message = QDBusMessage::createMethodCall(service, path, interface, "Notify");
     const QString body = *bodyMarkup_ ? notification.body.toHtmlEscaped() : notification.body;
-    const QVariantMap hints{{"x-valdrun-identifier", identifier}, {"sound-name", "message-new-instant"}};
+    QVariantMap hints{
+        {"x-valdrun-identifier", identifier},
+        {"sound-name", notification.soundName.isEmpty() ? QString("message-new-instant") : notification.soundName}};
+    // The hint is a byte; without it the server assumes normal urgency.
+    if (notification.urgency == NotificationUrgency::critical) hints.insert("urgency", QVariant::fromValue(uchar(2)));
     message << QString("Valdrun") << serverIds_.value(identifier, 0u) << QString() << notification.title << body
             << QStringList() << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);

@@ -15,7 +15,8 @@ namespace valdrun {
 // Notifications through the desktop's org.freedesktop.Notifications service.
 // Calls are asynchronous; of their outcome only the server's id is kept, so
 // that a notification replaces the one shown earlier with its identifier.
-// Each asks for the desktop's sound for a new message. Texts are plain: where
+// Each asks for its own sound, or the desktop's sound for a new message, and
+// a critical one says so in the urgency hint. Texts are plain: where
 // the server reads markup in bodies, the body is escaped first, so a device's
 // name can never become markup.
 class DBusNotifier final : public QObject, public Notifier {

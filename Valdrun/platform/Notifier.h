@@ -4,11 +4,20 @@
 
 namespace valdrun {
 
-// One local notification: shown at once, with the default sound.
+enum class NotificationUrgency {
+    normal,
+    critical,  // the desktop may keep it on screen and let it through "do not disturb"
+};
+
+// One local notification: shown at once, with a sound.
 struct Notification {
     QString identifier;
     QString title;
     QString body;
+    NotificationUrgency urgency = NotificationUrgency::normal;
+    // A sound-theme name such as "alarm-clock-elapsed"; empty: the desktop's
+    // sound for a new message.
+    QString soundName{};
 
     friend bool operator==(const Notification&, const Notification&) = default;
 };

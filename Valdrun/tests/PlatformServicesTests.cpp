@@ -78,6 +78,7 @@ private slots:
         QCOMPARE(hints.value("x-valdrun-identifier").toString(),
                  "bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0");
         QCOMPARE(hints.value("sound-name").toString(), "message-new-instant");
+        QVERIFY(!hints.contains("urgency"));
         QCOMPARE(calls[1].value(3).toString(), "Second");
         QCOMPARE(calls[1].value(1).toUInt(), 0u);
         // The mock numbers notifications from 1.
@@ -88,6 +89,21 @@ private slots:
         notifier.post({"bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-1700000030.0", "Gone again", "Body"});
         QTRY_COMPARE((calls = receivedCalls(daemon, "/org/freedesktop/Notifications", "Notify")).size(), 4);
         QCOMPARE(calls[3].value(1).toUInt(), 1u);
+    }
+
+    void criticalNotificationsCarryUrgencyAndTheirSound() {
+        DBusMock daemon(DBusMock::Bus::session, "notification_daemon", "org.freedesktop.Notifications");
+        startOrFail(daemon);
+        DBusNotifier notifier;
+        notifier.post({"guarded-device-moved-1700000000.5", "Bicycle moved", "Body", NotificationUrgency::critical,
+                       "alarm-clock-elapsed"});
+        QList<QVariantList> calls;
+        QTRY_COMPARE((calls = receivedCalls(daemon, "/org/freedesktop/Notifications", "Notify")).size(), 1);
+        const auto hints = qdbus_cast<QVariantMap>(calls[0].value(6));
+        QCOMPARE(hints.value("sound-name").toString(), "alarm-clock-elapsed");
+        // The freedesktop hint is a byte: 2 is critical.
+        QCOMPARE(hints.value("urgency").userType(), QMetaType::UChar);
+        QCOMPARE(hints.value("urgency").value<uchar>(), uchar(2));
     }
 
     void wakeIsReportedWhenSleepEnds() {

@@ -45,11 +45,7 @@ void MapShapeItem::itemChange(ItemChange change, const ItemChangeData& data) {
 }
 
 void MapShapeItem::attach() {
-    auto* map = qobject_cast<MapSurface*>(parentItem());
-    if (map == map_) return;
-    if (map_) map_->disconnect(this);
-    map_ = map;
-    if (map_) connect(map_, &MapSurface::cameraChanged, this, [this] { polish(); });
+    map_ = followCamera(this, map_);
     shapeChanged();
 }
 

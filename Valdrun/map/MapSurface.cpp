@@ -203,4 +203,12 @@ QSGNode* MapSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     return scene;
 }
 
+MapSurface* followCamera(QQuickItem* item, MapSurface* previous) {
+    auto* map = qobject_cast<MapSurface*>(item->parentItem());
+    if (map == previous) return map;
+    if (previous) previous->disconnect(item);
+    if (map) QObject::connect(map, &MapSurface::cameraChanged, item, [item] { item->polish(); });
+    return map;
+}
+
 }  // namespace valdrun::map

@@ -130,4 +130,8 @@ private:
     std::vector<TileSlot> slots_;
 };
 
+// For an overlay or annotation: the map `item` is a child of, whose camera
+// changes now polish `item`; `previous` (the map it followed) lets go of it.
+MapSurface* followCamera(QQuickItem* item, MapSurface* previous);
+
 }  // namespace valdrun::map

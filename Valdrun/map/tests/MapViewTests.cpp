@@ -211,6 +211,11 @@ void MapViewTests::annotationsFollowTheirCoordinates() {
 
     map_->setRegion(GeoRegion{{0.1, 0.2}, 1, 1}, false);
     QTRY_COMPARE(good->position(), QPointF(256, 256));
+    // Far outside the view it is not drawn, back in view it is.
+    map_->setRegion(GeoRegion{{0.1, 10}, 1, 1}, false);
+    QTRY_VERIFY(!good->property("placed").toBool());
+    map_->setRegion(GeoRegion{{0.1, 0.5}, 1, 1}, false);
+    QTRY_VERIFY(good->property("placed").toBool());
     good->setProperty("longitude", 400.0);
     QTRY_VERIFY(!good->property("placed").toBool());
 }

@@ -5,8 +5,12 @@
 #include "Valdrun/map/TileLoader.h"
 
 #include <QEasingCurve>
+#include <QQuickWindow>
+#include <QSGRectangleNode>
+#include <QSGRendererInterface>
 
 #include <algorithm>
+#include <limits>
 
 namespace valdrun::map {
 
@@ -23,9 +27,39 @@ QEasingCurve easeInOut() {
     return curve;
 }
 
+// The software scene graph (offscreen, and where there is no GPU) works out
+// what to repaint from the rectangles of the nodes that changed, front to
+// back. When the camera moves every overlay and annotation moves, and adding
+// up hundreds of small rectangles costs more than painting them. An
+// invisible node in front of everything, marked changed with each camera
+// move, makes the whole view the changed area at once, which it is anyway.
+class WholeViewDamage : public QQuickItem {
+public:
+    explicit WholeViewDamage(QQuickItem* map) : QQuickItem(map) {
+        setFlag(ItemHasContents);
+        setZ(std::numeric_limits<qreal>::max());
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) override {
+        if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+            delete oldNode;
+            return nullptr;
+        }
+        auto* node = static_cast<QSGRectangleNode*>(oldNode);
+        if (!node) {
+            node = window()->createRectangleNode();
+            node->setColor(Qt::transparent);
+        }
+        node->setRect(QRectF(0, 0, parentItem()->width(), parentItem()->height()));
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
+    }
+};
+
 }  // namespace
 
-MapSurface::MapSurface(QQuickItem* parent) : QQuickItem(parent) {
+MapSurface::MapSurface(QQuickItem* parent) : QQuickItem(parent), wholeViewDamage_(new WholeViewDamage(this)) {
     setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
     setFiltersChildMouseEvents(true);
@@ -141,6 +175,7 @@ void MapSurface::apply(const CameraState& state) {
     movedSinceEnd_ = true;
     polish();
     update();
+    wholeViewDamage_->update();
     emit cameraChanged();
 }
 

@@ -125,6 +125,9 @@ private:
     double pinchScale_ = 1;
     double pinchRotation_ = 0;
 
+    // Above every overlay and annotation: see MapSurface.cpp.
+    QQuickItem* wholeViewDamage_;
+
     // Tiles of the current frame, chosen in updatePolish.
     int tileZoom_ = 0;
     std::vector<TileSlot> slots_;

@@ -177,9 +177,10 @@ void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
 
     const double radius = map_->camera().pixelsForMeters(20000, 0);
     QVERIFY(radius > 50 && radius < 250);
+    // Above the line inside the circle: the fill (once painted for the
+    // camera, which a zoom waits for); beyond the radius: none.
+    QTRY_COMPARE(grab().pixelColor(256, int(256 - radius / 2)), QColor("red"));
     const QImage image = grab();
-    // Above the line inside the circle: the fill; beyond the radius: none.
-    QCOMPARE(image.pixelColor(256, int(256 - radius / 2)), QColor("red"));
     QVERIFY(image.pixelColor(256, int(256 - radius - 6)) != QColor("red"));
     // The line over the circle, the annotation over the line.
     QCOMPARE(image.pixelColor(256, 256), QColor("blue"));
@@ -190,7 +191,7 @@ void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
     map_->setRegion(GeoRegion{{0, 0}, 0.5, 0.5}, false);
     const double larger = map_->camera().pixelsForMeters(20000, 0);
     QVERIFY(larger > radius * 1.5);
-    QCOMPARE(grab().pixelColor(256, int(256 - (larger + radius) / 2)), QColor("red"));
+    QTRY_COMPARE(grab().pixelColor(256, int(256 - (larger + radius) / 2)), QColor("red"));
 }
 
 void MapViewTests::annotationsFollowTheirCoordinates() {

@@ -62,6 +62,7 @@ private slots:
     void cameraChangeEndsOncePerProgrammaticSet();
     void cameraChangeEndsOncePerAnimation();
     void cameraChangeEndsOncePerDragAndWheelBurst();
+    void pinchesZoomAndTurnAboutTheirCentre();
     void controlsZoomAndTurnBackNorth();
     void dragsThatStartOnAnAnnotationPanTheMap();
 
@@ -310,6 +311,29 @@ void MapViewTests::cameraChangeEndsOncePerDragAndWheelBurst() {
     QVERIFY(qAbs(underAfter.x - underBefore.x()) < 1e-9 && qAbs(underAfter.y - underBefore.y()) < 1e-9);
     QVERIFY(ended.wait(1000));
     QCOMPARE(ended.count(), 1);
+}
+
+void MapViewTests::pinchesZoomAndTurnAboutTheirCentre() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+
+    const double zoom = map_->zoomLevel();
+    const ScreenPoint centroid{150, 320};
+    const WorldPoint under = map_->camera().toWorld(centroid);
+    map_->beginPinch(1, 0);
+    map_->updatePinch(1.5, 10, QPointF(centroid.x, centroid.y));
+    map_->updatePinch(2, 30, QPointF(centroid.x, centroid.y));
+    QCOMPARE(ended.count(), 0);
+    map_->endPinch();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(qAbs(map_->zoomLevel() - (zoom + 1)) < 1e-9);
+    // Fingers turning clockwise turn the content with them: north moves left.
+    QVERIFY(qAbs(map_->bearing() - 330) < 1e-9);
+    const ScreenPoint now = map_->camera().toScreen(under);
+    QVERIFY(qAbs(now.x - centroid.x) < 1e-6 && qAbs(now.y - centroid.y) < 1e-6);
 }
 
 void MapViewTests::controlsZoomAndTurnBackNorth() {

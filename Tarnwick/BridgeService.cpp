@@ -90,7 +90,16 @@ asio::awaitable<void> BridgeService::connect(const BridgeRequest& request) {
     SerialRadio::FrameHandler onFrame = [service = weak_from_this()](meshtastic::FromRadio message) {
         return deliver(service, std::move(message));
     };
-    const std::string port = co_await radio_.connect(request.port, std::move(onFrame));
+    // The radio went away (unplugged, hung up) while nobody asked to close
+    // it: the application would otherwise go on showing it as connected.
+    SerialRadio::LostHandler onLost = [service = weak_from_this()] {
+        if (auto strong = service.lock()) {
+            auto event = unsolicited(BridgeEvent::disconnected);
+            event.status = "USB radio not connected";
+            strong->emit_(event);
+        }
+    };
+    const std::string port = co_await radio_.connect(request.port, std::move(onFrame), std::move(onLost));
     auto reply = replyTo(request, BridgeEvent::connected);
     reply.status = "Connected";
     reply.port = port;

@@ -7,7 +7,9 @@
 // All operations run on the bridge's single-threaded executor, one at a time.
 // A request that waits for the radio (a connect waits up to 8 s for the first
 // answer) suspends, and radio messages are handled in the meantime, so their
-// events may be written between a request and its reply.
+// events may be written between a request and its reply. A radio connection
+// that ends by itself (the radio unplugged, the port hung up) is reported by
+// one unsolicited `disconnected` event.
 //
 // The service must be owned by a std::shared_ptr: the callback it gives the
 // radio link holds it weakly.

@@ -33,6 +33,10 @@ LoRa::ModemPreset presetToRadio(ModemPreset preset) {
     return LoRa::LONG_FAST;
 }
 
+LoRa::RegionCode regionToRadio(Region region) {
+    return region == Region::eu868 ? LoRa::EU_868 : LoRa::UNSET;
+}
+
 }  // namespace
 
 RadioSettings radioSettingsFromLoRa(const LoRa& lora) {
@@ -53,9 +57,13 @@ RadioSettings radioSettingsFromLoRa(const LoRa& lora) {
 }
 
 LoRa loRaFromRadioSettings(const RadioSettings& settings, LoRa base) {
+    // A region or preset that only repeats what the radio reported keeps the
+    // radio's own value, which may be one that the settings fold away.
+    const RadioSettings reported = radioSettingsFromLoRa(base);
+    if (settings.region != reported.region) base.set_region(regionToRadio(settings.region));
+    if (settings.modemPreset != reported.modemPreset) base.set_modem_preset(presetToRadio(settings.modemPreset));
+
     base.set_use_preset(settings.usePreset);
-    base.set_region(settings.region == Region::eu868 ? LoRa::EU_868 : LoRa::UNSET);
-    base.set_modem_preset(presetToRadio(settings.modemPreset));
     base.set_hop_limit(settings.hopLimit);
     base.set_channel_num(settings.channelNum);
     base.set_tx_enabled(settings.txEnabled);

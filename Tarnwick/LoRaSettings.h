@@ -19,6 +19,11 @@ RadioSettings radioSettingsFromLoRa(const meshtastic::Config::LoRaConfig& lora);
 // section the radio last reported keeps what the application cannot see (the
 // frequency offset, the ignore list, the MQTT flags, explicit modem parameters);
 // a default-constructed base sends those at their defaults.
+//
+// A region or preset of `base` that RadioSettings cannot name (region US, preset
+// SHORT_TURBO, …) is also kept while `settings` carries the value it folds to
+// (unset, longFast): that value only repeats what was reported, and writing it
+// would move the radio to another region or preset. Any other value is written.
 meshtastic::Config::LoRaConfig loRaFromRadioSettings(const RadioSettings& settings,
                                                      meshtastic::Config::LoRaConfig base);
 

@@ -125,9 +125,10 @@ struct SerialRadio::Connection {
     };
 
     Connection(const asio::any_io_executor& executor, int fd, int drainTimerFd, std::chrono::nanoseconds drainTimeout,
-               FrameHandler handler)
+               FrameHandler frameHandler, LostHandler lostHandler)
         : port(executor, fd),
-          onFrame(std::move(handler)),
+          onFrame(std::move(frameHandler)),
+          onLost(std::move(lostHandler)),
           writeDone(executor, asio::steady_timer::time_point::max()),
           drainTimer(executor, drainTimerFd),
           drainTimeout(drainTimeout) {}
@@ -151,6 +152,18 @@ struct SerialRadio::Connection {
         writeDone.cancel();
     }
 
+    // The connection ends on its own rather than by disconnect or a new
+    // connect. Only one that connect has returned is reported: a connect that
+    // still waits fails instead.
+    void lose() {
+        if (!open) return;
+        close();
+        if (established && onLost) {
+            const LostHandler handler = std::exchange(onLost, nullptr);
+            handler();
+        }
+    }
+
     // Waits until the port takes bytes again; false when it took none for
     // `drainTimeout`. `portError` is the error of the port's wait, which is
     // cancelled when the time runs out.
@@ -170,6 +183,9 @@ struct SerialRadio::Connection {
 
     asio::posix::stream_descriptor port;
     FrameHandler onFrame;
+    LostHandler onLost;
+    // Set when connect returns the port.
+    bool established = false;
     MeshtasticFrameDecoder decoder;
     std::unique_ptr<AnswerWait> answerWait;
     // One frame is written at a time, so frames of overlapping sends never
@@ -191,7 +207,8 @@ SerialRadio::SerialRadio(asio::any_io_executor executor, std::chrono::nanosecond
 
 SerialRadio::~SerialRadio() { disconnect(); }
 
-asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> port, FrameHandler onFrame) {
+asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> port, FrameHandler onFrame,
+                                                  LostHandler onLost) {
     disconnect();
 
     // The system calls see a path only up to its first NUL, so a path with
@@ -210,7 +227,7 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
     posix::UniqueFd drainTimer = bootClockTimer();
 
     auto connection = std::make_shared<Connection>(executor_, fd.release(), drainTimer.release(), drainTimeout_,
-                                                   std::move(onFrame));
+                                                   std::move(onFrame), std::move(onLost));
     // The wait exists before the first byte can be read, so an answer that
     // comes quickly is never missed.
     connection->answerWait.reset(new Connection::AnswerWait{{executor_, timer.release()}, std::nullopt});
@@ -247,7 +264,13 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
 
     switch (answer) {
     case Answer::answered:
-        co_return *port;
+        // The answer may be followed at once by a read error that closed the
+        // port before this wait resumed; that connect has failed.
+        if (connection->open) {
+            connection->established = true;
+            co_return *port;
+        }
+        break;
     case Answer::noResponse:
         close(connection);
         throw SerialRadioError::noResponse();
@@ -331,7 +354,7 @@ asio::awaitable<void> SerialRadio::write(std::shared_ptr<Connection> connection,
         if (!drained) {
             // Part of the frame may be on the wire, and the radio would take
             // the next bytes as its rest; the next connect starts clean.
-            connection->close();
+            connection->lose();
             throw std::system_error(EAGAIN, std::generic_category());
         }
         if (ec) {
@@ -381,7 +404,8 @@ asio::awaitable<void> SerialRadio::readLoop(std::shared_ptr<Connection> connecti
     } catch (...) {
         // A throwing frame handler ends the connection like a read error.
     }
-    connection->close();
+    // Ended by a read error or a hang-up, unless disconnect closed it first.
+    connection->lose();
 }
 
 asio::awaitable<void> SerialRadio::deliver(std::shared_ptr<Connection> connection,

@@ -9,13 +9,14 @@
 //   SerialRadio radio(executor);                 // hand-shake 8 s, drain 3 s
 //   SerialRadio radio(executor, 200ms, 100ms);   // shorter time-outs for tests
 //
-//   std::string path = co_await radio.connect(port, onFrame);
+//   std::string path = co_await radio.connect(port, onFrame, onLost);
 //       Drops any earlier connection, opens and configures `port` (115200
 //       baud, raw), writes a ToRadio with a random want_config_id and waits for
 //       the first frame that decodes as a FromRadio. Returns `port` unchanged.
 //       Throws SerialRadioError (noRadio, openFailed, setupFailed, noResponse,
 //       notConnected) or the error of writing the handshake; a failed connect
-//       never leaves a connection open.
+//       never leaves a connection open. A port that fails before connect
+//       returns fails the connect with notConnected.
 //
 //   co_await radio.send(toRadio);
 //       Frames and writes one message, waiting while the port's output buffer
@@ -34,10 +35,16 @@
 // is handed to `onFrame` in stream order; the next one is handed over only
 // after the previous call's awaitable has finished. The handler is kept alive
 // while its awaitable runs. `onFrame` must not throw; if it does, the
-// connection is closed. A read error, or a port that reports
-// readiness with nothing to read (an unplugged radio, a hung-up tty), closes
-// the connection without any report: later sends fail with notConnected.
-// Frames and errors of one connection never reach a later one.
+// connection is closed.
+//
+// A connection that connect has returned and that then ends on its own calls
+// `onLost` once, after it has closed: a read error or a port that reports
+// readiness with nothing to read (an unplugged radio, a hung-up tty; every
+// frame read before it has been handed over by then), a throwing `onFrame`,
+// or a write the radio stopped taking. Closing it with disconnect() or a new
+// connect() calls nothing. `onLost` runs on the link's executor and must not
+// throw. Later sends fail with notConnected. Frames and errors of one
+// connection never reach a later one.
 
 #include "Tarnwick/MeshtasticFrameDecoder.h"
 #include "Tarnwick/proto/meshtastic.pb.h"
@@ -78,6 +85,7 @@ private:
 class SerialRadio {
 public:
     using FrameHandler = std::function<asio::awaitable<void>(meshtastic::FromRadio)>;
+    using LostHandler = std::function<void()>;
 
     static constexpr std::chrono::nanoseconds defaultHandshakeTimeout = std::chrono::seconds(8);
     static constexpr std::chrono::nanoseconds defaultDrainTimeout = std::chrono::seconds(3);
@@ -90,7 +98,8 @@ public:
     SerialRadio(const SerialRadio&) = delete;
     SerialRadio& operator=(const SerialRadio&) = delete;
 
-    asio::awaitable<std::string> connect(std::optional<std::string> port, FrameHandler onFrame);
+    asio::awaitable<std::string> connect(std::optional<std::string> port, FrameHandler onFrame,
+                                         LostHandler onLost = {});
     asio::awaitable<void> send(meshtastic::ToRadio message);
     void disconnect();
 

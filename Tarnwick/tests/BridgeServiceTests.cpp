@@ -16,11 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +219,18 @@ public:
         return events;
     }
 
+    // Closes the input; the bridge must end with the reply to its own closing
+    // disconnect and nothing else.
+    void expectEndOfInputAlone() {
+        process_.closeInput();
+        const auto rest = process_.readRemainingLines(5s);
+        ASSERT_EQ(rest.size(), 1U);
+        const Json last = jsonwire::parse(rest[0]);
+        EXPECT_EQ(last.value("event", ""), "disconnected");
+        EXPECT_EQ(last.value("status", ""), "Disconnected");
+        EXPECT_EQ(process_.waitForExit(5s), 0);
+    }
+
     ChildProcess& process() { return process_; }
 
 private:
@@ -266,6 +282,24 @@ Json nodeEvent(Json node) { return event("node", {{"node", std::move(node)}}); }
 Json with(Json base, const Json& changes) {
     base.update(changes);
     return base;
+}
+
+// The line the bridge writes, unasked, when the radio goes away.
+constexpr const char* radioLostLine = R"({"event":"disconnected","protocolVersion":1,"status":"USB radio not connected"})";
+
+// Processor time a process has used so far (user and system).
+std::chrono::milliseconds processorTime(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which ends in the last ')': state is
+    // the first of them, utime the 12th and stime the 13th.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int index = 1; index <= 13 && fields >> field; ++index) {
+        if (index >= 12) ticks += std::stoll(field);
+    }
+    return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
 // ---------------------------------------------------------------- tests
@@ -710,8 +744,8 @@ TEST(BridgeService, ReportsARadioThatNeverAnswers) {
 
 // A radio that stays attached but no longer reads: once the line holds all it
 // can, the send that waits for room fails after the link's drain time-out
-// instead of holding the bridge, the link is closed, and the bridge goes on
-// answering and ends at the end of its input.
+// instead of holding the bridge, the link is closed and reported lost, and the
+// bridge goes on answering and ends at the end of its input.
 TEST(BridgeService, ReportsARadioThatStopsReading) {
     FakeRadio radio;
     Bridge bridge;
@@ -720,25 +754,130 @@ TEST(BridgeService, ReportsARadioThatStopsReading) {
     const std::string longest(233, 'x');
     Json failure;
     std::string failedID;
+    std::vector<Json> events;
     for (int sends = 0; sends < 2000 && failure.empty(); ++sends) {
         const auto id = bridge.request({{"command", "sendText"}, {"text", longest}});
-        Json reply = bridge.replyTo(id, 10s);
+        Json reply = bridge.replyTo(id, events, 10s);
         if (reply.value("event", "") != "sent") {
             failure = std::move(reply);
             failedID = id;
         }
     }
     EXPECT_EQ(failure, errorReply(failedID, "Resource temporarily unavailable"));
+    // The link gave up on the radio, so the application learns that it is gone.
+    EXPECT_EQ(events, std::vector<Json>{jsonwire::parse(radioLostLine)});
 
     const auto next = bridge.request({{"command", "sendText"}, {"text", "hi"}});
     EXPECT_EQ(bridge.replyTo(next), errorReply(next, "The Meshtastic radio is not connected."));
 
-    bridge.process().closeInput();
-    const auto rest = bridge.process().readRemainingLines(5s);
-    ASSERT_EQ(rest.size(), 1U);
-    EXPECT_EQ(jsonwire::parse(rest[0]).value("event", ""), "disconnected");
-    EXPECT_EQ(bridge.process().waitForExit(5s), 0);
+    bridge.expectEndOfInputAlone();
     EXPECT_EQ(bridge.process().errorOutput(), "");
+}
+
+// An unplugged radio is reported with one line of its own; the bridge does not
+// spin on the hung-up port, refuses what needs the radio until the next
+// connect, and ends normally.
+TEST(BridgeService, ReportsARadioThatGoesAwayOnce) {
+    FakeRadio radio;
+    Bridge bridge;
+    bridge.connect(radio, {myInfo(localNode)});
+
+    radio.unplug();
+    EXPECT_EQ(bridge.process().readLine(5s), radioLostLine);
+
+    const auto usedBefore = processorTime(bridge.process().pid());
+    const auto quiet = 500ms;
+    EXPECT_EQ(bridge.process().readLine(quiet), std::nullopt);
+    EXPECT_LT(processorTime(bridge.process().pid()) - usedBefore, quiet / 4) << "the bridge spins";
+
+    for (const char* command : {"sendText", "readRadioSettings"}) {
+        SCOPED_TRACE(command);
+        const auto id = bridge.request({{"command", command}, {"text", "anyone?"}});
+        EXPECT_EQ(bridge.replyTo(id), errorReply(id, "The Meshtastic radio is not connected."));
+    }
+
+    FakeRadio replugged;
+    bridge.connect(replugged, {myInfo(localNode)});
+    const auto sent = bridge.request({{"command", "sendText"}, {"text", "back"}});
+    EXPECT_EQ(replugged.readToRadio().packet().decoded().payload(), "back");
+    EXPECT_EQ(bridge.replyTo(sent).value("event", ""), "sent");
+
+    bridge.expectEndOfInputAlone();
+}
+
+// A link closed on request, replaced by a newer connect, or still waiting for
+// the radio's first answer is not reported as lost when its radio goes away.
+TEST(BridgeService, ReportsNoLossForALinkClosedOnPurpose) {
+    Bridge bridge;
+    const auto staysQuiet = [&bridge] { return bridge.process().readLine(300ms) == std::nullopt; };
+
+    FakeRadio disconnected;
+    bridge.connect(disconnected, {myInfo(localNode)});
+    bridge.replyTo(bridge.request({{"command", "disconnect"}}));
+    disconnected.unplug();
+    EXPECT_TRUE(staysQuiet()) << "after a disconnect";
+
+    FakeRadio replaced;
+    FakeRadio current;
+    bridge.connect(replaced, {myInfo(localNode)});
+    bridge.connect(current, {myInfo(localNode)});
+    replaced.unplug();
+    EXPECT_TRUE(staysQuiet()) << "after a newer connect";
+
+    // The connect fails by itself; no line besides its reply.
+    FakeRadio answersNever;
+    const auto connect = bridge.request({{"command", "connect"}, {"port", answersNever.path()}});
+    answersNever.readToRadio();
+    answersNever.unplug();
+    EXPECT_EQ(bridge.replyTo(connect), errorReply(connect, "The Meshtastic radio is not connected."));
+    EXPECT_TRUE(staysQuiet()) << "after a failed connect";
+
+    // The end of input disconnects the current radio with its reply alone.
+    bridge.connect(current, {myInfo(localNode)});
+    bridge.expectEndOfInputAlone();
+}
+
+// A region or preset the protocol cannot name reads as the value it folds to;
+// applying settings that repeat that value keeps the radio's own, and a
+// different value is written as asked.
+TEST(BridgeService, KeepsARegionAndPresetTheSettingsCannotName) {
+    FakeRadio radio;
+    Bridge bridge;
+    meshtastic::Config::LoRaConfig american;
+    american.set_use_preset(true);
+    american.set_region(meshtastic::Config::LoRaConfig::US);
+    american.set_modem_preset(meshtastic::Config::LoRaConfig::SHORT_TURBO);
+    american.set_hop_limit(3);
+    american.set_tx_enabled(true);
+    const auto events = bridge.connect(radio, {myInfo(localNode), loraReport(american)});
+    const Json reported = settingsJson();  // region unset, preset longFast
+    expectLines(events, {event("localNode", {{"localNodeID", localNode}}),
+                         event("radioSettings", {{"settings", reported}})});
+
+    struct Case {
+        const char* what;
+        Json changes;
+        int region;
+        int preset;
+    };
+    const std::vector<Case> cases = {
+        {"only the hop limit", {{"hopLimit", 5}}, meshtastic::Config::LoRaConfig::US,
+         meshtastic::Config::LoRaConfig::SHORT_TURBO},
+        {"region eu868", {{"region", "eu868"}}, meshtastic::Config::LoRaConfig::EU_868,
+         meshtastic::Config::LoRaConfig::SHORT_TURBO},
+        {"preset mediumFast", {{"modemPreset", "mediumFast"}}, meshtastic::Config::LoRaConfig::US,
+         meshtastic::Config::LoRaConfig::MEDIUM_FAST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json wanted = with(reported, c.changes);
+        const auto apply = bridge.request({{"command", "applyRadioSettings"}, {"settings", wanted}});
+        const auto lora = adminSentTo(radio.readToRadio(), localNode, false).set_config().lora();
+        EXPECT_EQ(bridge.replyTo(apply).at("settings"), wanted);
+        EXPECT_EQ(lora.region(), c.region);
+        EXPECT_EQ(lora.modem_preset(), c.preset);
+        EXPECT_EQ(lora.hop_limit(), wanted.at("hopLimit").get<std::uint32_t>());
+    }
 }
 
 }  // namespace

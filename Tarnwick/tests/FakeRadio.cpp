@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -16,6 +17,10 @@ FakeRadio::FakeRadio() {
         throw std::system_error(errno, std::generic_category(), "openpty");
     }
     path_ = name;
+    // A child process started meanwhile (the bridge under test) must not
+    // inherit the radio's side, or unplugging would not hang up the terminal.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     // Until the link configures it, the terminal would echo what the radio
     // writes back to the radio.
     termios settings{};

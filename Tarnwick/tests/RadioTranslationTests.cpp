@@ -75,6 +75,47 @@ TEST(LoRaSettings, WritesEveryOfferedPresetAsItself) {
     }
 }
 
+// The radio's region or preset stays when the settings only repeat what it
+// was reported as; a value the settings name differently is written.
+TEST(LoRaSettings, KeepsTheRadiosOwnValueWhereTheSettingsRepeatTheReport) {
+    struct RegionCase {
+        int radio;
+        Region wanted;
+        int written;
+    };
+    for (const auto& c : std::vector<RegionCase>{
+             {LoRa::US, Region::unset, LoRa::US},         {LoRa::US, Region::eu868, LoRa::EU_868},
+             {99, Region::unset, 99},                     {LoRa::UNSET, Region::eu868, LoRa::EU_868},
+             {LoRa::EU_868, Region::unset, LoRa::UNSET},  {LoRa::EU_868, Region::eu868, LoRa::EU_868},
+         }) {
+        LoRa radio;
+        radio.set_region(static_cast<LoRa::RegionCode>(c.radio));
+        RadioSettings settings = radioSettingsFromLoRa(radio);
+        settings.region = c.wanted;
+        EXPECT_EQ(loRaFromRadioSettings(settings, radio).region(), c.written) << c.radio;
+    }
+
+    struct PresetCase {
+        int radio;
+        ModemPreset wanted;
+        int written;
+    };
+    for (const auto& c : std::vector<PresetCase>{
+             {LoRa::SHORT_TURBO, ModemPreset::longFast, LoRa::SHORT_TURBO},
+             {LoRa::LONG_SLOW, ModemPreset::longFast, LoRa::LONG_SLOW},
+             {LoRa::SHORT_TURBO, ModemPreset::shortFast, LoRa::SHORT_FAST},
+             {17, ModemPreset::longFast, 17},
+             {LoRa::MEDIUM_FAST, ModemPreset::longFast, LoRa::LONG_FAST},
+             {LoRa::LONG_FAST, ModemPreset::longModerate, LoRa::LONG_MODERATE},
+         }) {
+        LoRa radio;
+        radio.set_modem_preset(static_cast<LoRa::ModemPreset>(c.radio));
+        RadioSettings settings = radioSettingsFromLoRa(radio);
+        settings.modemPreset = c.wanted;
+        EXPECT_EQ(loRaFromRadioSettings(settings, radio).modem_preset(), c.written) << c.radio;
+    }
+}
+
 TEST(LoRaSettings, ReportsANonFiniteOverrideFrequencyAsNone) {
     for (const float value : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
         LoRa lora;

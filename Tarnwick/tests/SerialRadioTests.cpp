@@ -101,7 +101,7 @@ protected:
     }
 
     std::future<std::string> connect(std::optional<std::string> port) {
-        return start(link().connect(std::move(port), recorder()));
+        return start(link().connect(std::move(port), recorder(), lossCounter()));
     }
 
     // Connects to `radio` and answers the handshake with `answer`.
@@ -142,6 +142,22 @@ protected:
         return received_;
     }
 
+    SerialRadio::LostHandler lossCounter() {
+        return [this] {
+            std::lock_guard lock(mutex_);
+            ++losses_;
+            arrived_.notify_all();
+        };
+    }
+
+    // How often the link reported a lost connection, once it has reported
+    // `count` or `limit` has passed.
+    std::size_t waitForLosses(std::size_t count, std::chrono::milliseconds limit = 5s) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, limit, [&] { return losses_ >= count; });
+        return losses_;
+    }
+
     SerialRadio& link() { return *link_; }
 
     asio::io_context io_;
@@ -156,6 +172,7 @@ protected:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<meshtastic::FromRadio> received_;
+    std::size_t losses_ = 0;
 };
 
 class ShortHandshakeTest : public SerialRadioTest {
@@ -344,27 +361,22 @@ TEST_F(SerialRadioTest, FailedConnectClosesTheEarlierConnection) {
     EXPECT_TRUE(radio.staysQuiet(100ms));
 }
 
-TEST_F(SerialRadioTest, UnpluggedRadioClosesTheLinkAndLaterSendsFail) {
+// The link notices on its own, reports it once and refuses later sends.
+TEST_F(SerialRadioTest, UnpluggedRadioIsReportedOnceAndLaterSendsFail) {
     FakeRadio radio;
     connectTo(radio);
     radio.unplug();
 
-    // The link notices on its own. A send that comes first may still reach
-    // the port and fail with the write's own error.
-    bool closed = false;
-    for (int tries = 0; tries < 200 && !closed; ++tries) {
-        try {
-            send(textPacket("anyone?"));
-            std::this_thread::sleep_for(10ms);
-        } catch (const std::system_error&) {
-            std::this_thread::sleep_for(10ms);
-        } catch (const SerialRadioError& e) {
-            EXPECT_EQ(e.kind(), SerialRadioError::Kind::notConnected);
-            EXPECT_STREQ(e.what(), "The Meshtastic radio is not connected.");
-            closed = true;
-        }
+    EXPECT_EQ(waitForLosses(1), 1u);
+    try {
+        send(textPacket("anyone?"));
+        ADD_FAILURE() << "send after the radio went away succeeded";
+    } catch (const SerialRadioError& e) {
+        EXPECT_EQ(e.kind(), SerialRadioError::Kind::notConnected);
+        EXPECT_STREQ(e.what(), "The Meshtastic radio is not connected.");
     }
-    EXPECT_TRUE(closed);
+    onLinkThread([&] { link().disconnect(); });
+    EXPECT_EQ(waitForLosses(2, 100ms), 1u);
 }
 
 TEST_F(SerialRadioTest, UnpluggingDuringTheHandshakeFailsConnectAtOnce) {
@@ -375,6 +387,7 @@ TEST_F(SerialRadioTest, UnpluggingDuringTheHandshakeFailsConnectAtOnce) {
     radio.unplug();
     EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::notConnected);
     EXPECT_LT(std::chrono::steady_clock::now() - started, SerialRadio::defaultHandshakeTimeout);
+    EXPECT_EQ(waitForLosses(1, 100ms), 0u);  // the failed connect says it all
 }
 
 // Descriptors of this process that are pseudo-terminal masters.
@@ -427,6 +440,12 @@ TEST_F(SerialRadioTest, DisconnectIsSafeInEveryStateAndFailsAPendingConnect) {
     EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::notConnected);
     onLinkThread([&] { link().disconnect(); });
     EXPECT_THROW(send(textPacket("hi")), SerialRadioError);
+
+    // Closing an open connection on request is no loss to report.
+    connectTo(radio);
+    onLinkThread([&] { link().disconnect(); });
+    radio.unplug();
+    EXPECT_EQ(waitForLosses(1, 100ms), 0u);
 }
 
 TEST_F(SerialRadioTest, SendWritesWholeFramesAndRefusesAMessageTooLongForOne) {
@@ -476,6 +495,7 @@ TEST_F(ShortDrainTest, RadioThatStopsReadingFailsTheWriteAndClosesTheLink) {
         }
     }
     EXPECT_EQ(failure, "Resource temporarily unavailable");
+    EXPECT_EQ(waitForLosses(1, 0ms), 1u);  // reported before the write failed
     try {
         send(textPacket("next"));
         ADD_FAILURE() << "send after the failed write succeeded";
@@ -512,6 +532,7 @@ TEST_F(SerialRadioTest, EarlierConnectionNeverReachesTheNewOne) {
     const auto frames = waitForFrames(3, 100ms);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].config_complete_id(), 2u);
+    EXPECT_EQ(waitForLosses(1, 0ms), 0u);  // the replaced connection went quietly
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+// One run of the bridge program, `<program> serve --jsonl`, with pipes for its
+// standard input, output and error. Its output is cut into lines as it
+// arrives; standard error is read and thrown away.
+//
+// The lines and the exit report are handed on from the event loop, never
+// inside QProcess's own signals, so that their receiver may stop this very
+// process. Lines come in stream order and always before the exit report.
+
+#include "core/BridgeLineSplitter.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace valdrun {
+
+class BridgeProcess : public QObject {
+public:
+    using LinesHandler = std::function<void(const std::vector<std::string>& lines)>;
+    using ExitHandler = std::function<void()>;
+
+    // Starts the program. Throws MeshRadioSystemError with the system's text
+    // when it cannot be started.
+    BridgeProcess(const QString& program, LinesHandler onLines, ExitHandler onExit, QObject* parent = nullptr);
+    // Closes the bridge's input and gives it up to 2 s to exit by itself; only
+    // a bridge still running after that is killed.
+    ~BridgeProcess() override;
+
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    // Queues one line and its line feed for the bridge's input. Returns the
+    // system's text when the line cannot be written.
+    std::optional<QString> writeLine(std::string_view line);
+    // Lets go of the bridge: its lines and its exit are no longer reported, its
+    // input is closed and the process is terminated. The object deletes itself
+    // once the process has exited.
+    void stop();
+
+private:
+    void readOutput();
+
+    QProcess process_;
+    core::BridgeLineSplitter splitter_;
+    LinesHandler onLines_;
+    ExitHandler onExit_;
+};
+
+}  // namespace valdrun

@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""A stand-in for the Tarnwick bridge, for the radio client's tests of what a
+correct bridge never does. It answers the request lines on its standard input
+by the plan in the JSON file that FAKE_BRIDGE_PLAN names:
+
+  "start":   chunks written when it starts
+  "answers": one entry per request (disconnect requests aside), in order; each
+             entry is a list of chunks
+  "stderr":  a number of bytes of noise written to standard error first
+  "eof":     a file created when standard input ends
+
+Each chunk is written and flushed on its own. In a chunk, "{id}" becomes the
+request's requestID, "{port}" its port and "{request}" the request line, escaped
+as JSON string content. Characters U+DC80 to U+DCFF stand for single bytes, so a
+chunk can hold bytes that are not UTF-8. The chunk "<exit>" ends the program at
+once with code 3. Requests past the end of the plan get no answer; a disconnect
+request always gets the usual reply.
+"""
+
+import json
+import os
+import sys
+import uuid
+
+if sys.argv[1:] != ["serve", "--jsonl"]:
+    sys.stderr.write("Usage: Tarnwick serve --jsonl\n")
+    sys.exit(64)
+
+with open(os.environ["FAKE_BRIDGE_PLAN"], encoding="utf-8") as file:
+    plan = json.load(file)
+
+out = sys.stdout.buffer
+
+
+def write(chunks, request=None, line=""):
+    for chunk in chunks:
+        if chunk == "<exit>":
+            os._exit(3)
+        if request is not None:
+            chunk = (chunk.replace("{id}", str(request.get("requestID", "")))
+                     .replace("{port}", str(request.get("port", "")))
+                     .replace("{request}", json.dumps(line)[1:-1]))
+        out.write(chunk.encode("utf-8", "surrogateescape"))
+        out.flush()
+
+
+if plan.get("stderr"):
+    sys.stderr.buffer.write(b"x" * plan["stderr"])
+    sys.stderr.buffer.flush()
+write(plan.get("start", []))
+
+answers = iter(plan.get("answers", []))
+while True:
+    raw = sys.stdin.buffer.readline()
+    if not raw:
+        break
+    line = raw.decode("utf-8", "replace").rstrip("\n")
+    request = json.loads(line)
+    if request.get("command") == "disconnect":
+        write(['{"event":"disconnected","protocolVersion":1,"requestID":"{id}","status":"Disconnected"}\n'],
+              request, line)
+        continue
+    write(next(answers, []), request, line)
+
+if plan.get("eof"):
+    open(plan["eof"], "w").close()
+write(['{"event":"disconnected","protocolVersion":1,"requestID":"%s","status":"Disconnected"}\n'
+       % str(uuid.uuid4()).upper()])

@@ -488,17 +488,18 @@ private slots:
         QFETCH(int, stepSeconds);
         Monitor m;
         m.create();
-        m.trackWithAlert(bike, "Bike");
+        m.trackWithAlert(bike, "Bike");  // heard now; checks every 5 s from now
         m.clock.stepWallClock(std::chrono::seconds(stepSeconds));
 
-        m.clock.advanceSeconds(2);
+        m.clock.advanceSeconds(5);
+        QVERIFY(m.notifier.posted.isEmpty());  // heard 5 s ago
         m.hear(bike, -61, "Bike");
-        QCOMPARE(m.listed(bike)->sampleCount, 2);  // two seconds on, the advertisement counts
+        QCOMPARE(m.listed(bike)->sampleCount, 2);  // five seconds on, the advertisement counts
         QCOMPARE(m.manager->trackedDevices()[0].lastSeen, m.clock.now());  // dated by the wall clock
 
-        m.clock.advanceSeconds(28);
-        QVERIFY(m.notifier.posted.isEmpty());  // silent for 28 s of a 30 s delay
-        m.clock.advanceSeconds(5);             // the next check
+        m.clock.advanceSeconds(25);
+        QVERIFY(m.notifier.posted.isEmpty());
+        m.clock.advanceSeconds(5);  // silent for the 30 s delay
         QCOMPARE(m.notifier.posted.size(), 1);
         // Identifiers carry the time of day as the wall clock tells it.
         const auto lossTime = QString::number(1'700'000'035LL + stepSeconds) + ".0";

@@ -65,4 +65,28 @@ bool updateRowByRow(List& list, List target, KeyOf keyOf, OnRow onRow) {
     return true;
 }
 
+// The announcements of a list's rows, as member functions of `Owner` (in the
+// application: its Qt signals).
+template <class Owner>
+struct RowAnnouncements {
+    void (Owner::*inserted)(int);
+    void (Owner::*changed)(int);
+    void (Owner::*removed)(int);
+    void (Owner::*reset)();
+};
+
+// updateRowByRow, with each step, or else the reset, announced through `owner`.
+template <class Owner, class List, class KeyOf>
+void updateAndAnnounceRows(Owner& owner, const RowAnnouncements<Owner>& announce, List& list, List target,
+                           KeyOf keyOf) {
+    const bool rowByRow = updateRowByRow(list, std::move(target), keyOf, [&](RowChange change, int row) {
+        switch (change) {
+        case RowChange::inserted: (owner.*announce.inserted)(row); break;
+        case RowChange::changed: (owner.*announce.changed)(row); break;
+        case RowChange::removed: (owner.*announce.removed)(row); break;
+        }
+    });
+    if (!rowByRow) (owner.*announce.reset)();
+}
+
 }  // namespace valdrun::core

@@ -105,16 +105,10 @@ BluetoothTrackerManager::~BluetoothTrackerManager() {
 // MARK: Published state
 
 void BluetoothTrackerManager::setDevices(QList<DiscoveredTracker> devices) {
-    const bool rowByRow = core::updateRowByRow(
-        devices_, std::move(devices), [](const DiscoveredTracker& device) { return device.id; },
-        [this](core::RowChange change, int row) {
-            switch (change) {
-            case core::RowChange::inserted: emit deviceInserted(row); break;
-            case core::RowChange::changed: emit deviceChanged(row); break;
-            case core::RowChange::removed: emit deviceRemoved(row); break;
-            }
-        });
-    if (!rowByRow) emit devicesReset();
+    core::updateAndAnnounceRows(*this,
+                                {&BluetoothTrackerManager::deviceInserted, &BluetoothTrackerManager::deviceChanged,
+                                 &BluetoothTrackerManager::deviceRemoved, &BluetoothTrackerManager::devicesReset},
+                                devices_, std::move(devices), [](const DiscoveredTracker& device) { return device.id; });
     emit devicesChanged();
 }
 
@@ -144,16 +138,11 @@ void BluetoothTrackerManager::setFinderSoundEnabled(bool enabled) {
 }
 
 void BluetoothTrackerManager::setTrackedDevices(QList<core::TrackedBluetoothDevice> devices) {
-    const bool rowByRow = core::updateRowByRow(
-        trackedDevices_, std::move(devices), [](const core::TrackedBluetoothDevice& device) { return device.id; },
-        [this](core::RowChange change, int row) {
-            switch (change) {
-            case core::RowChange::inserted: emit trackedDeviceInserted(row); break;
-            case core::RowChange::changed: emit trackedDeviceChanged(row); break;
-            case core::RowChange::removed: emit trackedDeviceRemoved(row); break;
-            }
-        });
-    if (!rowByRow) emit trackedDevicesReset();
+    core::updateAndAnnounceRows(
+        *this,
+        {&BluetoothTrackerManager::trackedDeviceInserted, &BluetoothTrackerManager::trackedDeviceChanged,
+         &BluetoothTrackerManager::trackedDeviceRemoved, &BluetoothTrackerManager::trackedDevicesReset},
+        trackedDevices_, std::move(devices), [](const core::TrackedBluetoothDevice& device) { return device.id; });
     emit trackedDevicesChanged();
 }
 

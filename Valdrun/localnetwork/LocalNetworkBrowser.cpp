@@ -340,16 +340,10 @@ LocalNetworkDevice* LocalNetworkBrowser::find(std::vector<LocalNetworkDevice>& d
 }
 
 void LocalNetworkBrowser::setDevices(std::vector<LocalNetworkDevice> devices) {
-    const bool rowByRow = core::updateRowByRow(
-        devices_, std::move(devices), [](const LocalNetworkDevice& device) { return device.id; },
-        [this](core::RowChange change, int row) {
-            switch (change) {
-            case core::RowChange::inserted: emit deviceInserted(row); break;
-            case core::RowChange::changed: emit deviceChanged(row); break;
-            case core::RowChange::removed: emit deviceRemoved(row); break;
-            }
-        });
-    if (!rowByRow) emit devicesReset();
+    core::updateAndAnnounceRows(*this,
+                                {&LocalNetworkBrowser::deviceInserted, &LocalNetworkBrowser::deviceChanged,
+                                 &LocalNetworkBrowser::deviceRemoved, &LocalNetworkBrowser::devicesReset},
+                                devices_, std::move(devices), [](const LocalNetworkDevice& device) { return device.id; });
     emit devicesChanged();
 }
 

@@ -18,7 +18,7 @@ namespace valdrun::core {
 using PostToCaller = std::function<void(std::function<void()>)>;
 
 template <class Record>
-class JsonArrayFile;
+class RecordArrayFile;
 
 // A history of records in one JSON file, kept by MessageStore and
 // PositionStore.
@@ -68,7 +68,7 @@ private:
     std::filesystem::path path_;
     PostToCaller post_;
     IsRepeat isRepeat_;
-    std::unique_ptr<JsonArrayFile<Record>> file_;  // used on the queue's thread only
+    std::unique_ptr<RecordArrayFile<Record>> file_;  // used on the queue's thread only
     OperationQueue queue_;                         // last: stops before the file goes
 };
 

@@ -1,6 +1,6 @@
 #include "core/AtomicFile.h"
 
-#include "core/tests/ChildProcess.h"
+#include "core/tests/ProcessFaults.h"
 
 #include <gtest/gtest.h>
 

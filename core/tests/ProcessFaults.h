@@ -1,8 +1,11 @@
 #pragma once
 
-// Runs part of a test in a forked child, for faults that would harm the test
-// program itself (a lowered resource limit, a process killed mid-way).
+// Faults a test brings on itself: part of a test run in a forked child (a
+// lowered resource limit, a process killed mid-way), and a process out of file
+// descriptors.
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,19 @@ inline int runInChild(const std::function<int()>& body) {
     while (::waitpid(child, &status, 0) < 0) {
     }
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Lowers the descriptor limit to the lowest free descriptor: every open fails
+// with EMFILE until the limit is raised again. Returns the former limit.
+inline rlimit exhaustDescriptors() {
+    rlimit former{};
+    ::getrlimit(RLIMIT_NOFILE, &former);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(lowestFree);
+    rlimit lowered = former;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    return former;
 }
 
 }  // namespace valdrun::core::testsupport

@@ -126,6 +126,12 @@ TEST_F(RecordArrayFileTest, AFileThatCouldNotBeReadAtLoadingIsNotReplacedByAList
     write(file, R"([{"text":"stored"}])");
     RecordArrayFile<Note> notes(file, JsonLayout::compact);
     const int outcome = valdrun::core::testsupport::runInChild([&] {
+        // The same failure once while descriptors are left: UBSan's type check
+        // needs one the first time it meets a type, and remembers it after.
+        try {
+            RecordArrayFile<Note>(folder, JsonLayout::compact).replace({});
+        } catch (const StoreError&) {
+        }
         const rlimit former = valdrun::core::testsupport::exhaustDescriptors();
         const bool loadedEmpty = notes.load().empty();
         bool refusedWhileUnreadable = false;

@@ -242,6 +242,13 @@ TEST_F(StoreTest, OutOfFileDescriptorsAnAppendFailsAndTheHistoryStays) {
     const int outcome = runInChild([&] {
         CallerQueue childCaller;
         PositionStore store(path, childCaller.poster());
+        // The same failure once while descriptors are left: UBSan's type check
+        // needs one the first time it meets a type, and remembers it after.
+        PositionStore folderInPlace(folder, childCaller.poster());
+        try {
+            childCaller.appended(folderInPlace, position(2, 48.0, 9.0), 100);
+        } catch (const StoreError&) {
+        }
         const rlimit former = exhaustDescriptors();
         int result = 0;
         try {

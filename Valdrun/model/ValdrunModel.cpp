@@ -95,6 +95,7 @@ ValdrunModel::ValdrunModel(ValdrunServices services, QObject* parent)
 ValdrunModel::~ValdrunModel() = default;
 
 QCoro::Task<> ValdrunModel::Impl::restoreAndAutoConnect() {
+    co_await NextEventLoopTurn(&model);
     // Each store reads its file on its own thread; the main thread stays free.
     auto positions = co_await awaitLoad(positionStore);
     assign(model.history_, std::move(positions), &ValdrunModel::historyChanged);

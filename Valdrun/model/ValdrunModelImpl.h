@@ -15,13 +15,31 @@
 #include "core/PositionStore.h"
 
 #include <QCoroTask>
+#include <QMetaObject>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace valdrun {
+
+// Suspends a coroutine until the event loop of `context`'s thread takes it up
+// again: a task that an operation starts runs after the operation has
+// returned. Never resumes once `context` is gone.
+class NextEventLoopTurn {
+public:
+    explicit NextEventLoopTurn(QObject* context) : context_(context) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QMetaObject::invokeMethod(context_, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QObject* context_;
+};
 
 class ValdrunModel::Impl {
 public:

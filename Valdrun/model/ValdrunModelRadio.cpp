@@ -101,6 +101,7 @@ void ValdrunModel::connect(std::optional<QString> port) {
 }
 
 QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
+    co_await NextEventLoopTurn(&model);
     // The radio client keeps the handler for the bridge's life; the model may
     // be gone by then.
     QPointer<ValdrunModel> weakModel(&model);
@@ -153,7 +154,10 @@ void ValdrunModel::disconnect() {
     d.runDisconnect();
 }
 
-QCoro::Task<> ValdrunModel::Impl::runDisconnect() { co_await radio.disconnect(); }
+QCoro::Task<> ValdrunModel::Impl::runDisconnect() {
+    co_await NextEventLoopTurn(&model);
+    co_await radio.disconnect();
+}
 
 void ValdrunModel::Impl::bridgeStopped() {
     // The bridge exited by itself: the radio it reported is gone, as after its
@@ -174,6 +178,7 @@ void ValdrunModel::sendMessage(const QString& text) {
 
 QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std::uint32_t> recipient,
                                                  std::uint32_t channel, std::uint32_t sender) {
+    co_await NextEventLoopTurn(&model);
     std::uint32_t packetID = 0;
     try {
         packetID = co_await radio.sendText(text, recipient, channel);
@@ -202,6 +207,7 @@ void ValdrunModel::requestRadioSettings() {
 }
 
 QCoro::Task<> ValdrunModel::Impl::runRequestRadioSettings() {
+    co_await NextEventLoopTurn(&model);
     try {
         // The settings themselves arrive later, as an event.
         co_await radio.requestRadioSettings();
@@ -222,6 +228,7 @@ void ValdrunModel::applyRadioSettings(const core::RadioSettings& settings) {
 }
 
 QCoro::Task<> ValdrunModel::Impl::runApplyRadioSettings(core::RadioSettings settings) {
+    co_await NextEventLoopTurn(&model);
     try {
         co_await radio.applyRadioSettings(settings);
     } catch (...) {

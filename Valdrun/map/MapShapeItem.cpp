@@ -1,0 +1,98 @@
+#include "Valdrun/map/MapShapeItem.h"
+
+#include "Valdrun/map/MapSurface.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace valdrun::map {
+
+namespace {
+
+// Painted beyond the view on each side, so short pans only move the picture.
+constexpr double paintMargin = 256;
+
+}  // namespace
+
+MapShapeItem::MapShapeItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+    setFillColor(Qt::transparent);
+}
+
+void MapShapeItem::setStrokeColor(const QColor& color) {
+    if (strokeColor_ == color) return;
+    strokeColor_ = color;
+    shapeChanged();
+    emit styleChanged();
+}
+
+void MapShapeItem::setLineWidth(double width) {
+    if (lineWidth_ == width) return;
+    lineWidth_ = width;
+    shapeChanged();
+    emit styleChanged();
+}
+
+void MapShapeItem::shapeChanged() {
+    stale_ = true;
+    polish();
+}
+
+void MapShapeItem::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemParentHasChanged) attach();
+}
+
+void MapShapeItem::attach() {
+    map_ = followCamera(this, map_);
+    shapeChanged();
+}
+
+void MapShapeItem::updatePolish() {
+    const std::optional<WorldPoint> world = map_ ? reference() : std::nullopt;
+    if (!world) {
+        setSize(QSizeF(0, 0));
+        paintedCamera_.reset();
+        return;
+    }
+    const MapCamera& camera = map_->camera();
+    const ScreenPoint reference = camera.toScreen(camera.nearestCopy(*world));
+    const QRectF view(0, 0, camera.width(), camera.height());
+    const QRectF shape = bounds(camera, reference);
+
+    if (!stale_ && paintedCamera_ && paintedCamera_->zoom == camera.state().zoom &&
+        paintedCamera_->bearing == camera.state().bearing && paintedViewport_ == view.size()) {
+        const QPointF moved(reference.x - paintedReference_.x, reference.y - paintedReference_.y);
+        const QRectF picture = painted_.translated(moved);
+        const QRectF needed = shape & view;
+        if (needed.isEmpty() || picture.contains(needed)) {
+            setPosition(picture.topLeft());
+            return;
+        }
+    }
+
+    const QRectF area = shape & view.adjusted(-paintMargin, -paintMargin, paintMargin, paintMargin);
+    const QRectF pixels(std::floor(area.left()), std::floor(area.top()),
+                        std::ceil(area.right()) - std::floor(area.left()),
+                        std::ceil(area.bottom()) - std::floor(area.top()));
+    stale_ = false;
+    painted_ = area.isEmpty() ? QRectF() : pixels;
+    paintedCamera_ = camera.state();
+    paintedViewport_ = view.size();
+    paintedReference_ = reference;
+    paintCamera_ = camera;
+    paintReference_ = reference;
+    setPosition(painted_.topLeft());
+    setSize(painted_.size());
+    update();
+}
+
+void MapShapeItem::paint(QPainter* painter) {
+    if (painted_.isEmpty()) return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(-painted_.topLeft());
+    draw(painter, paintCamera_, paintReference_);
+}
+
+}  // namespace valdrun::map

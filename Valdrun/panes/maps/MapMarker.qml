@@ -65,7 +65,8 @@ Item {
         antialiasing: true
     }
 
-    // The symbol at the body text's size.
+    // The symbol as large as a symbol beside body text (its drawing fills
+    // about three quarters of its square).
     FontMetrics {
         id: body
         font: Theme.body
@@ -74,6 +75,6 @@ Item {
         anchors.centerIn: parent
         name: marker.symbol
         color: Theme.white
-        size: Math.round(body.height)
+        size: Math.round(body.height * 4 / 3)
     }
 }

@@ -31,10 +31,14 @@ void MapAnchor::attach() {
 }
 
 void MapAnchor::updatePolish() {
+    // Beyond this many pixels outside the view an annotation is not drawn.
+    constexpr double reach = 200;
     const auto position = map_ ? map_->itemPosition(coordinate_) : std::nullopt;
     if (position) setPosition(*position);
-    if (placed_ != position.has_value()) {
-        placed_ = position.has_value();
+    const bool placed = position && QRectF(-reach, -reach, map_->width() + 2 * reach, map_->height() + 2 * reach)
+                                        .contains(*position);
+    if (placed_ != placed) {
+        placed_ = placed;
         emit placedChanged();
     }
 }

@@ -10,9 +10,10 @@ namespace valdrun::map {
 class MapSurface;
 
 // An item pinned to a coordinate of the map it is a child of: its origin
-// (0, 0) follows the coordinate as the camera moves. A coordinate that cannot
-// be drawn leaves `placed` false, and the annotation built on it hides its
-// content. The base of MapAnnotation.
+// (0, 0) follows the coordinate as the camera moves. `placed` is false for a
+// coordinate that cannot be drawn and while the coordinate is far outside the
+// view; the annotation built on it then hides its content, so the scene
+// graph skips annotations nobody sees. The base of MapAnnotation.
 class MapAnchor : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

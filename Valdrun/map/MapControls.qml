@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Valdrun.Map
 
 // Scale bar (top left), tile attribution (bottom left), compass and zoom
@@ -76,27 +75,13 @@ Item {
             color: controls.panelColor
             border.color: controls.lineColor
 
-            Shape {
+            // The needle: red half to the north, grey half to the south.
+            Column {
                 anchors.centerIn: parent
-                width: 12
-                height: 28
                 rotation: -controls.map.bearing
-                ShapePath {
-                    strokeColor: "transparent"
-                    fillColor: "#e0382e"
-                    startX: 6; startY: 0
-                    PathLine { x: 12; y: 14 }
-                    PathLine { x: 0; y: 14 }
-                    PathLine { x: 6; y: 0 }
-                }
-                ShapePath {
-                    strokeColor: "transparent"
-                    fillColor: "#8e8e93"
-                    startX: 0; startY: 14
-                    PathLine { x: 12; y: 14 }
-                    PathLine { x: 6; y: 28 }
-                    PathLine { x: 0; y: 14 }
-                }
+                spacing: -4
+                Text { text: "\u25B2"; color: "#e0382e"; font.pixelSize: 13; anchors.horizontalCenter: parent.horizontalCenter }
+                Text { text: "\u25BC"; color: "#8e8e93"; font.pixelSize: 13; anchors.horizontalCenter: parent.horizontalCenter }
             }
             MouseArea {
                 anchors.fill: parent

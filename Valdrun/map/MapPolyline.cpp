@@ -65,15 +65,38 @@ void MapPolyline::draw(QPainter* painter, const MapCamera& camera, const ScreenP
         }
         line.append(point);
     }
-    QPen pen(strokeColor(), lineWidth());
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter->setPen(pen);
-    // In short runs: the rasteriser's cost grows much faster than the length
-    // of one long self-crossing outline, but only linearly with runs.
-    constexpr qsizetype run = 64;
-    for (qsizetype i = 0; i + 1 < line.size(); i += run)
-        painter->drawPolyline(line.constData() + i, int(std::min(run + 1, line.size() - i)));
+    if (line.size() < 2) return;
+
+    // The line is stroked opaque into a layer of its own, which is then laid
+    // on the map with the colour's opacity: a path crossing itself is not
+    // darker where it crosses, and it can be stroked in short runs, which the
+    // rasteriser handles far quicker than one long self-crossing outline.
+    const double margin = lineWidth() / 2 + 1;
+    const QRectF device = painter->transform().inverted().mapRect(
+        QRectF(0, 0, painter->device()->width() / painter->device()->devicePixelRatioF(),
+               painter->device()->height() / painter->device()->devicePixelRatioF()));
+    const QRectF extent = line.boundingRect().adjusted(-margin, -margin, margin, margin) & device;
+    if (extent.isEmpty()) return;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QImage layer((extent.size() * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter stroke(&layer);
+        stroke.setRenderHint(QPainter::Antialiasing);
+        stroke.translate(-extent.topLeft());
+        QColor opaque = strokeColor();
+        opaque.setAlpha(255);
+        QPen pen(opaque, lineWidth());
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::BevelJoin);
+        stroke.setPen(pen);
+        constexpr qsizetype run = 8;
+        for (qsizetype i = 0; i + 1 < line.size(); i += run)
+            stroke.drawPolyline(line.constData() + i, int(std::min(run + 1, line.size() - i)));
+    }
+    painter->setOpacity(strokeColor().alphaF());
+    painter->drawImage(extent.topLeft(), layer);
 }
 
 }  // namespace valdrun::map

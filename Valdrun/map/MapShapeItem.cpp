@@ -17,6 +17,10 @@ constexpr double paintMargin = 256;
 
 MapShapeItem::MapShapeItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
+    setTransformOrigin(TopLeft);
+    // The picture is drawn pixel for pixel; scaled only as a stand-in while a
+    // zoom lasts, where smoothing would cost the software scene graph dearly.
+    setSmooth(false);
     setFillColor(Qt::transparent);
 }
 
@@ -45,7 +49,9 @@ void MapShapeItem::itemChange(ItemChange change, const ItemChangeData& data) {
 }
 
 void MapShapeItem::attach() {
-    map_ = followCamera(this, map_);
+    MapSurface* before = map_;
+    map_ = followCamera(this, before);
+    if (map_ && map_ != before) connect(map_, &MapSurface::cameraChangeEnded, this, [this] { polish(); });
     shapeChanged();
 }
 
@@ -61,13 +67,18 @@ void MapShapeItem::updatePolish() {
     const QRectF view(0, 0, camera.width(), camera.height());
     const QRectF shape = bounds(camera, reference);
 
-    if (!stale_ && paintedCamera_ && paintedCamera_->zoom == camera.state().zoom &&
-        paintedCamera_->bearing == camera.state().bearing && paintedViewport_ == view.size()) {
-        const QPointF moved(reference.x - paintedReference_.x, reference.y - paintedReference_.y);
-        const QRectF picture = painted_.translated(moved);
+    if (!stale_ && paintedCamera_ && paintedCamera_->bearing == camera.state().bearing &&
+        paintedViewport_ == view.size()) {
+        // The picture as the camera shows it now: scaled about the reference point.
+        const double scaled = std::exp2(camera.state().zoom - paintedCamera_->zoom);
+        const QPointF topLeft(reference.x + scaled * (painted_.left() - paintedReference_.x),
+                              reference.y + scaled * (painted_.top() - paintedReference_.y));
+        const QRectF picture(topLeft, painted_.size() * scaled);
         const QRectF needed = shape & view;
-        if (needed.isEmpty() || picture.contains(needed)) {
-            setPosition(picture.topLeft());
+        const bool zoomed = paintedCamera_->zoom != camera.state().zoom;
+        if ((zoomed && map_->isMoving()) || (!zoomed && (needed.isEmpty() || picture.contains(needed)))) {
+            setScale(scaled);
+            setPosition(topLeft);
             return;
         }
     }
@@ -83,9 +94,11 @@ void MapShapeItem::updatePolish() {
     paintedReference_ = reference;
     paintCamera_ = camera;
     paintReference_ = reference;
+    setScale(1);
     setPosition(painted_.topLeft());
     setSize(painted_.size());
     update();
+    map_->repaintWholeView();
 }
 
 void MapShapeItem::paint(QPainter* painter) {

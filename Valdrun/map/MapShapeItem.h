@@ -16,7 +16,9 @@ class MapSurface;
 // An overlay drawn with a painter over the part of the map it covers (a
 // circle, a polyline), as a child of the map. While the camera only pans,
 // the painted picture is moved, not painted again, as long as it covers the
-// visible part of the shape; zooming or turning paints it anew.
+// visible part of the shape. While a movement zooms, the picture is scaled
+// with the map (as tiles are) and painted anew once the movement has ended;
+// turning the map paints it anew at once.
 class MapShapeItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ANONYMOUS

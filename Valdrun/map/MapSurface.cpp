@@ -5,8 +5,12 @@
 #include "Valdrun/map/TileLoader.h"
 
 #include <QEasingCurve>
+#include <QQuickWindow>
+#include <QSGRectangleNode>
+#include <QSGRendererInterface>
 
 #include <algorithm>
+#include <limits>
 
 namespace valdrun::map {
 
@@ -23,9 +27,39 @@ QEasingCurve easeInOut() {
     return curve;
 }
 
+// The software scene graph (offscreen, and where there is no GPU) works out
+// what to repaint from the rectangles of the nodes that changed, front to
+// back. When the camera moves every overlay and annotation moves, and adding
+// up hundreds of small rectangles costs more than painting them. An
+// invisible node in front of everything, marked changed with each camera
+// move, makes the whole view the changed area at once, which it is anyway.
+class WholeViewDamage : public QQuickItem {
+public:
+    explicit WholeViewDamage(QQuickItem* map) : QQuickItem(map) {
+        setFlag(ItemHasContents);
+        setZ(std::numeric_limits<qreal>::max());
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) override {
+        if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+            delete oldNode;
+            return nullptr;
+        }
+        auto* node = static_cast<QSGRectangleNode*>(oldNode);
+        if (!node) {
+            node = window()->createRectangleNode();
+            node->setColor(Qt::transparent);
+        }
+        node->setRect(QRectF(0, 0, parentItem()->width(), parentItem()->height()));
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
+    }
+};
+
 }  // namespace
 
-MapSurface::MapSurface(QQuickItem* parent) : QQuickItem(parent) {
+MapSurface::MapSurface(QQuickItem* parent) : QQuickItem(parent), wholeViewDamage_(new WholeViewDamage(this)) {
     setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
     setFiltersChildMouseEvents(true);
@@ -134,6 +168,8 @@ std::optional<QPointF> MapSurface::itemPosition(const GeoCoordinate& coordinate)
     return QPointF(p.x, p.y);
 }
 
+void MapSurface::repaintWholeView() { wholeViewDamage_->update(); }
+
 void MapSurface::apply(const CameraState& state) {
     const CameraState before = camera_.state();
     camera_.setState(state);
@@ -141,6 +177,7 @@ void MapSurface::apply(const CameraState& state) {
     movedSinceEnd_ = true;
     polish();
     update();
+    wholeViewDamage_->update();
     emit cameraChanged();
 }
 
@@ -166,7 +203,9 @@ void MapSurface::beginMovement(Movement movement) { moving_ |= movement; }
 void MapSurface::endMovement(Movement movement) {
     if (!(moving_ & movement)) return;
     moving_ &= ~unsigned(movement);
-    if (moving_ || !movedSinceEnd_) return;
+    if (moving_) return;
+    update();  // tiles smoothed again
+    if (!movedSinceEnd_) return;
     movedSinceEnd_ = false;
     emit cameraChangeEnded(region());
 }
@@ -199,7 +238,7 @@ void MapSurface::updatePolish() {
 QSGNode* MapSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     auto* scene = static_cast<MapScene*>(oldNode);
     if (!scene) scene = new MapScene(window());
-    scene->update(camera_, tileZoom_, slots_, tiles_.data());
+    scene->update(camera_, tileZoom_, slots_, tiles_.data(), isMoving());
     return scene;
 }
 

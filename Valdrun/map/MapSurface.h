@@ -74,6 +74,9 @@ public:
     // centre), or none for a coordinate that cannot be drawn.
     std::optional<QPointF> itemPosition(const GeoCoordinate& coordinate) const;
     bool isMoving() const { return moving_ != 0; }
+    // The next frame repaints the whole view (see MapSurface.cpp): for
+    // changes that cover much of it, such as an overlay painted anew.
+    void repaintWholeView();
 
 signals:
     void tilesChanged();
@@ -124,6 +127,9 @@ private:
     bool dragging_ = false;
     double pinchScale_ = 1;
     double pinchRotation_ = 0;
+
+    // Above every overlay and annotation: see MapSurface.cpp.
+    QQuickItem* wholeViewDamage_;
 
     // Tiles of the current frame, chosen in updatePolish.
     int tileZoom_ = 0;

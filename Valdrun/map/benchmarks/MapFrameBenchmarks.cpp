@@ -1,7 +1,8 @@
 // Frame times of the map rendered offscreen (software scene graph) with a
 // mesh-sized load: 500 annotated markers, a 10,000-point path and a circle.
-// Reports the median and 90th percentile frame of a drag, and of zoom steps
-// redrawn from tiles already loaded.
+// Reports the median and 90th percentile frame of a drag, of zoom steps
+// redrawn from tiles already loaded, and of the frame that paints the path
+// anew once a zoom has settled.
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/TileLoader.h"
 
@@ -42,6 +43,7 @@ MapView {
     property var markers: []
     property alias path: line.path
     MapCircle { latitude: 47.37; longitude: 8.54; radius: 500; color: "#1f007aff"; strokeColor: "#a6007aff"; lineWidth: 2 }
+    property alias pathWidth: line.lineWidth
     MapPolyline { id: line; strokeColor: "#c7007aff"; lineWidth: 3 }
     Repeater {
         model: markers
@@ -196,6 +198,26 @@ void BM_ZoomStepFromCachedTiles(benchmark::State& state) {
     report(state, frames);
 }
 BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// The frame that paints the path anew, as after a zoom has settled: its
+// width is nudged so that it must be painted again.
+void BM_PathRepaintFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.map->setRegion(city, false);
+    f.settle();
+    std::vector<double> frames;
+    bool nudged = false;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        f.map->setProperty("pathWidth", nudged ? 3.0 : 3.01);
+        benchmark::DoNotOptimize(f.view->grabWindow());
+        frames.push_back(timer.nsecsElapsed() / 1e6);
+        nudged = !nudged;
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_PathRepaintFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -62,6 +62,7 @@ private slots:
     void cameraChangeEndsOncePerProgrammaticSet();
     void cameraChangeEndsOncePerAnimation();
     void cameraChangeEndsOncePerDragAndWheelBurst();
+    void pinchesZoomAndTurnAboutTheirCentre();
     void controlsZoomAndTurnBackNorth();
     void dragsThatStartOnAnAnnotationPanTheMap();
 
@@ -177,9 +178,10 @@ void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
 
     const double radius = map_->camera().pixelsForMeters(20000, 0);
     QVERIFY(radius > 50 && radius < 250);
+    // Above the line inside the circle: the fill (once painted for the
+    // camera, which a zoom waits for); beyond the radius: none.
+    QTRY_COMPARE(grab().pixelColor(256, int(256 - radius / 2)), QColor("red"));
     const QImage image = grab();
-    // Above the line inside the circle: the fill; beyond the radius: none.
-    QCOMPARE(image.pixelColor(256, int(256 - radius / 2)), QColor("red"));
     QVERIFY(image.pixelColor(256, int(256 - radius - 6)) != QColor("red"));
     // The line over the circle, the annotation over the line.
     QCOMPARE(image.pixelColor(256, 256), QColor("blue"));
@@ -190,7 +192,7 @@ void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
     map_->setRegion(GeoRegion{{0, 0}, 0.5, 0.5}, false);
     const double larger = map_->camera().pixelsForMeters(20000, 0);
     QVERIFY(larger > radius * 1.5);
-    QCOMPARE(grab().pixelColor(256, int(256 - (larger + radius) / 2)), QColor("red"));
+    QTRY_COMPARE(grab().pixelColor(256, int(256 - (larger + radius) / 2)), QColor("red"));
 }
 
 void MapViewTests::annotationsFollowTheirCoordinates() {
@@ -211,6 +213,11 @@ void MapViewTests::annotationsFollowTheirCoordinates() {
 
     map_->setRegion(GeoRegion{{0.1, 0.2}, 1, 1}, false);
     QTRY_COMPARE(good->position(), QPointF(256, 256));
+    // Far outside the view it is not drawn, back in view it is.
+    map_->setRegion(GeoRegion{{0.1, 10}, 1, 1}, false);
+    QTRY_VERIFY(!good->property("placed").toBool());
+    map_->setRegion(GeoRegion{{0.1, 0.5}, 1, 1}, false);
+    QTRY_VERIFY(good->property("placed").toBool());
     good->setProperty("longitude", 400.0);
     QTRY_VERIFY(!good->property("placed").toBool());
 }
@@ -304,6 +311,29 @@ void MapViewTests::cameraChangeEndsOncePerDragAndWheelBurst() {
     QVERIFY(qAbs(underAfter.x - underBefore.x()) < 1e-9 && qAbs(underAfter.y - underBefore.y()) < 1e-9);
     QVERIFY(ended.wait(1000));
     QCOMPARE(ended.count(), 1);
+}
+
+void MapViewTests::pinchesZoomAndTurnAboutTheirCentre() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+
+    const double zoom = map_->zoomLevel();
+    const ScreenPoint centroid{150, 320};
+    const WorldPoint under = map_->camera().toWorld(centroid);
+    map_->beginPinch(1, 0);
+    map_->updatePinch(1.5, 10, QPointF(centroid.x, centroid.y));
+    map_->updatePinch(2, 30, QPointF(centroid.x, centroid.y));
+    QCOMPARE(ended.count(), 0);
+    map_->endPinch();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(qAbs(map_->zoomLevel() - (zoom + 1)) < 1e-9);
+    // Fingers turning clockwise turn the content with them: north moves left.
+    QVERIFY(qAbs(map_->bearing() - 330) < 1e-9);
+    const ScreenPoint now = map_->camera().toScreen(under);
+    QVERIFY(qAbs(now.x - centroid.x) < 1e-6 && qAbs(now.y - centroid.y) < 1e-6);
 }
 
 void MapViewTests::controlsZoomAndTurnBackNorth() {

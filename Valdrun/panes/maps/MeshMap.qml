@@ -41,6 +41,8 @@ Item {
             longitude: pane.presenter.markedLongitude
             title: pane.presenter.markedTitle
 
+            // As large as a symbol in title text (the drawing fills about
+            // three quarters of its square).
             FontMetrics {
                 id: titleMetrics
                 font: Theme.title
@@ -48,7 +50,7 @@ Item {
             Icon {
                 name: "mappin.circle.fill"
                 color: Theme.blue
-                size: Math.round(titleMetrics.height)
+                size: Math.round(titleMetrics.height * 4 / 3)
             }
         }
 

@@ -27,7 +27,6 @@ AppRig::AppRig(Clock& clock)
     QDir(dir_.path()).mkpath(QStringLiteral("tiles"));
     defaults_.setValue(QStringLiteral("tiles.urlTemplate"),
                        QUrl::fromLocalFile(tileFolder()).toString() + QStringLiteral("/{z}/{x}/{y}.png"));
-    defaults_.setValue(QStringLiteral("tiles.attribution"), QStringLiteral("Test tiles"));
 }
 
 AppRig::~AppRig() = default;

@@ -86,6 +86,7 @@ private slots:
         rig_ = std::make_unique<AppRig>(clock_);
         FixtureTown().write(rig_->tileFolder());
         rig_->defaults().setValue(QStringLiteral("tiles.maximumZoom"), 16);
+        rig_->defaults().setValue(QStringLiteral("tiles.attribution"), QStringLiteral("Test tiles"));
         rig_->addPort(QStringLiteral("ttyUSB0"), QString::fromStdString(radio_->path()));
         rig_->defaults().setValue(QStringLiteral("serialPort"), rig_->portFolder() + QStringLiteral("/ttyUSB0"));
         rig_->start();
@@ -101,8 +102,9 @@ private slots:
         radio_.reset();
     }
 
-    // The bicycle is guarded with its position marked, the hiker's path of
-    // the last hours is shown, and the fit button framed every node.
+    // The bicycle is guarded with its position marked (it has since moved a
+    // little, within its area), the hiker's path of the last hours is shown,
+    // and the fit button framed every node.
     void meshMap() {
         ContentViewState& state = main_->state();
         QVERIFY(state.isMeshtastic() && !state.showsMessages());
@@ -119,6 +121,8 @@ private slots:
         model().setGuarded(bicycleNode);
         model().markGuardedPosition();
         model().setParkingRadius(150);
+        // Nudged within its marked area, so that the marked position shows beside it.
+        report(bicycleNode, 52.5184, 13.3935, 5 * 60);
         model().setSelectedNodeID(hikerNode);
         state.setMovementNodeID(hikerNode);
         state.fitMeshtasticDevices();

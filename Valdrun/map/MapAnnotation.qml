@@ -11,10 +11,13 @@ MapAnchor {
     signal clicked()
 
     // Content and title are drawn once into a layer and then only moved with
-    // the map, which keeps hundreds of annotations cheap to pan.
+    // the map, which keeps hundreds of annotations cheap to pan. Far from the
+    // view the face is made transparent, not hidden: the scene graph skips it
+    // all the same, and the layer is kept, where an item shown again would
+    // be drawn into its layer anew (hundreds at once on a zoom step).
     Item {
         id: face
-        visible: annotation.placed
+        opacity: annotation.placed ? 1 : 0
         width: Math.max(body.width, label.visible ? label.implicitWidth : 0)
         height: body.height + (label.visible ? label.implicitHeight + 2 : 0)
         x: -width / 2

@@ -1,0 +1,242 @@
+// Frame times of the main window's mesh map, rendered offscreen (software
+// scene graph), as the application builds it: the real view and presenter
+// over the model, fed by the stand-in bridge with 500 nodes that have a
+// position, one of them guarded with its marked area, and the movement path
+// of a node with 10,000 positions of the last day (restored from the store).
+// Reports the median and 90th percentile frame of a drag and of zoom steps
+// redrawn from tiles already loaded. Run from a Release build.
+
+#include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/TileLoader.h"
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/model/tests/EventLines.h"
+#include "Valdrun/panes/maps/MeshMapMarkers.h"
+#include "Valdrun/panes/maps/MeshMapPresenter.h"
+#include "Valdrun/panes/maps/tests/MapRig.h"
+#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainWindowScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+
+using namespace valdrun;
+using namespace valdrun::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int nodeCount = 500;
+constexpr int pathLength = 10000;
+constexpr std::uint32_t firstNode = 0x20000;
+// The node whose path is drawn, and the guarded one.
+constexpr std::uint32_t walker = firstNode + 1;
+constexpr std::uint32_t guarded = firstNode;
+
+const map::GeoRegion town{{47.37, 8.54}, 0.06, 0.08};
+
+// The walker's day: a position every 8.6 s, a few metres apart, within the town.
+std::vector<core::MeshPosition> walk(jsonwire::Instant now) {
+    QRandomGenerator random(5);
+    std::vector<core::MeshPosition> positions;
+    double latitude = town.center.latitude;
+    double longitude = town.center.longitude;
+    double heading = 0;
+    for (int i = 0; i < pathLength; ++i) {
+        heading += (random.generateDouble() - 0.5) * 0.5;
+        latitude = std::clamp(latitude + std::cos(heading) * 0.0001, 47.345, 47.395);
+        longitude = std::clamp(longitude + std::sin(heading) * 0.00015, 8.505, 8.575);
+        const auto at = now - 23h + std::chrono::milliseconds(i * 8600);
+        positions.emplace_back(jsonwire::Uuid::random(), walker, latitude, longitude, std::nullopt, at);
+    }
+    return positions;
+}
+
+struct Fixture {
+    QTemporaryDir tiles;
+    std::unique_ptr<MapRig> maps;
+    std::unique_ptr<QQuickWindow> window;
+    map::MapSurface* map = nullptr;
+
+    Fixture() {
+        // One solid tile per level: every tile of a level reads the same file.
+        for (int z = 0; z <= 19; ++z) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            tile.fill(QColor::fromHsv((z * 53) % 360, 40, 235));
+            tile.save(tiles.filePath(QStringLiteral("%1.png").arg(z)));
+        }
+        maps = std::make_unique<MapRig>([this](ModelRig& rig) {
+            rig.settings.setValue(QStringLiteral("tiles.urlTemplate"),
+                                  QUrl::fromLocalFile(tiles.path()).toString() + QStringLiteral("/{z}.png"));
+            rig.settings.setValue(QStringLiteral("tiles.maximumZoom"), 19);
+            writeStoreFile(rig.positionsFile(), walk(rig.clock.now()));
+        });
+        if (maps->model().history().size() != std::size_t(pathLength)) qFatal("The walker's day was not restored.");
+
+        QRandomGenerator random(17);
+        QStringList nodes;
+        for (int i = 0; i < nodeCount; ++i) {
+            const auto number = firstNode + static_cast<std::uint32_t>(i);
+            const auto& last = maps->model().history().back();
+            const core::MeshPosition position =
+                number == walker ? last
+                                 : positionOf(number,
+                                              town.center.latitude + (random.generateDouble() - 0.5) * town.latitudeDelta,
+                                              town.center.longitude +
+                                                  (random.generateDouble() - 0.5) * town.longitudeDelta,
+                                              maps->now());
+            nodes.append(lines::node(lines::meshNode(number, "Node " + std::to_string(i), position, maps->now())));
+        }
+        maps->report(nodes);
+        ValdrunModel& model = maps->model();
+        model.setGuardProfile(core::GuardProfile::bicycle);
+        model.setGuarded(guarded);
+        model.markGuardedPosition();
+        model.setParkingRadius(500);
+
+        MainWindowScene& scene = maps->openScene();
+        scene.state().windowShown();
+        model.setSelectedNodeID(walker);
+        scene.state().setMovementNodeID(walker);
+
+        QQmlComponent component(&maps->app().engine());
+        component.setData(R"(
+            import QtQuick
+            import Valdrun.Ui
+            Window {
+                id: root
+                required property MainWindowScene scene
+                width: 1024
+                height: 768
+                MeshMap { anchors.fill: parent; scene: root.scene }
+            })",
+                          QUrl(QStringLiteral("qrc:/MeshMapFrameBenchmark.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(
+            component.createWithInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(&scene)}})));
+        if (!window) qFatal("%s", qPrintable(component.errorString()));
+        map = window->findChild<map::MapSurface*>(QStringLiteral("meshMapView"));
+        if (!map) qFatal("No mesh map.");
+        window->show();
+        settle();
+        if (!scene.meshMap()->hasMovementPath() || scene.meshMap()->movementPath().coordinates().size() < pathLength ||
+            scene.meshMap()->markers()->rowCount() != nodeCount || !scene.meshMap()->hasMarkedArea()) {
+            qFatal("The mesh map does not show what it should.");
+        }
+    }
+
+    ~Fixture() {
+        window.reset();
+        maps.reset();
+    }
+
+    // Renders until the camera has settled and every wanted tile has arrived.
+    void settle() {
+        for (int i = 0; i < 400; ++i) {
+            QCoreApplication::processEvents();
+            window->grabWindow();
+            if (!map->isMoving() && map->tiles()->requestsInFlight() == 0 && i > 3) return;
+        }
+    }
+
+    void mouse(QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event);
+    }
+};
+
+// Made on first use, after the application object; ended before it.
+std::unique_ptr<Fixture> fixture_;
+
+Fixture& fixture() {
+    if (!fixture_) fixture_ = std::make_unique<Fixture>();
+    return *fixture_;
+}
+
+void report(benchmark::State& state, std::vector<double>& frames) {
+    std::ranges::sort(frames);
+    if (frames.empty()) return;
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+}
+
+void BM_MeshMapPanFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.map->setRegion(town, false);
+    f.settle();
+    std::vector<double> frames;
+    // A drag pans the map also where it starts on a marker.
+    QPointF at(300, 300);
+    f.mouse(QEvent::MouseButtonPress, at);
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // Back and forth over 200 px, so the tiles stay those already loaded.
+        at += QPointF((step++ / 40) % 2 ? -5 : 5, 0);
+        f.mouse(QEvent::MouseMove, at);
+        benchmark::DoNotOptimize(f.window->grabWindow());
+        frames.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    f.mouse(QEvent::MouseButtonRelease, at);
+    report(state, frames);
+}
+BENCHMARK(BM_MeshMapPanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+void BM_MeshMapZoomStepFromCachedTiles(benchmark::State& state) {
+    Fixture& f = fixture();
+    const map::GeoRegion closer{town.center, town.latitudeDelta / 2, town.longitudeDelta / 2};
+    // Load both levels first.
+    f.map->setRegion(closer, false);
+    f.settle();
+    f.map->setRegion(town, false);
+    f.settle();
+    std::vector<double> frames;
+    bool in = true;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        f.map->setRegion(in ? closer : town, false);
+        benchmark::DoNotOptimize(f.window->grabWindow());
+        frames.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        in = !in;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_MeshMapZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("ValdrunTests");
+    QCoreApplication::setApplicationName("MeshMapFrameBenchmarks");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture_.reset();
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
+
+#include <algorithm>
+
+namespace valdrun {
+
+namespace {
+
+QString kindName(core::MeshSidebarRow::Kind kind) {
+    switch (kind) {
+    case core::MeshSidebarRow::Kind::baseStation: return QStringLiteral("baseStation");
+    case core::MeshSidebarRow::Kind::node: return QStringLiteral("node");
+    case core::MeshSidebarRow::Kind::notice: return QStringLiteral("notice");
+    }
+    return {};
+}
+
+}  // namespace
+
+void MeshSidebarListModel::setRows(std::vector<Row> rows) {
+    const bool samePlaces = std::equal(rows_.begin(), rows_.end(), rows.begin(), rows.end(),
+                                       [](const Row& a, const Row& b) { return a.place == b.place; });
+    if (!samePlaces) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+        return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows_[i] == rows[i]) continue;
+        rows_[i] = std::move(rows[i]);
+        const QModelIndex changed = index(static_cast<int>(i));
+        emit dataChanged(changed, changed);
+    }
+}
+
+int MeshSidebarListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant MeshSidebarListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case SectionRole: {
+        const auto title = core::meshSidebarSectionTitle(row.place.section);
+        return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    }
+    case KindRole: return kindName(row.place.kind);
+    case NodeNumberRole: return row.place.nodeNumber;
+    case TitleRole: return row.title;
+    case SubtitleRole: return row.subtitle;
+    case BatteryRole: return row.battery;
+    case IconSymbolRole: return row.iconSymbol;
+    case IconColourRole: return row.iconColour;
+    case BadgeSymbolRole: return row.badgeSymbol;
+    case BadgeColourRole: return row.badgeColour;
+    case BadgeToolTipRole: return row.badgeToolTip;
+    case HasMenuRole: return row.place.kind == core::MeshSidebarRow::Kind::node && !row.place.isBase;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MeshSidebarListModel::roleNames() const {
+    return {{SectionRole, "section"},         {KindRole, "kind"},
+            {NodeNumberRole, "nodeNumber"},   {TitleRole, "title"},
+            {SubtitleRole, "subtitle"},       {BatteryRole, "battery"},
+            {IconSymbolRole, "iconSymbol"},   {IconColourRole, "iconColour"},
+            {BadgeSymbolRole, "badgeSymbol"}, {BadgeColourRole, "badgeColour"},
+            {BadgeToolTipRole, "badgeToolTip"}, {HasMenuRole, "hasMenu"}};
+}
+
+}  // namespace valdrun

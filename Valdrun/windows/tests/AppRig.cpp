@@ -12,6 +12,7 @@
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
 
 #include <QDir>
+#include <QTest>
 #include <QFile>
 
 #include <stdexcept>
@@ -50,7 +51,7 @@ void AppRig::storeLocalNetworkDevices(const std::vector<core::LocalNetworkDevice
     if (LocalNetworkDevicesFile(localNetworkDevicesFile()).save(devices)) throw std::runtime_error("Could not save.");
 }
 
-ValdrunModel& AppRig::start() {
+ValdrunModel& AppRig::start(bool waitUntilRestored) {
     auto central = std::make_unique<FakeBluetoothCentral>();
     auto bonjour = std::make_unique<FakeBonjourBrowsing>();
     central_ = central.get();
@@ -68,6 +69,12 @@ ValdrunModel& AppRig::start() {
                              localNetworkDevicesFile(), meshDataFolder(), portFolder()};
     model_ = std::make_unique<ValdrunModel>(std::move(services));
     central_->setState(CentralState::poweredOn);
+    // The start-up's last step replaces the settings tab's first status text,
+    // whether it connects or not.
+    const auto restored = [this] { return model_->radioSettingsState() != QStringLiteral("Waiting for radio…"); };
+    if (waitUntilRestored && !QTest::qWaitFor(restored, 10000)) {
+        throw std::runtime_error("The model did not finish its start-up.");
+    }
     return *model_;
 }
 

@@ -52,7 +52,9 @@ public:
     void storeTrackedBluetoothDevices(const std::vector<core::TrackedBluetoothDevice>& devices);
     void storeLocalNetworkDevices(const std::vector<core::LocalNetworkDevice>& devices);
 
-    ValdrunModel& start();
+    // Makes the model; by default waits (up to 10 s) until its start-up has
+    // read the stores and listed the ports.
+    ValdrunModel& start(bool waitUntilRestored = true);
     bool started() const { return model_ != nullptr; }
     ValdrunModel& model() const { return *model_; }
     FakeBluetoothCentral& central() const { return *central_; }

@@ -7,14 +7,13 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/ui/IconImageProvider.h"
+#include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
@@ -50,6 +49,7 @@ public:
         scene_ = std::make_unique<MainWindowScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
                                                    world_->app->clock());
         scene_->state().windowShown();
+        QQmlEngine::setObjectOwnership(scene_.get(), QQmlEngine::CppOwnership);
         return scene_.get();
     }
 
@@ -58,6 +58,7 @@ public:
         reset();
         world_ = std::make_unique<World>();
         settings_ = std::make_unique<SettingsScene>(*world_->app, world_->rig.model(), world_->clock);
+        QQmlEngine::setObjectOwnership(settings_.get(), QQmlEngine::CppOwnership);
         return settings_.get();
     }
 
@@ -99,9 +100,8 @@ private:
 class WiringSetup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+        prepareWindowEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new WiringHarness(engine));
     }
 };

@@ -19,6 +19,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -64,7 +65,7 @@ public:
     QCoro::Task<> runConnect(int generation, QString port);
     QCoro::Task<> runDisconnect();
     QCoro::Task<> runSendMessage(QString text, std::optional<std::uint32_t> recipient, std::uint32_t channel,
-                                 std::uint32_t sender);
+                                 std::uint32_t sender, std::function<void()> failed);
     QCoro::Task<> runRequestRadioSettings();
     QCoro::Task<> runApplyRadioSettings(core::RadioSettings settings);
 

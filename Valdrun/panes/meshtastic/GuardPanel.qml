@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The guard panel: profile, whether the device is inside the marked area
 // (with the distance and the alarm status), the alert radius, marking and

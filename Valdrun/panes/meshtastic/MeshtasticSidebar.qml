@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The Meshtastic sidebar: no radio found, the USB devices to verify, or the
 // mesh's nodes by section; the connection footer below.
@@ -113,7 +114,7 @@ ColumnLayout {
                 width: ListView.view.width
                 title: modelData.title
                 fileName: modelData.fileName
-                buttonText: "Verify & Connect"
+                buttonText: "Verify && Connect"
                 buttonEnabled: sidebar.presenter.canVerify
                 prominent: true
                 onActivated: sidebar.presenter.verifyAndConnect(modelData.path)
@@ -147,14 +148,17 @@ ColumnLayout {
             onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
 
             section.property: "section"
+            // The view hands a section header its title as the context property
+            // `section`, and sets it anew when it reuses the header for another
+            // section (a required property would keep the first title).
             section.delegate: Label {
-                required property string section
+                readonly property string title: section
                 width: ListView.view.width
-                height: section === "" ? 4 : implicitHeight
+                height: title === "" ? 4 : implicitHeight
                 leftPadding: 14
-                topPadding: section === "" ? 0 : 12
-                bottomPadding: section === "" ? 0 : 4
-                text: section
+                topPadding: title === "" ? 0 : 12
+                bottomPadding: title === "" ? 0 : 4
+                text: title
                 textFormat: Text.PlainText
                 font.family: Theme.caption.family
                 font.pointSize: Theme.caption.pointSize

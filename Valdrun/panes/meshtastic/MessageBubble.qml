@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // One message as a chat bubble: outgoing ones on the trailing side in the
 // accent colour, received ones on the leading side; a header with the sender
@@ -56,7 +57,7 @@ RowLayout {
         }
         Rectangle {
             Layout.alignment: bubble.isOutgoing ? Qt.AlignRight : Qt.AlignLeft
-            implicitWidth: body.implicitWidth + 24
+            implicitWidth: body.width + 24
             implicitHeight: body.implicitHeight + 18
             radius: 13
             color: bubble.isOutgoing ? Theme.accent : Theme.controlBackground

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The messages of the mesh: the recipient and channel pickers, the messages
 // as bubbles (scrolled to the newest), and the composer.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The Meshtastic inspector: the selected node's header and status, the guard
 // panel for the guarded node (else its Message and Guard buttons), and its

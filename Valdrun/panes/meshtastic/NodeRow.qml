@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // One mesh node in the sidebar: its symbol, its name, when it was last heard
 // and its battery, then a badge for being heard directly or for having a

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Valdrun.Ui
 
 // One entry of a picker's popup whose model holds maps with "title" and
 // "divider": a divider is a line that cannot be chosen. Titles may be names

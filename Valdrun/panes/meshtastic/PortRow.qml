@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // A USB serial device in the sidebar: a connector symbol, the device's title
 // and file name, and its button ("Verify & Connect", or "Disconnect" for the

@@ -152,6 +152,7 @@ ColumnLayout {
             // `section`, and sets it anew when it reuses the header for another
             // section (a required property would keep the first title).
             section.delegate: Label {
+                objectName: "sectionHeader"
                 readonly property string title: section
                 width: ListView.view.width
                 height: title === "" ? 4 : implicitHeight

@@ -180,10 +180,11 @@ ColumnLayout {
             // The newest message is shown: at once when the list appears, with
             // an animation when the count changes later.
             property int shownCount: -1
-            Component.onCompleted: Qt.callLater(() => {
+            Component.onCompleted: Qt.callLater(showNewest)
+            function showNewest() {
                 positionViewAtEnd()
                 shownCount = count
-            })
+            }
             onCountChanged: {
                 if (shownCount < 0 || count === shownCount) return
                 shownCount = count

@@ -71,7 +71,7 @@ RowLayout {
             anchors.centerIn: parent
             name: row.badgeSymbol
             size: 12
-            color: Theme[row.badgeColour]
+            color: row.badgeSymbol === "" ? Theme.secondary : Theme[row.badgeColour]
         }
         HoverHandler {
             id: badgeHover

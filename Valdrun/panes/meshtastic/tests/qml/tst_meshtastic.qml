@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Valdrun.Ui
+
+// The Meshtastic panes: the sidebar's rows and menu, the composer's Return.
+TestCase {
+    id: testCase
+    name: "Meshtastic"
+    width: 1000
+    height: 700
+    visible: true
+    when: windowShown
+
+    Component {
+        id: sidebarComponent
+        MeshtasticSidebar {
+            width: 280
+            height: 700
+        }
+    }
+    Component {
+        id: messagesComponent
+        MessagesView {
+            width: 760
+            height: 700
+        }
+    }
+
+    // The panes go first, then the model with its bridge.
+    function cleanup() {
+        harness.reset()
+    }
+
+    function rowOf(sidebar, number) {
+        const row = findChild(sidebar, "nodeRow" + number)
+        verify(row, "no row for node " + number)
+        return row
+    }
+
+    // The section headers, top to bottom.
+    function headers(sidebar) {
+        const list = findChild(sidebar, "nodeList")
+        const found = []
+        const children = list.contentItem.children
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.objectName === "sectionHeader" && child.visible && child.text !== "") found.push(child)
+        }
+        found.sort((a, b) => a.y - b.y)
+        return found.map(header => header.text)
+    }
+
+    // The list lays itself out again on the next frame.
+    function expectHeaders(sidebar, expected) {
+        tryVerify(() => JSON.stringify(headers(sidebar)) === JSON.stringify(expected), 5000,
+                  "headers " + JSON.stringify(headers(sidebar)) + ", expected " + JSON.stringify(expected))
+    }
+
+    function test_clickingARowSelectsItsNode() {
+        const scene = harness.meshScene()
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        mouseClick(rowOf(sidebar, harness.hikerNode))
+        compare(harness.selectedNode, harness.hikerNode)
+        keyClick(Qt.Key_Down)
+        compare(harness.selectedNode, harness.bikeNode)
+    }
+
+    function test_theRowMenuMessagesTheNode() {
+        const scene = harness.meshScene()
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const row = rowOf(sidebar, harness.hikerNode)
+        mouseClick(row, 20, 10, Qt.RightButton)
+        const menu = findChild(row, "nodeMenu")
+        tryVerify(() => menu.opened)
+        mouseClick(findChild(menu, "messageAction"))
+        compare(harness.messageRecipient, harness.hikerNode)
+        compare(scene.state.meshtasticSectionIndex, 1)
+    }
+
+    function test_theRowMenuGuardsTheNode() {
+        const scene = harness.meshScene()
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const row = rowOf(sidebar, harness.bikeNode)
+        mouseClick(row, 20, 10, Qt.RightButton)
+        const menu = findChild(row, "nodeMenu")
+        tryVerify(() => menu.opened)
+        mouseClick(findChild(menu, "guardAction"))
+        compare(harness.guardedNode, harness.bikeNode)
+        compare(harness.selectedNode, harness.bikeNode)
+        expectHeaders(sidebar, ["Active base station", "Guarded device", "Nearby · directly heard", "Base"])
+    }
+
+    function test_theBaseRowHasNoMenu() {
+        const scene = harness.meshScene()
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const row = rowOf(sidebar, harness.baseNode)
+        mouseClick(row, 20, 10, Qt.RightButton)
+        wait(50)
+        verify(!findChild(row, "nodeMenu").visible)
+    }
+
+    // Reordered sections keep their headers with their rows.
+    function test_sectionHeadersFollowTheRows() {
+        const scene = harness.meshScene()
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        expectHeaders(sidebar, ["Active base station", "Nearby · directly heard", "Mesh nodes", "Base"])
+        harness.guard(harness.bikeNode)
+        expectHeaders(sidebar, ["Active base station", "Guarded device", "Nearby · directly heard", "Base"])
+        harness.guard(harness.hikerNode)
+        expectHeaders(sidebar, ["Active base station", "Guarded device", "Mesh nodes", "Base"])
+    }
+
+    function test_returnSendsAndShiftReturnStartsALine() {
+        const scene = harness.meshScene()
+        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const composer = findChild(view, "composer")
+        composer.forceActiveFocus()
+        keyClick(Qt.Key_H)
+        keyClick(Qt.Key_I)
+        keyClick(Qt.Key_Return, Qt.ShiftModifier)
+        keyClick(Qt.Key_Y)
+        compare(scene.state.draft, "hi\ny")
+        keyClick(Qt.Key_Return)
+        compare(scene.state.draft, "")
+        compare(composer.text, "")
+        tryCompare(harness, "sentTexts", ["hi\ny"])
+    }
+
+    // Without a radio, Return does what the disabled send button does: nothing.
+    function test_returnWithoutARadioKeepsTheText() {
+        const scene = harness.meshScene()
+        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        harness.disconnectRadio()
+        const composer = findChild(view, "composer")
+        composer.forceActiveFocus()
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_K)
+        verify(!findChild(view, "sendButton").enabled)
+        keyClick(Qt.Key_Return)
+        compare(scene.state.draft, "ok")
+        compare(harness.sentTexts, [])
+    }
+
+    function test_theSendButtonSends() {
+        const scene = harness.meshScene()
+        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const send = findChild(view, "sendButton")
+        verify(!send.enabled)
+        scene.state.draft = "  On my way  "
+        verify(send.enabled)
+        mouseClick(send)
+        compare(scene.state.draft, "")
+        tryCompare(harness, "sentTexts", ["On my way"])
+    }
+}

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -219,8 +220,20 @@ private slots:
     void settingsGeneral() { shootSettings(ValdrunModel::SettingsTab::general, QStringLiteral("settings-general")); }
 
     void settingsBase() {
+        // Shown, the tab reads the radio's settings again: wait for its answer.
+        model().setSelectedSettingsTab(ValdrunModel::SettingsTab::base);
+        scenes_->openSettings();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return model().radioSettingsState() != QStringLiteral("Reading from radio…"); }, 10000));
         shootSettings(ValdrunModel::SettingsTab::base, QStringLiteral("settings-base"));
-        QVERIFY(scenes_->settings()->window()->isVisible());
+        // The editor's end, scrolled to.
+        auto* scroll = scenes_->settings()->window()->findChild<QQuickItem*>(QStringLiteral("radioSettingsScroll"));
+        QVERIFY(scroll);
+        auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
+        QVERIFY(flickable);
+        flickable->setProperty("contentY", flickable->property("contentHeight").toDouble() - flickable->height());
+        shootSettings(ValdrunModel::SettingsTab::base, QStringLiteral("settings-base-apply"));
+        flickable->setProperty("contentY", 0);
     }
 
     void settingsBaseConfirmation() {

@@ -14,8 +14,9 @@ namespace valdrun {
 
 GuardPanelPresenter::GuardPanelPresenter(ContentViewState& state, DisplayClock& clock, QObject* parent)
     : QObject(parent), state_(state) {
-    // The clock advances on every change the model announces.
-    connect(&clock, &DisplayClock::advanced, this, &GuardPanelPresenter::changed);
+    // The clock advances on every change the model announces; a burst of
+    // them is announced once.
+    connect(&clock, &DisplayClock::advanced, this, [this] { announce_.request(); });
 }
 
 QStringList GuardPanelPresenter::profileTitles() {

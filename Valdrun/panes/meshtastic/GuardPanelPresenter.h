@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "Valdrun/panes/meshtastic/CoalescedRefresh.h"
+
 #include <optional>
 
 namespace valdrun {
@@ -77,6 +79,7 @@ private:
     std::optional<double> markedDistance() const;
 
     ContentViewState& state_;
+    CoalescedRefresh announce_{*this, [this] { emit changed(); }};
 };
 
 }  // namespace valdrun

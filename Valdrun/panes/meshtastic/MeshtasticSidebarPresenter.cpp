@@ -20,7 +20,7 @@ namespace valdrun {
 MeshtasticSidebarPresenter::MeshtasticSidebarPresenter(ContentViewState& state, DisplayClock& clock, QObject* parent)
     : QObject(parent), state_(state), clock_(clock), rows_(new MeshSidebarListModel(this)) {
     // The clock advances on every change the model announces.
-    connect(&clock_, &DisplayClock::advanced, this, &MeshtasticSidebarPresenter::refresh);
+    connect(&clock_, &DisplayClock::advanced, this, [this] { refreshSoon_.request(); });
     refresh();
 }
 

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "Valdrun/panes/meshtastic/CoalescedRefresh.h"
+
 class QAbstractItemModel;
 
 namespace valdrun {
@@ -19,8 +21,9 @@ class MeshSidebarListModel;
 // row of each node; and the connection footer. Selecting a row selects the
 // node in the model; the rows' context menus message or guard a node.
 //
-// Every text follows the model live and is measured against the display
-// clock's "now" (when a node was last heard, whether it was heard directly).
+// Every text follows the model, once per turn of the event loop however many
+// changes it announced, and is measured against the display clock's "now"
+// (when a node was last heard, whether it was heard directly).
 class MeshtasticSidebarPresenter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -81,6 +84,7 @@ private:
     ContentViewState& state_;
     DisplayClock& clock_;
     MeshSidebarListModel* rows_;
+    CoalescedRefresh refreshSoon_{*this, [this] { refresh(); }};
 };
 
 }  // namespace valdrun

@@ -27,14 +27,18 @@ QVariantMap entry(const QString& title, bool divider = false) {
 
 MessagesPresenter::MessagesPresenter(ContentViewState& state, DisplayClock& clock, QObject* parent)
     : QObject(parent), state_(state), messages_(new MessageListModel(state.model(), clock, this)) {
+    // A burst of changes (the node table at connection) is announced once.
+    const auto announce = [this] { announce_.request(); };
     ValdrunModel& model = state_.model();
-    connect(&model, &ValdrunModel::messagesChanged, this, &MessagesPresenter::changed);
-    connect(&model, &ValdrunModel::nodesChanged, this, &MessagesPresenter::changed);
-    connect(&model, &ValdrunModel::localNodeIDChanged, this, &MessagesPresenter::changed);
-    connect(&model, &ValdrunModel::channelsChanged, this, &MessagesPresenter::changed);
-    connect(&model, &ValdrunModel::messageRecipientChanged, this, &MessagesPresenter::changed);
-    connect(&model, &ValdrunModel::messageChannelChanged, this, &MessagesPresenter::changed);
-    connect(&model, &ValdrunModel::connectedPortChanged, this, &MessagesPresenter::changed);
+    connect(&model, &ValdrunModel::messagesChanged, this, announce);
+    connect(&model, &ValdrunModel::nodesChanged, this, announce);
+    connect(&model, &ValdrunModel::localNodeIDChanged, this, announce);
+    connect(&model, &ValdrunModel::channelsChanged, this, announce);
+    connect(&model, &ValdrunModel::messageRecipientChanged, this, announce);
+    connect(&model, &ValdrunModel::messageChannelChanged, this, announce);
+    connect(&model, &ValdrunModel::connectedPortChanged, this, announce);
+    // The composer's own text is announced at once: the send button follows
+    // every keystroke.
     connect(&state_, &ContentViewState::draftChanged, this, &MessagesPresenter::changed);
 }
 

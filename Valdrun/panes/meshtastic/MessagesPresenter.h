@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "Valdrun/panes/meshtastic/CoalescedRefresh.h"
+
 class QAbstractItemModel;
 
 namespace valdrun {
@@ -65,6 +67,7 @@ signals:
 private:
     ContentViewState& state_;
     MessageListModel* messages_;
+    CoalescedRefresh announce_{*this, [this] { emit changed(); }};
 };
 
 }  // namespace valdrun

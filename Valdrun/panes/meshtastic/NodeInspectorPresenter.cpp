@@ -20,9 +20,10 @@ constexpr double movementMinimumSpan = 0.002;
 
 NodeInspectorPresenter::NodeInspectorPresenter(ContentViewState& state, DisplayClock& clock, QObject* parent)
     : QObject(parent), state_(state), clock_(clock) {
-    // The clock advances on every change the model announces.
-    connect(&clock_, &DisplayClock::advanced, this, &NodeInspectorPresenter::changed);
-    connect(&state_, &ContentViewState::movementNodeIDChanged, this, &NodeInspectorPresenter::changed);
+    // The clock advances on every change the model announces; a burst of
+    // them is announced once.
+    connect(&clock_, &DisplayClock::advanced, this, [this] { announce_.request(); });
+    connect(&state_, &ContentViewState::movementNodeIDChanged, this, [this] { announce_.request(); });
 }
 
 bool NodeInspectorPresenter::hasNode() const { return state_.selectedNode().has_value(); }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "Valdrun/panes/meshtastic/CoalescedRefresh.h"
+
 namespace valdrun {
 
 class ContentViewState;
@@ -84,6 +86,7 @@ private:
 
     ContentViewState& state_;
     DisplayClock& clock_;
+    CoalescedRefresh announce_{*this, [this] { emit changed(); }};
 };
 
 }  // namespace valdrun

@@ -112,15 +112,19 @@ struct Panes {
 
     ValdrunModel& model() { return rig.model(); }
     jsonwire::Instant now() const { return rig.clock.now(); }
+    // The panes redraw once per turn of the event loop: lets that turn come.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
     // Moves the time on and lets the panes see it, as the next change of the
     // model would.
     void wait(std::chrono::milliseconds duration) {
         rig.clock.advance(duration);
         clock->advance();
+        settle();
     }
 
     // The sidebar's rows as "section|title|subtitle|battery|icon|badge".
     QStringList rows() const {
+        settle();
         QStringList out;
         for (const auto& row : sidebar->rows().rows()) {
             const auto section = core::meshSidebarSectionTitle(row.place.section);
@@ -165,7 +169,8 @@ private slots:
         panes.model().setErrorMessage(std::nullopt);
         QSignalSpy changed(panes.sidebar.get(), &MeshtasticSidebarPresenter::changed);
         panes.sidebar->scan();  // "Scan Again"
-        QVERIFY(!changed.isEmpty());
+        Panes::settle();
+        QCOMPARE(changed.size(), 1);
         QCOMPARE(panes.sidebar->content(), Content::Ports);
         const auto ports = panes.sidebar->ports();
         QCOMPARE(ports.size(), 2);
@@ -218,7 +223,7 @@ private slots:
         // the base's name, now known for its port), the base, the notice.
         QCOMPARE(panes.rows(), (QStringList{"Active base station|Base|ttyUSB0||cable.connector green|",
                                             "Base|Base|now|· Powered|cable.connector blue|", "|||||"}));
-        QCOMPARE(panes.sidebar->rows().rows()[1].place.isBase, true);
+        QCOMPARE(panes.sidebar->rows().rows()[1].place.isBase, true);  // rows() settled
 
         panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now - 10min, 2u, positionOf(bikeNode, now), 100u)),
                         lines::node(node(hikerNode, "", "HK", now - 5min, 0u)),
@@ -234,6 +239,7 @@ private slots:
                               "secondary",
                               "Base|Base|now|· Powered|cable.connector blue|"}));
         // Guarding selected the bicycle; its row is the one shown selected.
+        Panes::settle();
         QCOMPARE(panes.sidebar->selectedNodeID(), QVariant(bikeNode));
         QCOMPARE(panes.sidebar->selectedRow(), 1);
 
@@ -249,6 +255,7 @@ private slots:
         panes.sidebar->selectNext(-1);
         QCOMPARE(panes.model().selectedNodeID(), std::optional(relayNode));
         panes.sidebar->select(hikerNode);
+        Panes::settle();
         QCOMPARE(panes.sidebar->selectedRow(), 2);
     }
 
@@ -259,6 +266,7 @@ private slots:
         const auto now = panes.now();
         panes.rig.feed({lines::localNode(baseNode), lines::node(node(baseNode, "Base", "BS", now, 0u)),
                         lines::node(node(hikerNode, "Hiker", "HK", now, 2u))});
+        Panes::settle();
         QSignalSpy resets(panes.sidebar->nodeList(), &QAbstractItemModel::modelReset);
         QSignalSpy changes(panes.sidebar->nodeList(), &QAbstractItemModel::dataChanged);
         panes.wait(5min);
@@ -266,6 +274,7 @@ private slots:
         QCOMPARE(changes.size(), 2);  // both last-heard texts
         QVERIFY(panes.rows()[1].contains(u"|5 minutes ago|"));
         panes.rig.feed({lines::node(node(relayNode, "Relay", "RL", now, 3u))});
+        Panes::settle();
         QCOMPARE(resets.size(), 1);
         QCOMPARE(panes.rows().size(), 4);
     }
@@ -294,6 +303,7 @@ private slots:
         Panes panes;
         panes.rig.feed({lines::localNode(baseNode), lines::node(node(baseNode, "Base", "BS")),
                         lines::node(node(hikerNode, "Hiker", "HK"))});
+        Panes::settle();
         const auto& rows = panes.sidebar->rows().rows();
         const auto menuOf = [&](int row) {
             return panes.sidebar->nodeList()

@@ -28,17 +28,34 @@ namespace valdrun {
 
 // Suspends a coroutine until the event loop of `context`'s thread takes it up
 // again: a task that an operation starts runs after the operation has
-// returned. Never resumes once `context` is gone.
+// returned. When `context` is destroyed first, the waiting coroutine is
+// destroyed with it instead (the model's tasks are never awaited by others).
 class NextEventLoopTurn {
 public:
     explicit NextEventLoopTurn(QObject* context) : context_(context) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) const {
-        QMetaObject::invokeMethod(context_, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context_, [owned = std::make_shared<Owned>(waiting)] { owned->release().resume(); }, Qt::QueuedConnection);
     }
     void await_resume() const noexcept {}
 
 private:
+    // Destroys the coroutine unless it was taken to be resumed.
+    class Owned {
+    public:
+        explicit Owned(std::coroutine_handle<> handle) : handle_(handle) {}
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+        ~Owned() {
+            if (handle_) handle_.destroy();
+        }
+        std::coroutine_handle<> release() { return std::exchange(handle_, nullptr); }
+
+    private:
+        std::coroutine_handle<> handle_;
+    };
+
     QObject* context_;
 };
 

@@ -249,6 +249,8 @@ private slots:
         Trail states(model, &ValdrunModel::connectionStateChanged, [&] { return model.connectionState(); });
         model.connect(port);
         model.disconnect();
+        // The attempt's bridge starts, is asked to disconnect and ends.
+        QTRY_COMPARE_WITH_TIMEOUT(commands(rig.requestLog()), (QStringList{"connect", "disconnect"}), deadline);
         QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
         QCOMPARE(states.values, (QStringList{"Connecting…", "Disconnected"}));
         QVERIFY(!model.connectedPort());
@@ -270,6 +272,8 @@ private slots:
         // Also an attempt still under way.
         model.connect(rig.connectedPort());
         model.connect(QStringLiteral("/dev/ttyUSB9"));
+        QTRY_COMPARE_WITH_TIMEOUT(commands(rig.requestLog()),
+                                  (QStringList{"connect", "disconnect", "connect", "disconnect"}), deadline);
         QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));
         QVERIFY(!model.connectedPort());

@@ -90,6 +90,7 @@ ColumnLayout {
 
         ScrollView {
             id: composerScroll
+            objectName: "composerFrame"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBottom
             // One line to four, then the field scrolls.

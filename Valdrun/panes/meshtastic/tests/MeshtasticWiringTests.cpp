@@ -69,6 +69,13 @@ public:
         rig_.reset();
     }
 
+    // A message from the hiker to everyone arrives.
+    Q_INVOKABLE void receive(const QString& text) {
+        rig_->feed({lines::message(core::MeshMessage(jsonwire::Uuid::random(), ++packet_, hikerNode,
+                                                     core::broadcastNodeNumber, 0, text.toStdString(),
+                                                     rig_->clock.now(), false))});
+    }
+
     Q_INVOKABLE void guard(quint32 number) { rig_->model().setGuarded(number); }
     Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }
 
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<ModelRig> rig_;
     std::unique_ptr<AppScenes> app_;
     std::unique_ptr<MainWindowScene> scene_;
+    std::uint32_t packet_ = 0;
 };
 
 class MeshWiringSetup : public QObject {

@@ -153,4 +153,39 @@ TestCase {
         compare(scene.state.draft, "")
         tryCompare(harness, "sentTexts", ["On my way"])
     }
+
+    // A bubble's text can be selected with the mouse, also across its lines,
+    // without the list scrolling away.
+    function test_aBubblesTextIsSelectable() {
+        const scene = harness.meshScene()
+        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        harness.receive("The first line of a message\nand its second line, which is longer")
+        const list = findChild(view, "messageList")
+        tryVerify(() => list && list.count === 1)
+        const body = findChild(list, "bubbleText")
+        tryVerify(() => body && body.height > 0)
+        const top = list.contentY
+        mouseDrag(body, 2, 4, body.width - 4, body.height - 4)
+        verify(body.selectedText.length > 20, "selected: " + body.selectedText)
+        compare(list.contentY, top)
+    }
+
+    // The composer grows with its text up to four lines, then scrolls.
+    function test_theComposerGrowsToFourLines() {
+        const scene = harness.meshScene()
+        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const frame = findChild(view, "composerFrame")
+        const composer = findChild(view, "composer")
+        const oneLine = frame.height
+        scene.state.draft = "1\n2"
+        tryVerify(() => frame.height > oneLine)
+        const twoLines = frame.height
+        const line = twoLines - oneLine
+        scene.state.draft = "1\n2\n3\n4"
+        tryVerify(() => Math.abs(frame.height - (oneLine + 3 * line)) < 1)
+        scene.state.draft = "1\n2\n3\n4\n5\n6\n7"
+        wait(20)
+        verify(Math.abs(frame.height - (oneLine + 3 * line)) < 1, "height " + frame.height)
+        verify(composer.implicitHeight > frame.height)
+    }
 }

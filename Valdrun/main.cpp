@@ -10,7 +10,10 @@
 #include "Valdrun/platform/DBusNotifier.h"
 #include "Valdrun/windows/AppScenes.h"
 
+// The QML modules of the windows (Valdrun.Ui) and of the map (Valdrun.Map)
+// are linked statically.
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Valdrun_MapPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);

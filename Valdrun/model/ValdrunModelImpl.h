@@ -18,6 +18,7 @@
 #include <QMetaObject>
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -65,7 +66,8 @@ public:
 
     // Start-up: the stored history and messages, the ports, and the port of
     // the last successful connection.
-    QCoro::Task<> restoreAndAutoConnect();
+    void restoreAndAutoConnect();
+    void autoConnect();
 
     // Bridge events.
     void handle(const core::BridgeResponse& event);
@@ -97,6 +99,11 @@ public:
     // The guard: evaluates a new position report of `nodeNumber`.
     void checkParking(const core::MeshPosition& position, std::uint32_t nodeNumber);
     void resetGuard();
+
+    // The stores keep at most this many records; the lists in memory grow
+    // while the application runs.
+    static constexpr std::int64_t storedMessagesLimit = 5000;
+    static constexpr std::int64_t storedPositionsLimit = 10000;
 
     ValdrunModel& model;
     Clock& clock;

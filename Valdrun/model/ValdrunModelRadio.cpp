@@ -3,7 +3,6 @@
 
 #include "Valdrun/model/ValdrunModelImpl.h"
 
-#include "Valdrun/platform/StoreAwaiting.h"
 #include "Valdrun/radio/MeshRadioError.h"
 
 #include "core/ConnectionStatusTexts.h"
@@ -19,7 +18,6 @@ using core::ConnectionFailure;
 
 namespace {
 
-constexpr std::int64_t storedMessagesLimit = 5000;
 // How long an applied radio restarts before its settings are read back.
 constexpr std::chrono::seconds readBackDelay{3};
 
@@ -194,11 +192,9 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
                               channel, text.toStdString(), clock.now(), true);
     model.messages_.push_back(message);
     emit model.messagesChanged();
-    try {
-        co_await awaitAppend(messageStore, std::move(message), storedMessagesLimit);
-    } catch (...) {
-        model.setErrorMessage(describe(std::current_exception()));
-    }
+    messageStore.append(std::move(message), storedMessagesLimit, [this](std::optional<core::StoreError> failure) {
+        if (failure) model.setErrorMessage(QString::fromUtf8(failure->what()));
+    });
 }
 
 void ValdrunModel::requestRadioSettings() {

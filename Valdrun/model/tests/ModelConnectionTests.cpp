@@ -398,8 +398,8 @@ private slots:
         auto& model = rig.startConnected();
         model.sendMessage(QStringLiteral("Kept in memory"));
         QTRY_VERIFY_WITH_TIMEOUT(model.errorMessage().has_value(), deadline);
-        QVERIFY2(model.errorMessage()->startsWith(QStringLiteral("The file could not be saved")),
-                 qPrintable(*model.errorMessage()));
+        // The store's own sentence about its file.
+        QVERIFY2(model.errorMessage()->contains(QStringLiteral("messages.json")), qPrintable(*model.errorMessage()));
         QCOMPARE(model.messages().size(), 1U);
     }
 

@@ -51,8 +51,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     const std::vector<Row>& rows() const { return rows_; }
-    // Shows `rows`: rows whose place is kept are updated in place, any other
-    // change of places resets the list.
+    // Shows `rows`, announcing the rows removed, inserted and changed one by
+    // one, so that the view keeps its place; a reordering resets the list.
     void setRows(std::vector<Row> rows);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -259,8 +259,9 @@ private slots:
         QCOMPARE(panes.sidebar->selectedRow(), 2);
     }
 
-    // The list model keeps its rows in place while only their texts change.
-    void rowsChangeInPlaceUntilTheSectionsChange() {
+    // The list model announces its rows one by one, so that the view keeps
+    // its place: texts change in place, nodes enter and leave sections.
+    void rowsChangeOneByOne() {
         Panes panes;
         QAbstractItemModelTester tester(panes.sidebar->nodeList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto now = panes.now();
@@ -269,14 +270,22 @@ private slots:
         Panes::settle();
         QSignalSpy resets(panes.sidebar->nodeList(), &QAbstractItemModel::modelReset);
         QSignalSpy changes(panes.sidebar->nodeList(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserts(panes.sidebar->nodeList(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removals(panes.sidebar->nodeList(), &QAbstractItemModel::rowsRemoved);
         panes.wait(5min);
-        QVERIFY(resets.isEmpty());
         QCOMPARE(changes.size(), 2);  // both last-heard texts
         QVERIFY(panes.rows()[1].contains(u"|5 minutes ago|"));
+
         panes.rig.feed({lines::node(node(relayNode, "Relay", "RL", now, 3u))});
-        Panes::settle();
-        QCOMPARE(resets.size(), 1);
         QCOMPARE(panes.rows().size(), 4);
+        QCOMPARE(inserts.size(), 1);
+        QCOMPARE(inserts[0][1].toInt(), 2);  // after the hiker, by name
+
+        panes.sidebar->guardDevice(relayNode);
+        QCOMPARE(panes.rows()[1].section(u'|', 0, 1), QStringLiteral("Guarded device|Relay"));
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(inserts.size(), 2);
+        QVERIFY(resets.isEmpty());
     }
 
     // The directly-heard badge lasts exactly an hour, inclusive; the base

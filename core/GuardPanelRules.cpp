@@ -2,6 +2,8 @@
 
 #include "core/GuardStatusTexts.h"
 
+#include <cmath>
+
 namespace valdrun::core::GuardPanel {
 
 bool isInside(double distanceMetres, double radiusMetres) { return distanceMetres <= radiusMetres; }
@@ -11,7 +13,7 @@ PositionCheck positionCheck(bool inside) {
     return {"Outside marked area", {"exclamationmark.triangle.fill", "orange"}};
 }
 
-std::string metresText(double metres) { return GuardTexts::wholeMetres(metres) + " m"; }
+std::string metresText(double metres) { return GuardTexts::wholeMetres(std::isfinite(metres) ? metres : 0) + " m"; }
 
 std::string_view markButtonTitle(bool hasMarkedPosition) {
     return hasMarkedPosition ? "Update Marked Position" : "Mark Current Position";

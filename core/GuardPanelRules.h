@@ -35,7 +35,8 @@ struct PositionCheck {
 };
 PositionCheck positionCheck(bool inside);
 
-// A distance or radius in whole metres, the fraction dropped: "137 m".
+// A distance or radius in whole metres, the fraction dropped: "137 m"; "0 m"
+// for a value that is not a number.
 std::string metresText(double metres);
 
 // "Mark Current Position" while nothing is marked, else "Update Marked Position".

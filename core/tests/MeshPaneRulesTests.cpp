@@ -275,6 +275,7 @@ TEST(GuardPanelRules, DistancesAndRadiiDropTheirFraction) {
     EXPECT_EQ(GuardPanel::metresText(74.9), "74 m");
     EXPECT_EQ(GuardPanel::metresText(0.4), "0 m");
     EXPECT_EQ(GuardPanel::metresText(500), "500 m");
+    EXPECT_EQ(GuardPanel::metresText(std::numeric_limits<double>::quiet_NaN()), "0 m");
     EXPECT_EQ(GuardPanel::markButtonTitle(false), "Mark Current Position");
     EXPECT_EQ(GuardPanel::markButtonTitle(true), "Update Marked Position");
 }

@@ -37,6 +37,7 @@ class MeshHarness : public QObject {
     Q_PROPERTY(QVariant guardedNode READ guardedNode)
     Q_PROPERTY(QVariant selectedNode READ selectedNode)
     Q_PROPERTY(QStringList sentTexts READ sentTexts)
+    Q_PROPERTY(int messageCount READ messageCount)
 
 public:
     using QObject::QObject;
@@ -82,6 +83,7 @@ public:
     QVariant messageRecipient() const { return optional(rig_->model().messageRecipient()); }
     QVariant guardedNode() const { return optional(rig_->model().guardedNodeID()); }
     QVariant selectedNode() const { return optional(rig_->model().selectedNodeID()); }
+    int messageCount() const { return static_cast<int>(rig_->model().messages().size()); }
     // The texts of the messages the bridge was asked to send.
     QStringList sentTexts() const {
         QStringList texts;

@@ -125,6 +125,7 @@ TestCase {
         compare(scene.state.draft, "")
         compare(composer.text, "")
         tryCompare(harness, "sentTexts", ["hi\ny"])
+        tryCompare(harness, "messageCount", 1)  // the radio has taken it
     }
 
     // Without a radio, Return does what the disabled send button does: nothing.
@@ -152,6 +153,7 @@ TestCase {
         mouseClick(send)
         compare(scene.state.draft, "")
         tryCompare(harness, "sentTexts", ["On my way"])
+        tryCompare(harness, "messageCount", 1)
     }
 
     // A bubble's text can be selected with the mouse, also across its lines,

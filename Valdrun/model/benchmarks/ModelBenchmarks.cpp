@@ -60,17 +60,8 @@ void runUntil(Done done) {
 
 // Writes lines to the stand-in bridge's feed, from a thread of its own: the
 // bridge can only take more while the main thread reads what it writes.
-std::future<void> writeFeed(QByteArray bytes) {
-    return std::async(std::launch::async, [bytes = std::move(bytes)] {
-        const int pipe = ::open(qgetenv("EVENT_BRIDGE_FEED").constData(), O_WRONLY | O_CLOEXEC);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const auto written = ::write(pipe, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-            if (written <= 0) break;
-            done += written;
-        }
-        ::close(pipe);
-    });
+std::future<bool> writeFeed(QByteArray bytes) {
+    return std::async(std::launch::async, [bytes = std::move(bytes)] { return valdrun::testing::writeBridgeFeed(bytes); });
 }
 
 void BM_NodeBurstIntoAFullTable(benchmark::State& state) {
@@ -116,14 +107,6 @@ void BM_NodeTableUpserts(benchmark::State& state) {
 }
 BENCHMARK(BM_NodeTableUpserts)->Unit(benchmark::kMillisecond);
 
-template <class Record>
-void writeStore(const std::filesystem::path& file, const std::vector<Record>& records) {
-    auto array = jsonwire::Json::array();
-    for (const auto& record : records) array.push_back(record.toJson());
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << *jsonwire::encodePretty(array);
-}
-
 void BM_StartUpWithFullStores(benchmark::State& state) {
     ModelRig rig;
     std::vector<MeshPosition> positions;
@@ -137,8 +120,8 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
                               0xFFFFFFFF, 0, "Message number " + std::to_string(i) + " from the ridge: all well.",
                               at + std::chrono::seconds(i), false);
     }
-    writeStore(rig.positionsFile(), positions);
-    writeStore(rig.messagesFile(), messages);
+    valdrun::testing::writeStoreFile(rig.positionsFile(), positions);
+    valdrun::testing::writeStoreFile(rig.messagesFile(), messages);
     rig.useNoBridge();
 
     double longestGap = 0;

@@ -263,11 +263,13 @@ private slots:
         QCOMPARE(toolbar.reconnectAccessibleName(), QStringLiteral("Reconnect Meshtastic USB base"));
         QCOMPARE(toolbar.reconnectToolTip(), model.connectionState() + QStringLiteral(". Reconnect the USB base."));
 
+        // The attempt ends by setting the connected port (none on failure).
+        QSignalSpy ended(&model, &ValdrunModel::connectedPortChanged);
         toolbar.reconnect();
         QCOMPARE(model.connectionState(), QStringLiteral("Connecting…"));
         QCOMPARE(opened.count(), 0);
         QCOMPARE(model.selectedSettingsTab(), ValdrunModel::SettingsTab::general);
-        QVERIFY(QTest::qWaitFor([&] { return model.connectionState() != QStringLiteral("Connecting…"); }, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 15000);
         QVERIFY(model.connectedPort().has_value());
     }
 };

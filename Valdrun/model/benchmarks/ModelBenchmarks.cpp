@@ -126,6 +126,7 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
 
     double longestGap = 0;
     double longestBusy = 0;
+    double construction = 0;
     for (auto _ : state) {
         // A timer that should fire every millisecond while the stores load:
         // the longest time between two of its ticks is the longest the event
@@ -149,6 +150,7 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         auto& model = rig.start();
+        construction = std::max(construction, static_cast<double>(timer.nsecsElapsed()) * 1e-6);
         ticker.start(1);
         sinceTick.start();
         busySinceTick = threadSeconds();
@@ -163,6 +165,7 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
     }
     state.counters["longest_event_loop_gap_ms"] = longestGap;
     state.counters["longest_main_thread_busy_ms"] = longestBusy;
+    state.counters["longest_construction_ms"] = construction;
 }
 BENCHMARK(BM_StartUpWithFullStores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

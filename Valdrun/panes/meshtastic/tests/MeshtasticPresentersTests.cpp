@@ -7,8 +7,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 
 #include "Valdrun/model/ValdrunModel.h"
@@ -63,17 +61,6 @@ core::MeshNode node(std::uint32_t number, std::string longName, std::string shor
 // The bridge's answer to `connect`.
 const QJsonArray connectedReply{QStringLiteral(
     R"({"event":"connected","port":"{port}","protocolVersion":1,"requestID":"{id}","status":"Connected"})" "\n")};
-
-// Has the model start a stand-in bridge that answers its requests, one entry
-// of `answers` each (see tests/doubles/fake-bridge.py).
-void useScriptedBridge(const QString& planFile, const QJsonArray& answers) {
-    QFile file(planFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{"answers", answers}}).toJson());
-    file.close();
-    qputenv("FAKE_BRIDGE_PLAN", planFile.toUtf8());
-    qputenv("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);
-}
 
 // The model and one main window's Meshtastic panes over it. Connected: to
 // the stand-in bridge on "ttyUSB0"; else with no bridge and, unless `prepare`
@@ -151,9 +138,6 @@ struct Panes {
 class MeshtasticPresentersTests : public QObject {
     Q_OBJECT
 
-    QTemporaryDir plans_;
-    QString plan() const { return plans_.filePath(QStringLiteral("plan.json")); }
-
 private slots:
     // --- Sidebar ---------------------------------------------------------
 
@@ -199,7 +183,7 @@ private slots:
         QCOMPARE(panes.sidebar->portTitle(usb), QStringLiteral("Base <b>Alpha</b>"));
         QCOMPARE(panes.sidebar->ports()[1].toMap().value("title").toString(), QStringLiteral("Base <b>Alpha</b>"));
 
-        useScriptedBridge(plan(), {});  // a device that never answers
+        panes.rig.useScriptedBridge({});  // a device that never answers
         QFile(usb).remove();
         panes.rig.plugPort(QStringLiteral("ttyUSB0"));
         panes.sidebar->verifyAndConnect(usb);
@@ -659,7 +643,7 @@ private slots:
                                        "\n")}};
         Panes panes(Panes::Start::unconnected);
         QTRY_VERIFY_WITH_TIMEOUT(panes.model().connectionState() != QStringLiteral("Connecting…"), deadline);
-        useScriptedBridge(plan(), answers);
+        panes.rig.useScriptedBridge(answers);
         panes.model().connect(panes.rig.plugPort(QStringLiteral("ttyUSB0")));
         QTRY_COMPARE_WITH_TIMEOUT(panes.model().connectionState(), QStringLiteral("Connected"), deadline);
         auto& state = *panes.state;

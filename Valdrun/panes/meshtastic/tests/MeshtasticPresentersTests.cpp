@@ -432,7 +432,7 @@ private slots:
     void guardPanel() {
         Panes panes;
         const auto now = panes.now();
-        SettingsPresenter settingsWindow(panes.model());
+        SettingsPresenter settingsWindow(panes.model(), panes.rig.settings);
         panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now - 1min)))});
         panes.model().setGuarded(bikeNode);
         auto& guard = *panes.guard;

@@ -15,11 +15,14 @@
 #include "Valdrun/model/tests/ModelRig.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
+#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
+#include <chrono>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
@@ -38,6 +41,8 @@ class MeshHarness : public QObject {
     Q_PROPERTY(QVariant selectedNode READ selectedNode)
     Q_PROPERTY(QStringList sentTexts READ sentTexts)
     Q_PROPERTY(int messageCount READ messageCount)
+    Q_PROPERTY(double parkingRadius READ parkingRadius)
+    Q_PROPERTY(QVariant movementNode READ movementNode)
 
 public:
     using QObject::QObject;
@@ -57,9 +62,37 @@ public:
         rig_->feed({lines::localNode(baseNode), lines::node(lines::meshNode(baseNode, "Base")),
                     lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", std::nullopt, rig_->clock.now())),
                     lines::node(lines::meshNode(bikeNode, "Bicycle", std::nullopt, rig_->clock.now(), 2u))});
-        app_ = std::make_unique<AppScenes>(rig_->model(), rig_->settings, rig_->clock);
-        scene_ = std::make_unique<MainWindowScene>(*app_, rig_->model(), rig_->settings, app_->clock());
-        return scene_.get();
+        return makeScene();
+    }
+
+    // A new model that lists one USB port and is not connected, and a main
+    // window's scene; the port leads to a stand-in bridge.
+    Q_INVOKABLE valdrun::MainWindowScene* portsScene() {
+        reset();
+        rig_ = std::make_unique<ModelRig>();
+        rig_->useEventBridge();
+        rig_->plugPort(QStringLiteral("ttyUSB0"));
+        auto& model = rig_->start();
+        if (!QTest::qWaitFor([&] { return model.connectionState() != QStringLiteral("Connecting…"); }, 10000)) {
+            return nullptr;
+        }
+        return makeScene();
+    }
+
+    // The connected radio reports its mesh.
+    Q_INVOKABLE void reportMesh() {
+        rig_->feed({lines::localNode(baseNode), lines::node(lines::meshNode(baseNode, "Base")),
+                    lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", std::nullopt, rig_->clock.now()))});
+    }
+
+    // The hiker reports two positions of the last hour.
+    Q_INVOKABLE void hikerMoves() {
+        const auto now = rig_->clock.now();
+        const auto at = [&](double latitude, std::chrono::minutes ago) {
+            return core::MeshPosition(jsonwire::Uuid::random(), hikerNode, latitude, 13.405, std::nullopt, now - ago);
+        };
+        rig_->feed({lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", at(52.52, std::chrono::minutes(30)), now)),
+                    lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", at(52.53, std::chrono::minutes(5)), now))});
     }
 
     // Ends the model and its bridge; the rig checks that with the test's
@@ -80,6 +113,8 @@ public:
     Q_INVOKABLE void guard(quint32 number) { rig_->model().setGuarded(number); }
     Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }
 
+    double parkingRadius() const { return rig_->model().parkingRadius(); }
+    QVariant movementNode() const { return scene_ ? optional(scene_->state().movementNodeID()) : QVariant(); }
     QVariant messageRecipient() const { return optional(rig_->model().messageRecipient()); }
     QVariant guardedNode() const { return optional(rig_->model().guardedNodeID()); }
     QVariant selectedNode() const { return optional(rig_->model().selectedNodeID()); }
@@ -97,6 +132,12 @@ public:
     }
 
 private:
+    valdrun::MainWindowScene* makeScene() {
+        app_ = std::make_unique<AppScenes>(rig_->model(), rig_->settings, rig_->clock);
+        scene_ = std::make_unique<MainWindowScene>(*app_, rig_->model(), rig_->settings, app_->clock());
+        return scene_.get();
+    }
+
     static QVariant optional(std::optional<std::uint32_t> value) { return value ? QVariant(*value) : QVariant(); }
 
     // The scene goes before the application it belongs to, both before the model.

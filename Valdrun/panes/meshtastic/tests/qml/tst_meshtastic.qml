@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtTest
 import Valdrun.Ui
 
-// The Meshtastic panes: the sidebar's rows and menu, the composer's Return.
+// The Meshtastic panes: connecting from the sidebar, its rows and menu, the
+// inspector's buttons, the guard panel's radius, the composer's Return.
 TestCase {
     id: testCase
     name: "Meshtastic"
@@ -16,6 +17,13 @@ TestCase {
         id: sidebarComponent
         MeshtasticSidebar {
             width: 280
+            height: 700
+        }
+    }
+    Component {
+        id: inspectorComponent
+        NodeInspector {
+            width: 320
             height: 700
         }
     }
@@ -55,6 +63,25 @@ TestCase {
     function expectHeaders(sidebar, expected) {
         tryVerify(() => JSON.stringify(headers(sidebar)) === JSON.stringify(expected), 5000,
                   "headers " + JSON.stringify(headers(sidebar)) + ", expected " + JSON.stringify(expected))
+    }
+
+    // The USB device's button connects it; the mesh it reports fills the list.
+    function test_connectingFromTheSidebar() {
+        const scene = harness.portsScene()
+        verify(scene)
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const connect = findChild(findChild(sidebar, "portList"), "portButton")
+        verify(connect && connect.enabled)
+        compare(connect.text, "Verify && Connect")  // "&&" shows one "&"
+        mouseClick(connect)
+        tryCompare(scene.meshtasticSidebar, "connectionState", "Connected", 10000)
+        harness.reportMesh()
+        tryVerify(() => findChild(sidebar, "nodeList") !== null)
+        expectHeaders(sidebar, ["Active base station", "Nearby · directly heard", "Base"])
+        const disconnect = findChild(findChild(sidebar, "baseStationRow"), "portButton")
+        compare(disconnect.text, "Disconnect")
+        mouseClick(rowOf(sidebar, harness.hikerNode))
+        compare(harness.selectedNode, harness.hikerNode)
     }
 
     function test_clickingARowSelectsItsNode() {
@@ -109,6 +136,46 @@ TestCase {
         expectHeaders(sidebar, ["Active base station", "Guarded device", "Nearby · directly heard", "Base"])
         harness.guard(harness.hikerNode)
         expectHeaders(sidebar, ["Active base station", "Guarded device", "Mesh nodes", "Base"])
+    }
+
+    function test_theInspectorsButtonsMessageAndGuard() {
+        const scene = harness.meshScene()
+        const inspector = createTemporaryObject(inspectorComponent, testCase, { scene: scene })
+        scene.meshtasticSidebar.select(harness.hikerNode)
+        tryCompare(findChild(inspector, "inspectorTitle"), "text", "Hiker <b>Anna</b>")
+        mouseClick(findChild(inspector, "messageButton"))
+        compare(harness.messageRecipient, harness.hikerNode)
+        compare(scene.state.meshtasticSectionIndex, 1)
+
+        mouseClick(findChild(inspector, "guardButton"))
+        compare(harness.guardedNode, harness.hikerNode)
+        tryVerify(() => findChild(inspector, "guardingSection").visible)
+        verify(!findChild(inspector, "messageButton").visible)
+        // The radius moves in steps of 25 m, into the model at once.
+        const slider = findChild(inspector, "radiusSlider")
+        slider.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(harness.parkingRadius, 100)
+        tryCompare(findChild(inspector, "radiusText"), "text", "100 m")
+        mouseClick(findChild(inspector, "stopGuardingButton"))
+        compare(harness.guardedNode, undefined)
+        tryVerify(() => findChild(inspector, "messageButton").visible)
+    }
+
+    function test_theMovementButtonShowsAndHidesThePath() {
+        const scene = harness.meshScene()
+        harness.hikerMoves()
+        const inspector = createTemporaryObject(inspectorComponent, testCase, { scene: scene })
+        scene.meshtasticSidebar.select(harness.hikerNode)
+        tryVerify(() => findChild(inspector, "movementButton") !== null)
+        const button = findChild(inspector, "movementButton")
+        tryVerify(() => button.enabled)
+        compare(button.text, "Show Movement")
+        mouseClick(button)
+        compare(harness.movementNode, harness.hikerNode)
+        tryCompare(button, "text", "Hide Movement")
+        mouseClick(button)
+        compare(harness.movementNode, undefined)
     }
 
     function test_returnSendsAndShiftReturnStartsALine() {

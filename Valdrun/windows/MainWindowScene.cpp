@@ -1,6 +1,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
 #include "Valdrun/panes/meshtastic/MessagesPresenter.h"
@@ -24,6 +25,7 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       state_(new ContentViewState(model, model.bluetoothTrackers(), model.localNetwork(), defaults, this)),
       toolbar_(new MainToolbarPresenter(*state_, this)),
       alerts_(new ErrorAlertsPresenter(model, model.bluetoothTrackers(), model.localNetwork(), this)),
+      meshMap_(new MeshMapPresenter(*state_, clock_, this)),
       meshtasticSidebar_(new MeshtasticSidebarPresenter(*state_, clock_, this)),
       nodeInspector_(new NodeInspectorPresenter(*state_, clock_, this)),
       guardPanel_(new GuardPanelPresenter(*state_, clock_, this)),

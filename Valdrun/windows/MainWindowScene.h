@@ -15,6 +15,7 @@ class ContentViewState;
 class DisplayClock;
 class ErrorAlertsPresenter;
 class MainToolbarPresenter;
+class MeshMapPresenter;
 class MeshtasticSidebarPresenter;
 class MessagesPresenter;
 class GuardPanelPresenter;
@@ -34,6 +35,7 @@ class MainWindowScene final : public QObject {
     Q_MOC_INCLUDE("Valdrun/windows/ContentViewState.h")
     Q_MOC_INCLUDE("Valdrun/windows/MainToolbarPresenter.h")
     Q_MOC_INCLUDE("Valdrun/windows/ErrorAlertsPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/maps/MeshMapPresenter.h")
     Q_MOC_INCLUDE("Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h")
     Q_MOC_INCLUDE("Valdrun/panes/meshtastic/NodeInspectorPresenter.h")
     Q_MOC_INCLUDE("Valdrun/panes/meshtastic/GuardPanelPresenter.h")
@@ -45,6 +47,7 @@ class MainWindowScene final : public QObject {
     Q_PROPERTY(valdrun::ContentViewState* state READ stateObject CONSTANT)
     Q_PROPERTY(valdrun::MainToolbarPresenter* toolbar READ toolbar CONSTANT)
     Q_PROPERTY(valdrun::ErrorAlertsPresenter* alerts READ alerts CONSTANT)
+    Q_PROPERTY(valdrun::MeshMapPresenter* meshMap READ meshMap CONSTANT)
     Q_PROPERTY(valdrun::MeshtasticSidebarPresenter* meshtasticSidebar READ meshtasticSidebar CONSTANT)
     Q_PROPERTY(valdrun::NodeInspectorPresenter* nodeInspector READ nodeInspector CONSTANT)
     Q_PROPERTY(valdrun::GuardPanelPresenter* guardPanel READ guardPanel CONSTANT)
@@ -61,6 +64,7 @@ public:
     ContentViewState& state() const { return *state_; }
     MainToolbarPresenter* toolbar() const { return toolbar_; }
     ErrorAlertsPresenter* alerts() const { return alerts_; }
+    MeshMapPresenter* meshMap() const { return meshMap_; }
     MeshtasticSidebarPresenter* meshtasticSidebar() const { return meshtasticSidebar_; }
     NodeInspectorPresenter* nodeInspector() const { return nodeInspector_; }
     GuardPanelPresenter* guardPanel() const { return guardPanel_; }
@@ -81,6 +85,7 @@ private:
     ContentViewState* state_;
     MainToolbarPresenter* toolbar_;
     ErrorAlertsPresenter* alerts_;
+    MeshMapPresenter* meshMap_;
     MeshtasticSidebarPresenter* meshtasticSidebar_;
     NodeInspectorPresenter* nodeInspector_;
     GuardPanelPresenter* guardPanel_;

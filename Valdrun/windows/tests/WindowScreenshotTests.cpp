@@ -154,6 +154,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return model().parkingStatus().startsWith(QStringLiteral("Movement detected")); },
                                 10000));
         QCOMPARE(rig_->notifier().posted.last().title, QStringLiteral("Bicycle moved"));
+        // The map frames every positioned node, the moved bicycle among them.
+        state().fitMeshtasticDevices();
         shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"));
     }
 

@@ -75,7 +75,9 @@ SplitView {
     }
     Component {
         id: meshtasticMap
-        PanePlaceholder { name: "Mesh map" }
+        MeshMap {
+            scene: content.scene
+        }
     }
     Component {
         id: messagesView

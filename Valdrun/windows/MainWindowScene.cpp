@@ -1,6 +1,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -19,7 +20,8 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       clock_(clock),
       state_(new ContentViewState(model, model.bluetoothTrackers(), model.localNetwork(), defaults, this)),
       toolbar_(new MainToolbarPresenter(*state_, this)),
-      alerts_(new ErrorAlertsPresenter(model, model.bluetoothTrackers(), model.localNetwork(), this)) {
+      alerts_(new ErrorAlertsPresenter(model, model.bluetoothTrackers(), model.localNetwork(), this)),
+      meshMap_(new MeshMapPresenter(*state_, clock_, this)) {
     connect(toolbar_, &MainToolbarPresenter::openSettingsRequested, &app_, &AppScenes::openSettings);
 }
 

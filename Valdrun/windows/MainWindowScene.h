@@ -15,6 +15,7 @@ class ContentViewState;
 class DisplayClock;
 class ErrorAlertsPresenter;
 class MainToolbarPresenter;
+class MeshMapPresenter;
 class ValdrunModel;
 
 // One main window and what it shows: its state, the presenters of its frame
@@ -30,6 +31,7 @@ class MainWindowScene final : public QObject {
     Q_MOC_INCLUDE("Valdrun/windows/ContentViewState.h")
     Q_MOC_INCLUDE("Valdrun/windows/MainToolbarPresenter.h")
     Q_MOC_INCLUDE("Valdrun/windows/ErrorAlertsPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/maps/MeshMapPresenter.h")
     QML_ELEMENT
     QML_UNCREATABLE("Main windows are opened by the application.")
     Q_PROPERTY(valdrun::AppScenes* app READ app CONSTANT)
@@ -37,6 +39,7 @@ class MainWindowScene final : public QObject {
     Q_PROPERTY(valdrun::ContentViewState* state READ stateObject CONSTANT)
     Q_PROPERTY(valdrun::MainToolbarPresenter* toolbar READ toolbar CONSTANT)
     Q_PROPERTY(valdrun::ErrorAlertsPresenter* alerts READ alerts CONSTANT)
+    Q_PROPERTY(valdrun::MeshMapPresenter* meshMap READ meshMap CONSTANT)
 
 public:
     MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings& defaults, DisplayClock& clock,
@@ -49,6 +52,7 @@ public:
     ContentViewState& state() const { return *state_; }
     MainToolbarPresenter* toolbar() const { return toolbar_; }
     ErrorAlertsPresenter* alerts() const { return alerts_; }
+    MeshMapPresenter* meshMap() const { return meshMap_; }
 
     // The window, once the application has opened it.
     QQuickWindow* window() const { return window_.get(); }
@@ -65,6 +69,7 @@ private:
     ContentViewState* state_;
     MainToolbarPresenter* toolbar_;
     ErrorAlertsPresenter* alerts_;
+    MeshMapPresenter* meshMap_;
     std::unique_ptr<QQuickWindow> window_;
 };
 

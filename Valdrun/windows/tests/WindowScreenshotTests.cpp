@@ -27,6 +27,7 @@
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
 #include "Valdrun/panes/meshtastic/MessagesPresenter.h"
+#include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -154,9 +155,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return model().parkingStatus().startsWith(QStringLiteral("Movement detected")); },
                                 10000));
         QCOMPARE(rig_->notifier().posted.last().title, QStringLiteral("Bicycle moved"));
-        // The map frames every positioned node, the moved bicycle among them.
-        state().fitMeshtasticDevices();
+        // The inspector's movement button draws the bicycle's path and frames it.
+        main_->nodeInspector()->toggleMovement();
+        QCOMPARE(state().movementNodeID(), std::optional(bicycleNode));
         shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"));
+        main_->nodeInspector()->toggleMovement();
     }
 
     void mainWindowMeshtasticMessages() {

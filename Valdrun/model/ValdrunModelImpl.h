@@ -20,6 +20,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,7 @@ private:
 class ValdrunModel::Impl {
 public:
     Impl(ValdrunModel& model, ValdrunServices& services);
+    ~Impl() { *alive = false; }
 
     // Start-up: the stored history and messages, the ports, and the port of
     // the last successful connection.
@@ -84,7 +86,7 @@ public:
     QCoro::Task<> runConnect(int generation, QString port);
     QCoro::Task<> runDisconnect();
     QCoro::Task<> runSendMessage(QString text, std::optional<std::uint32_t> recipient, std::uint32_t channel,
-                                 std::uint32_t sender);
+                                 std::uint32_t sender, std::function<void()> failed);
     QCoro::Task<> runRequestRadioSettings();
     QCoro::Task<> runApplyRadioSettings(core::RadioSettings settings);
 
@@ -104,6 +106,11 @@ public:
     // while the application runs.
     static constexpr std::int64_t storedMessagesLimit = 5000;
     static constexpr std::int64_t storedPositionsLimit = 10000;
+
+    // Cleared as the model goes. The radio then ends the requests still
+    // waiting; the coroutines behind them check this first and touch nothing
+    // of the model.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     ValdrunModel& model;
     Clock& clock;

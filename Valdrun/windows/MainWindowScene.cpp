@@ -2,6 +2,10 @@
 
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/maps/MeshMapPresenter.h"
+#include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
+#include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
+#include "Valdrun/panes/meshtastic/MessagesPresenter.h"
+#include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -21,7 +25,11 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       state_(new ContentViewState(model, model.bluetoothTrackers(), model.localNetwork(), defaults, this)),
       toolbar_(new MainToolbarPresenter(*state_, this)),
       alerts_(new ErrorAlertsPresenter(model, model.bluetoothTrackers(), model.localNetwork(), this)),
-      meshMap_(new MeshMapPresenter(*state_, clock_, this)) {
+      meshMap_(new MeshMapPresenter(*state_, clock_, this)),
+      meshtasticSidebar_(new MeshtasticSidebarPresenter(*state_, clock_, this)),
+      nodeInspector_(new NodeInspectorPresenter(*state_, clock_, this)),
+      guardPanel_(new GuardPanelPresenter(*state_, clock_, this)),
+      messages_(new MessagesPresenter(*state_, clock_, this)) {
     connect(toolbar_, &MainToolbarPresenter::openSettingsRequested, &app_, &AppScenes::openSettings);
 }
 

@@ -16,6 +16,10 @@ class DisplayClock;
 class ErrorAlertsPresenter;
 class MainToolbarPresenter;
 class MeshMapPresenter;
+class MeshtasticSidebarPresenter;
+class MessagesPresenter;
+class GuardPanelPresenter;
+class NodeInspectorPresenter;
 class ValdrunModel;
 
 // One main window and what it shows: its state, the presenters of its frame
@@ -32,6 +36,10 @@ class MainWindowScene final : public QObject {
     Q_MOC_INCLUDE("Valdrun/windows/MainToolbarPresenter.h")
     Q_MOC_INCLUDE("Valdrun/windows/ErrorAlertsPresenter.h")
     Q_MOC_INCLUDE("Valdrun/panes/maps/MeshMapPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/NodeInspectorPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/GuardPanelPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/MessagesPresenter.h")
     QML_ELEMENT
     QML_UNCREATABLE("Main windows are opened by the application.")
     Q_PROPERTY(valdrun::AppScenes* app READ app CONSTANT)
@@ -40,6 +48,10 @@ class MainWindowScene final : public QObject {
     Q_PROPERTY(valdrun::MainToolbarPresenter* toolbar READ toolbar CONSTANT)
     Q_PROPERTY(valdrun::ErrorAlertsPresenter* alerts READ alerts CONSTANT)
     Q_PROPERTY(valdrun::MeshMapPresenter* meshMap READ meshMap CONSTANT)
+    Q_PROPERTY(valdrun::MeshtasticSidebarPresenter* meshtasticSidebar READ meshtasticSidebar CONSTANT)
+    Q_PROPERTY(valdrun::NodeInspectorPresenter* nodeInspector READ nodeInspector CONSTANT)
+    Q_PROPERTY(valdrun::GuardPanelPresenter* guardPanel READ guardPanel CONSTANT)
+    Q_PROPERTY(valdrun::MessagesPresenter* messages READ messages CONSTANT)
 
 public:
     MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings& defaults, DisplayClock& clock,
@@ -53,6 +65,10 @@ public:
     MainToolbarPresenter* toolbar() const { return toolbar_; }
     ErrorAlertsPresenter* alerts() const { return alerts_; }
     MeshMapPresenter* meshMap() const { return meshMap_; }
+    MeshtasticSidebarPresenter* meshtasticSidebar() const { return meshtasticSidebar_; }
+    NodeInspectorPresenter* nodeInspector() const { return nodeInspector_; }
+    GuardPanelPresenter* guardPanel() const { return guardPanel_; }
+    MessagesPresenter* messages() const { return messages_; }
 
     // The window, once the application has opened it.
     QQuickWindow* window() const { return window_.get(); }
@@ -70,6 +86,10 @@ private:
     MainToolbarPresenter* toolbar_;
     ErrorAlertsPresenter* alerts_;
     MeshMapPresenter* meshMap_;
+    MeshtasticSidebarPresenter* meshtasticSidebar_;
+    NodeInspectorPresenter* nodeInspector_;
+    GuardPanelPresenter* guardPanel_;
+    MessagesPresenter* messages_;
     std::unique_ptr<QQuickWindow> window_;
 };
 

@@ -59,6 +59,9 @@ QImage screenshot(QQuickWindow& window, const QString& name) {
     // Let a second pass between frames until two in a row are the same:
     // bindings, loaders and images have settled, animations have ended.
     SteppedAnimationDriver& driver = animationDriver();
+    // Animations started just now join the timer at the next turn of the
+    // event loop; a jump before that would pass them by.
+    QCoreApplication::processEvents();
     QImage image;
     QDeadlineTimer deadline(10000);
     while (true) {

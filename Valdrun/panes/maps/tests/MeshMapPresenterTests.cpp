@@ -13,6 +13,7 @@
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
 #include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
+#include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
@@ -209,6 +210,18 @@ private slots:
         QVERIFY(asked[0].animated);
         compareRegion(asked[1].region, {{52.50005, 13.402}, 0.002, 0.004 * 1.45});
         QVERIFY(asked[1].animated);
+
+        // The inspector's movement control reaches this window's map: the
+        // hiker's path is drawn and framed.
+        maps.report(hikerNode, "Hiker", "HK", positionOf(hikerNode, 52.6005, 13.5010, maps.now()));
+        maps.model().setSelectedNodeID(hikerNode);
+        camera.clear();
+        scene.nodeInspector()->toggleMovement();
+        QVERIFY(scene.meshMap()->hasMovementPath());
+        const auto framed = moves(camera);
+        QCOMPARE(framed.size(), 1u);
+        compareRegion(framed[0].region, {{52.60025, 13.5005}, 0.002, 0.002});
+        QVERIFY(framed[0].animated);
     }
 
     // Markers, the marked area and the movement path follow the model live;

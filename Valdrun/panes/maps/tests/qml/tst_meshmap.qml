@@ -72,8 +72,11 @@ TestCase {
         const hiker = marker(view, "Hiker")
         const bike = marker(view, "Bicycle")
         verify(hiker && bike)
-        // Placed for the settled camera with the next frame.
+        // Placed for the settled camera with the next frame: a marker that
+        // moves between press and release is not clicked.
         tryVerify(() => hiker.placed && bike.placed)
+        waitForRendering(view, 1000)
+        verify(harness.selectedNode !== harness.hikerNode)
         mouseClick(hiker, 0, 0)
         compare(harness.selectedNode, harness.hikerNode)
         mouseClick(bike, 0, 0)

@@ -1,5 +1,6 @@
 #include "core/MeshMessage.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace valdrun::core {
@@ -38,6 +39,12 @@ MeshMessage MeshMessage::fromJson(const jsonwire::Json& object) {
                        jsonwire::required<std::string>(object, "text"),
                        jsonwire::required<jsonwire::Instant>(object, "timestamp"),
                        jsonwire::required<bool>(object, "isOutgoing"));
+}
+
+bool isRepeatedPacket(const MeshMessage& message, const std::vector<MeshMessage>& messages) {
+    return message.packetID() != 0 && std::any_of(messages.begin(), messages.end(), [&](const MeshMessage& m) {
+               return m.packetID() == message.packetID() && m.sender() == message.sender();
+           });
 }
 
 }  // namespace valdrun::core

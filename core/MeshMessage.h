@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace valdrun::core {
 
@@ -47,6 +48,12 @@ private:
     jsonwire::Instant timestamp_;
     bool isOutgoing_;
 };
+
+// Whether `message` is a packet that `messages` already holds: one with the
+// same non-zero packet identifier from the same sender (the mesh delivers a
+// packet again when it comes by another route or is resent). Messages whose
+// packet identifier is unknown (0) are never repeats.
+bool isRepeatedPacket(const MeshMessage& message, const std::vector<MeshMessage>& messages);
 
 }  // namespace valdrun::core
 

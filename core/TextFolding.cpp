@@ -142,4 +142,19 @@ std::weak_ordering LocalizedStandardComparator::compare(std::string_view a, std:
     return std::weak_ordering::equivalent;
 }
 
+std::string LocalizedStandardComparator::sortKey(std::string_view text) const {
+    const icu::UnicodeString value = fromUtf8(text);
+    std::string key(64, '\0');
+    for (;;) {
+        const int32_t length = collator_->getSortKey(value, reinterpret_cast<uint8_t*>(key.data()),
+                                                     static_cast<int32_t>(key.size()));
+        if (length == 0) throw std::runtime_error("ICU could not make a sort key.");
+        if (static_cast<std::size_t>(length) <= key.size()) {
+            key.resize(static_cast<std::size_t>(length) - 1);  // without the terminating zero
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(length));
+    }
+}
+
 }  // namespace valdrun::core::text

@@ -55,6 +55,11 @@ public:
     // Strict "ordered before", for std::stable_sort and friends.
     bool operator()(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
 
+    // A byte string whose plain byte order (std::string's <) is this
+    // comparator's order of the texts: for sorting many times over the same
+    // names, each compared without the collator.
+    std::string sortKey(std::string_view text) const;
+
 private:
     std::unique_ptr<icu::Collator> collator_;
 };

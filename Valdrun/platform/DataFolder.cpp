@@ -4,11 +4,18 @@
 
 namespace valdrun {
 
-std::filesystem::path dataFolder() {
+namespace {
+
+std::filesystem::path dataHome() {
     // GenericDataLocation, not AppDataLocation: the latter adds organisation and
     // application names of its own.
-    const auto base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return std::filesystem::path(base.toStdString()) / "Valdrun";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
 }
+
+}  // namespace
+
+std::filesystem::path dataFolder() { return dataHome() / "Valdrun"; }
+
+std::filesystem::path meshDataFolder() { return dataHome() / "Corvane Valdrun"; }
 
 }  // namespace valdrun

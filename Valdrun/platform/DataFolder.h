@@ -8,4 +8,9 @@ namespace valdrun {
 // where the monitors keep their JSON files.
 std::filesystem::path dataFolder();
 
+// The folder of the mesh's records: "<XDG data home>/Corvane Valdrun"
+// (~/.local/share/Corvane Valdrun), where the model keeps its position and
+// message files.
+std::filesystem::path meshDataFolder();
+
 }  // namespace valdrun

@@ -73,4 +73,16 @@ TEST(TextFoldingTest, LocalizedStandardOrderIsNumericAndFollowsTheLocale) {
     EXPECT_TRUE(copy.compare("Ähre", "Zebra") > 0);
 }
 
+TEST(TextFoldingTest, SortKeysOrderLikeTheComparator) {
+    const LocalizedStandardComparator german("de_DE");
+    const std::vector<std::string> names = {"Zebra", "tag 10", "Ähre", "Tag 2", "apple", "Apple", "Äpfel", "Tag 1",
+                                            "",      "Kitchen", "kitchen", "Speaker 9", "Speaker 10", "a\xff", "日本",
+                                            std::string(200, 'x')};
+    for (const auto& a : names) {
+        for (const auto& b : names) {
+            EXPECT_TRUE(std::weak_ordering(german.sortKey(a) <=> german.sortKey(b)) == german.compare(a, b)) << a << " / " << b;
+        }
+    }
+}
+
 }  // namespace

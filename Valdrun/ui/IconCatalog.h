@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace valdrun {
+
+// The one map from the design's symbol names ("cable.connector",
+// "location.fill", …) to the Tabler icons the application ships (MIT, see
+// icons/tabler/LICENSE). Views name icons by design name only; the `Icon`
+// QML component draws them through IconImageProvider, tinted.
+//
+// To use a symbol that is not listed yet: copy the SVG from the @tabler/icons
+// package into icons/tabler/outline (or filled), list it in the resources in
+// Valdrun/CMakeLists.txt and add one line to the table in IconCatalog.cpp.
+class IconCatalog {
+public:
+    // The resource path of the SVG (":/icons/tabler/outline/usb.svg"), or none
+    // for a name the application does not ship.
+    static std::optional<QString> resourcePath(QStringView designName);
+
+    // Every design name listed, in table order.
+    static QStringList designNames();
+};
+
+}  // namespace valdrun

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+
+// A row of mutually exclusive choices drawn as joined buttons. `currentIndex`
+// shows the choice; a click emits `activated` and leaves changing the value to
+// whoever owns it (a presenter), so the picker never holds state of its own.
+// -1 shows no choice. `title` names the picker for assistive technology.
+Row {
+    id: picker
+
+    property string title
+    property var options: []
+    property int currentIndex: -1
+    signal activated(int index)
+
+    spacing: -1
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: title
+
+    Repeater {
+        model: picker.options
+        delegate: Button {
+            required property int index
+            required property string modelData
+
+            width: picker.width > 0 ? (picker.width - (picker.options.length - 1) * picker.spacing) / picker.options.length : implicitWidth
+            text: modelData
+            checkable: true
+            checked: index === picker.currentIndex
+            focusPolicy: Qt.TabFocus
+            Accessible.role: Accessible.PageTab
+            Accessible.name: modelData
+            // A click toggles `checked`; put it back under the owner's control.
+            onClicked: {
+                checked = Qt.binding(() => index === picker.currentIndex)
+                picker.activated(index)
+            }
+        }
+    }
+}

@@ -1,0 +1,181 @@
+// The windows' shared pieces: the icon map and its renderer, the theme's
+// colours in light and dark, and the display clock.
+
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
+#include <QtTest>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSignalSpy>
+
+#include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/ui/DisplayClock.h"
+#include "Valdrun/ui/IconCatalog.h"
+#include "Valdrun/ui/IconImageProvider.h"
+#include "Valdrun/ui/Theme.h"
+
+using namespace std::chrono_literals;
+using namespace valdrun;
+
+namespace {
+
+// Something whose signals the clock can watch.
+class Source : public QObject {
+    Q_OBJECT
+signals:
+    void somethingChanged();
+    void refreshed();
+};
+
+int maximumAlpha(const QImage& image) {
+    int alpha = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+    }
+    return alpha;
+}
+
+// The colour of the most opaque pixel, un-premultiplied.
+QColor strongestColour(const QImage& image) {
+    QRgb strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(strongest)) strongest = image.pixel(x, y);
+        }
+    }
+    return QColor::fromRgba(strongest);
+}
+
+QPalette darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    return palette;
+}
+
+}  // namespace
+
+class UiFoundationTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyDesignNameHasAShippedSvgDrawnInTheCurrentColour() {
+        const QStringList names = IconCatalog::designNames();
+        QVERIFY(names.size() >= 38);
+        for (const QString& name : names) {
+            const auto path = IconCatalog::resourcePath(name);
+            QVERIFY2(path.has_value(), qPrintable(name));
+            QFile file(*path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(*path));
+            QVERIFY2(file.readAll().contains("currentColor"), qPrintable(*path));
+        }
+        QVERIFY(!IconCatalog::resourcePath(u"no.such.symbol").has_value());
+        QVERIFY(QFile::exists(QStringLiteral(":/icons/tabler/LICENSE")));
+        QCOMPARE(*IconCatalog::resourcePath(u"location.fill"), QStringLiteral(":/icons/tabler/filled/location.svg"));
+        QCOMPARE(*IconCatalog::resourcePath(u"cable.connector"), QStringLiteral(":/icons/tabler/outline/usb.svg"));
+    }
+
+    void iconsAreDrawnInTheAskedColourAndSize() {
+        IconImageProvider provider;
+        QSize size;
+        const QImage blue = provider.requestImage(QStringLiteral("ff0a84ff/location.fill"), &size, QSize(32, 32));
+        QCOMPARE(size, QSize(32, 32));
+        QCOMPARE(blue.size(), QSize(32, 32));
+        QCOMPARE(maximumAlpha(blue), 255);
+        QCOMPARE(strongestColour(blue).rgb(), QColor(0x0a, 0x84, 0xff).rgb());
+
+        // A translucent colour keeps its alpha; no size asked gives 24 × 24.
+        const QImage dimmed = provider.requestImage(QStringLiteral("80000000/gear"), &size, QSize());
+        QCOMPARE(size, QSize(24, 24));
+        QVERIFY(qAbs(maximumAlpha(dimmed) - 128) <= 1);
+    }
+
+    void unknownIconsOrColoursGiveNoImage() {
+        IconImageProvider provider;
+        QSize size;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No icon for"));
+        QVERIFY(provider.requestImage(QStringLiteral("ff000000/no.such.symbol"), &size, {}).isNull());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No icon for"));
+        QVERIFY(provider.requestImage(QStringLiteral("red/gear"), &size, {}).isNull());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No icon for"));
+        QVERIFY(provider.requestImage(QStringLiteral("gear"), &size, {}).isNull());
+    }
+
+    void themeFollowsThePaletteInLightAndDark() {
+        const QPalette original = QGuiApplication::palette();
+        QPalette light;
+        light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+        light.setColor(QPalette::WindowText, Qt::black);
+        QGuiApplication::setPalette(light);
+
+        Theme theme;
+        QVERIFY(!theme.isDark());
+        QCOMPARE(theme.blue(), QColor(0x00, 0x7a, 0xff));
+        QCOMPARE(theme.red(), QColor(0xff, 0x3b, 0x30));
+        QCOMPARE(theme.primary(), QColor(Qt::black));
+        QCOMPARE(theme.secondary().rgb(), QColor(Qt::black).rgb());
+        QVERIFY(qAbs(theme.secondary().alphaF() - 0.5f) < 0.01f);
+
+        QSignalSpy changed(&theme, &Theme::changed);
+        QGuiApplication::setPalette(darkPalette());
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(theme.isDark());
+        QCOMPARE(theme.blue(), QColor(0x0a, 0x84, 0xff));
+        QCOMPARE(theme.green(), QColor(0x32, 0xd7, 0x4b));
+        QCOMPARE(theme.primary(), QColor(Qt::white));
+        QCOMPARE(theme.controlBackground(), QColor(0x1e, 0x1e, 0x1e));
+        QCOMPARE(theme.accent(), QColor(0x0a, 0x84, 0xff));
+        QCOMPARE(theme.white(), QColor(Qt::white));
+
+        // Text styles keep the design's proportions to the system font.
+        QVERIFY(theme.caption().pointSizeF() < theme.body().pointSizeF());
+        QVERIFY(theme.title2().pointSizeF() > theme.title3().pointSizeF());
+        QCOMPARE(theme.body().pointSizeF(), QGuiApplication::font().pointSizeF());
+        QGuiApplication::setPalette(original);
+    }
+
+    void theClockMovesOnEveryNoticeOfWhatItWatches() {
+        testing::ManualClock clock;
+        DisplayClock display(clock);
+        Source source;
+        display.watch(&source);
+        QSignalSpy advanced(&display, &DisplayClock::advanced);
+        const Instant start = display.now();
+
+        clock.advance(90s);
+        QCOMPARE(display.now(), start);  // nothing announced yet
+        emit source.somethingChanged();
+        QCOMPARE(advanced.count(), 1);
+        QCOMPARE(display.now(), start + 90s);
+
+        clock.advance(10s);
+        emit source.refreshed();
+        QCOMPARE(advanced.count(), 2);
+        QCOMPARE(display.now(), start + 100s);
+
+        // QObject's own signals say nothing about the state shown.
+        source.setObjectName(QStringLiteral("renamed"));
+        QCOMPARE(advanced.count(), 2);
+    }
+
+    void timeTextsAreMeasuredFromTheDisplayedNow() {
+        testing::ManualClock clock;
+        DisplayClock display(clock);
+        const Instant heard = clock.now();
+        clock.advance(5min);
+        QCOMPARE(display.relativeText(heard), QStringLiteral("now"));
+        display.advance();
+        QCOMPARE(display.relativeText(heard), QStringLiteral("5 minutes ago"));
+        clock.advance(25h);
+        display.advance();
+        QCOMPARE(display.relativeText(heard), QStringLiteral("yesterday"));
+        // 1,700,000,000 s after 1970 in New York.
+        QCOMPARE(display.absoluteText(heard), QStringLiteral("Nov 14, 2023, 5:13\u202fPM"));
+    }
+};
+
+QTEST_MAIN(UiFoundationTests)
+#include "UiFoundationTests.moc"

@@ -1,0 +1,93 @@
+#include "Valdrun/windows/AppScenes.h"
+
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/ui/DisplayClock.h"
+#include "Valdrun/ui/IconImageProvider.h"
+#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/SettingsScene.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace valdrun {
+
+namespace {
+
+const QUrl mainWindowUrl(QStringLiteral("qrc:/qt/qml/Valdrun/Ui/windows/MainWindow.qml"));
+const QUrl settingsWindowUrl(QStringLiteral("qrc:/qt/qml/Valdrun/Ui/windows/SettingsWindow.qml"));
+
+}  // namespace
+
+AppScenes::AppScenes(ValdrunModel& model, QSettings& defaults, Clock& clock, QObject* parent)
+    : QObject(parent), model_(model), defaults_(defaults), clock_(clock) {
+    // Fusion draws with the system palette, light or dark, on every desktop.
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    engine_ = std::make_unique<QQmlEngine>();
+    engine_->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+
+    // The clock watches before any presenter exists, so presenters reacting
+    // to a change already see the time move on.
+    displayClock_ = new DisplayClock(clock_, this);
+    displayClock_->watch(&model_);
+    displayClock_->watch(&model_.bluetoothTrackers());
+    displayClock_->watch(&model_.localNetwork());
+}
+
+AppScenes::~AppScenes() {
+    // Windows go before the presenters they show, and both before the engine.
+    for (MainWindowScene* scene : mainWindows_) delete scene;
+    delete settings_;
+}
+
+std::unique_ptr<QObject> AppScenes::create(QQmlComponent& component, QObject* scene) {
+    std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene)}}));
+    if (!object) throw std::runtime_error("The window could not be made: " + component.errorString().toStdString());
+    QQmlEngine::setObjectOwnership(object.get(), QQmlEngine::CppOwnership);
+    return object;
+}
+
+MainWindowScene* AppScenes::openMainWindow() {
+    if (!mainWindowComponent_) mainWindowComponent_ = std::make_unique<QQmlComponent>(engine_.get(), mainWindowUrl);
+    auto* scene = new MainWindowScene(*this, model_, defaults_, *displayClock_);
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(create(*mainWindowComponent_, scene).release()));
+    connect(window.get(), &QQuickWindow::visibleChanged, this, [this, scene](bool visible) {
+        if (!visible) mainWindowClosed(scene);
+    });
+    QQuickWindow* shown = window.get();
+    scene->setWindow(std::move(window));
+    mainWindows_.push_back(scene);
+    shown->show();
+    scene->state().windowShown();
+    return scene;
+}
+
+void AppScenes::mainWindowClosed(MainWindowScene* scene) {
+    const auto found = std::find(mainWindows_.begin(), mainWindows_.end(), scene);
+    if (found == mainWindows_.end()) return;
+    mainWindows_.erase(found);
+    // Not inside the window's own signal.
+    scene->deleteLater();
+    if (mainWindows_.empty()) emit quitRequested();
+}
+
+void AppScenes::openSettings() {
+    if (!settings_) {
+        settingsWindowComponent_ = std::make_unique<QQmlComponent>(engine_.get(), settingsWindowUrl);
+        settings_ = new SettingsScene(*this, model_, clock_);
+        std::unique_ptr<QQuickWindow> window(
+            qobject_cast<QQuickWindow*>(create(*settingsWindowComponent_, settings_).release()));
+        settings_->setWindow(std::move(window));
+    }
+    QQuickWindow* window = settings_->window();
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+}  // namespace valdrun

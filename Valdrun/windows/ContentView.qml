@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The main window's three columns (sidebar, content, inspector), filled by
+// the section shown, and the window's three error alerts.
+//
+// Each column loads the pane of the current section from the components at
+// the end of this file. A pane's view is a QML file in panes/<section>/ that
+// takes `scene` (MainWindowScene: the model's presenters, `scene.state`,
+// `scene.clock`); until it exists, its component shows a PanePlaceholder.
+SplitView {
+    id: content
+
+    required property MainWindowScene scene
+    readonly property ContentViewState viewState: scene.state
+
+    orientation: Qt.Horizontal
+
+    ColumnLayout {
+        id: sidebarColumn
+        objectName: "sidebarColumn"
+        SplitView.minimumWidth: 240
+        SplitView.preferredWidth: 280
+        SplitView.maximumWidth: 340
+        spacing: 0
+
+        Label {
+            objectName: "sidebarTitle"
+            Layout.fillWidth: true
+            Layout.margins: 12
+            text: content.viewState.sidebarTitle
+            font: Theme.headline
+            elide: Text.ElideRight
+        }
+        Loader {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: content.viewState.isBluetooth ? bluetoothSidebar
+                           : content.viewState.isLocalNetwork ? localNetworkSidebar
+                           : meshtasticSidebar
+        }
+    }
+
+    Loader {
+        objectName: "contentColumn"
+        SplitView.minimumWidth: 480
+        SplitView.preferredWidth: 760
+        SplitView.fillWidth: true
+        sourceComponent: content.viewState.isBluetooth ? bluetoothContent
+                       : content.viewState.isLocalNetwork ? localNetworkContent
+                       : content.viewState.showsMessages ? messagesView
+                       : meshtasticMap
+    }
+
+    Loader {
+        objectName: "inspectorColumn"
+        SplitView.minimumWidth: 280
+        SplitView.preferredWidth: 320
+        SplitView.maximumWidth: 380
+        sourceComponent: content.viewState.isBluetooth ? bluetoothInspector
+                       : content.viewState.isLocalNetwork ? localNetworkInspector
+                       : meshtasticInspector
+    }
+
+    // The panes, by section.
+    Component {
+        id: meshtasticSidebar
+        PanePlaceholder { name: "Meshtastic radios and nodes" }
+    }
+    Component {
+        id: meshtasticMap
+        PanePlaceholder { name: "Mesh map" }
+    }
+    Component {
+        id: messagesView
+        PanePlaceholder { name: "Messages" }
+    }
+    Component {
+        id: meshtasticInspector
+        PanePlaceholder { name: "Node inspector" }
+    }
+    Component {
+        id: bluetoothSidebar
+        PanePlaceholder { name: "Bluetooth devices" }
+    }
+    Component {
+        id: bluetoothContent
+        PanePlaceholder { name: "Bluetooth device" }
+    }
+    Component {
+        id: bluetoothInspector
+        PanePlaceholder { name: "Bluetooth inspector" }
+    }
+    Component {
+        id: localNetworkSidebar
+        PanePlaceholder { name: "Local Network devices" }
+    }
+    Component {
+        id: localNetworkContent
+        PanePlaceholder { name: "Local Network device" }
+    }
+    Component {
+        id: localNetworkInspector
+        PanePlaceholder { name: "Local Network inspector" }
+    }
+
+    // One alert per source of error texts, one at a time.
+    ErrorAlert {
+        objectName: "modelAlert"
+        parent: Overlay.overlay
+        title: content.scene.alerts.modelTitle
+        message: content.scene.alerts.modelMessage
+        shown: content.scene.alerts.showsModelAlert
+        onDismissed: content.scene.alerts.dismissModelAlert()
+    }
+    ErrorAlert {
+        objectName: "bluetoothAlert"
+        parent: Overlay.overlay
+        title: content.scene.alerts.bluetoothTitle
+        message: content.scene.alerts.bluetoothMessage
+        shown: content.scene.alerts.showsBluetoothAlert
+        onDismissed: content.scene.alerts.dismissBluetoothAlert()
+    }
+    ErrorAlert {
+        objectName: "localNetworkAlert"
+        parent: Overlay.overlay
+        title: content.scene.alerts.localNetworkTitle
+        message: content.scene.alerts.localNetworkMessage
+        shown: content.scene.alerts.showsLocalNetworkAlert
+        onDismissed: content.scene.alerts.dismissLocalNetworkAlert()
+    }
+}

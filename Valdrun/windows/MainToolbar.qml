@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The main window's toolbar: the Network picker, then the section's items
+// (Scan/Stop; or the View picker, the fit button and the reconnect button).
+ToolBar {
+    id: bar
+
+    required property MainWindowScene scene
+    readonly property ContentViewState viewState: scene.state
+    readonly property MainToolbarPresenter toolbar: scene.toolbar
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 10
+
+        Item {
+            Layout.fillWidth: true
+        }
+        SegmentedPicker {
+            objectName: "networkPicker"
+            title: "Network"
+            width: 330
+            options: bar.viewState.sectionTitles
+            currentIndex: bar.viewState.sectionIndex
+            onActivated: index => bar.viewState.sectionIndex = index
+        }
+        Button {
+            objectName: "scanButton"
+            visible: bar.toolbar.showsScanButton
+            text: bar.toolbar.scanButtonText
+            onClicked: bar.toolbar.toggleScanning()
+        }
+        SegmentedPicker {
+            objectName: "viewPicker"
+            visible: bar.toolbar.showsMeshtasticItems
+            title: "View"
+            width: 180
+            options: bar.viewState.meshtasticSectionTitles
+            currentIndex: bar.viewState.meshtasticSectionIndex
+            onActivated: index => bar.viewState.meshtasticSectionIndex = index
+        }
+        ToolButton {
+            objectName: "fitButton"
+            visible: bar.toolbar.showsFitButton
+            enabled: bar.toolbar.canFit
+            contentItem: Icon {
+                name: "viewfinder"
+                size: 18
+                color: parent.enabled ? Theme.primary : Theme.secondary
+            }
+            Accessible.name: bar.toolbar.fitAccessibleName
+            ToolTip.visible: hovered
+            ToolTip.text: bar.toolbar.fitToolTip
+            onClicked: bar.toolbar.fitMeshtasticDevices()
+        }
+        ToolButton {
+            objectName: "reconnectButton"
+            visible: bar.toolbar.showsMeshtasticItems
+            contentItem: Icon {
+                name: "arrow.clockwise"
+                size: 18
+            }
+            Accessible.name: bar.toolbar.reconnectAccessibleName
+            Accessible.description: bar.toolbar.reconnectAccessibleValue
+            ToolTip.visible: hovered
+            ToolTip.text: bar.toolbar.reconnectToolTip
+            onClicked: bar.toolbar.reconnect()
+        }
+    }
+}

@@ -70,8 +70,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> readable
     {"_spotify-connect._tcp", "Spotify Connect"},
 }};
 
-constexpr double minimumLossAlertDelay = 60.0;
-
 }  // namespace
 
 std::string LocalNetworkDevice::identifier(std::string_view name, std::string_view domain,

@@ -29,6 +29,9 @@ struct LocalNetworkDevice {
     bool lossAlertEnabled = false;
     double lossAlertDelay = 600.0;            // seconds gone before the departure alert
 
+    // The shortest departure delay a record keeps.
+    static constexpr double minimumLossAlertDelay = 60.0;
+
     // The merge key: the name folded (case and diacritics, with the given
     // locale; empty means the process's locale) and lower-cased, "|", and the
     // domain lower-cased. "Café Büro" in "Local." gives "cafe buro|local.".

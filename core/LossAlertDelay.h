@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace valdrun::core {
@@ -14,6 +15,13 @@ inline constexpr double maximumLossAlertDelay = 31'536'000.0;
 inline double limitedLossAlertDelay(double seconds) {
     if (!std::isfinite(seconds) || seconds > maximumLossAlertDelay) return maximumLossAlertDelay;
     return seconds;
+}
+
+// A delay the user chose, held between `minimum` and a year; a value that is
+// not a number gives the minimum.
+inline double boundedLossAlertDelay(double seconds, double minimum) {
+    if (std::isnan(seconds)) return minimum;
+    return std::clamp(seconds, minimum, maximumLossAlertDelay);
 }
 
 }  // namespace valdrun::core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Uptime.h"
+
 #include "jsonwire/Instant.h"
 
 #include <chrono>
@@ -9,6 +11,7 @@
 namespace valdrun {
 
 using Instant = jsonwire::Instant;
+using Uptime = core::Uptime;
 
 // A timer on the main thread's event loop.
 class Timer {
@@ -23,18 +26,23 @@ public:
     std::function<void()> onTimeout;
 };
 
-// Wall-clock time and timers. The application uses SystemClock; tests use a
-// ManualClock whose time they advance themselves.
+// Time and timers. `now()` is the wall clock, for dates that are shown or
+// stored; the user or the network may set it back or forth at any moment.
+// `uptime()` never steps and counts time asleep: intervals are measured on it.
+// The application uses SystemClock; tests use a ManualClock whose time they
+// advance themselves.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual Instant now() const = 0;
+    virtual Uptime uptime() const = 0;
     virtual std::unique_ptr<Timer> makeTimer() = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     Instant now() const override;
+    Uptime uptime() const override;  // CLOCK_BOOTTIME
     std::unique_ptr<Timer> makeTimer() override;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <time.h>
+
 namespace valdrun {
 
 namespace {
@@ -32,6 +34,12 @@ private:
 Instant SystemClock::now() const {
     return jsonwire::instantFromSecondsSinceReferenceDate(
         jsonwire::secondsSinceReferenceDate(std::chrono::system_clock::now()));
+}
+
+Uptime SystemClock::uptime() const {
+    timespec time{};
+    ::clock_gettime(CLOCK_BOOTTIME, &time);  // cannot fail for this clock
+    return Uptime{std::chrono::seconds{time.tv_sec} + std::chrono::nanoseconds{time.tv_nsec}};
 }
 
 std::unique_ptr<Timer> SystemClock::makeTimer() { return std::make_unique<QtTimer>(); }

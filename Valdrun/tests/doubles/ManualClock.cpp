@@ -15,12 +15,12 @@ public:
     void start(std::chrono::milliseconds interval, bool repeats) override {
         interval_ = std::max(interval, std::chrono::milliseconds{1});
         repeats_ = repeats;
-        deadline_ = clock_->now_ + interval_;
+        deadline_ = clock_->uptime_ + interval_;
     }
     void stop() override { deadline_.reset(); }
     bool isActive() const override { return deadline_.has_value(); }
 
-    std::optional<Instant> deadline() const { return deadline_; }
+    std::optional<Uptime> deadline() const { return deadline_; }
     void fire() {
         if (repeats_) {
             deadline_ = *deadline_ + interval_;
@@ -35,7 +35,7 @@ private:
     ManualClock* clock_;
     std::chrono::milliseconds interval_{0};
     bool repeats_ = false;
-    std::optional<Instant> deadline_;
+    std::optional<Uptime> deadline_;
 };
 
 ManualClock::ManualClock(Instant start) : now_(start) {}
@@ -47,7 +47,7 @@ ManualClock::~ManualClock() {
 std::unique_ptr<Timer> ManualClock::makeTimer() { return std::make_unique<ManualTimer>(*this); }
 
 void ManualClock::advance(std::chrono::milliseconds by) {
-    const Instant end = now_ + by;
+    const Uptime end = uptime_ + by;
     for (;;) {
         ManualTimer* next = nullptr;
         for (auto* timer : timers_) {
@@ -55,10 +55,12 @@ void ManualClock::advance(std::chrono::milliseconds by) {
             if (deadline && *deadline <= end && (!next || *deadline < *next->deadline())) next = timer;
         }
         if (!next) break;
-        now_ = *next->deadline();
+        now_ += *next->deadline() - uptime_;
+        uptime_ = *next->deadline();
         next->fire();  // may create, stop or destroy timers
     }
-    now_ = end;
+    now_ += end - uptime_;
+    uptime_ = end;
 }
 
 void ManualClock::advanceSeconds(double seconds) {

@@ -6,18 +6,24 @@
 
 namespace valdrun::testing {
 
-// A clock that stands still until the test advances it. Advancing fires every
-// timer that falls due, in deadline order, with now() set to each deadline.
+// A clock that stands still until the test advances it. Advancing moves the
+// wall clock and the uptime together and fires every timer that falls due, in
+// deadline order, with the time set to each deadline. Timers run on the uptime,
+// so a step of the wall clock alone fires none.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(Instant start = Instant{std::chrono::seconds{1'700'000'000}});
     ~ManualClock() override;
 
     Instant now() const override { return now_; }
+    Uptime uptime() const override { return uptime_; }
     std::unique_ptr<Timer> makeTimer() override;
 
     void advance(std::chrono::milliseconds by);
     void advanceSeconds(double seconds);
+    // Sets the wall clock forward (or back, for a negative step) without any
+    // time passing, as when the user or the network corrects it.
+    void stepWallClock(std::chrono::milliseconds by) { now_ += by; }
     // Number of timers currently running.
     int activeTimerCount() const;
 
@@ -26,6 +32,7 @@ private:
     friend class ManualTimer;
 
     Instant now_;
+    Uptime uptime_{std::chrono::hours{100}};
     std::vector<ManualTimer*> timers_;
 };
 

@@ -28,6 +28,20 @@ std::string_view bluetoothProximityBandColour(BluetoothProximityBand band) {
 
 std::string bluetoothSignalText(double dBm) { return wholeDbmText(dBm) + " dBm"; }
 
+ColouredSymbol nearbyBluetoothDeviceSymbol(bool isBeingFound) {
+    return {"dot.radiowaves.left.and.right", isBeingFound ? "green" : "blue"};
+}
+
+std::vector<SymbolBadge> nearbyBluetoothDeviceBadges(bool isBeingFound) {
+    if (!isBeingFound) return {};
+    return {{"scope", "green", "Currently finding"}};
+}
+
+ColouredSymbol trackedBluetoothDeviceSymbol(bool isHeard) {
+    if (isHeard) return {"dot.radiowaves.left.and.right", "green"};
+    return {"antenna.radiowaves.left.and.right.slash", "secondary"};
+}
+
 std::string nearbyBluetoothDeviceCaption(bool isMeshtastic, double smoothedRSSI) {
     return std::string(isMeshtastic ? "Meshtastic" : "Bluetooth LE") + " · " + bluetoothSignalText(smoothedRSSI);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/BluetoothProximityBand.h"
-#include "core/SymbolBadge.h"
+#include "core/PaneSymbols.h"
 
 #include "jsonwire/Uuid.h"
 
@@ -24,6 +24,15 @@ std::string_view bluetoothProximityBandColour(BluetoothProximityBand band);
 
 // A strength as whole dBm with its unit: "-67 dBm" (halves away from zero).
 std::string bluetoothSignalText(double dBm);
+
+// The leading symbol of a heard, untracked device's row: green while the
+// finder runs for it, else blue; and its badge then, the finder's scope.
+ColouredSymbol nearbyBluetoothDeviceSymbol(bool isBeingFound);
+std::vector<SymbolBadge> nearbyBluetoothDeviceBadges(bool isBeingFound);
+
+// The leading symbol of a tracked device's row: green waves while it is
+// heard, a dimmed slashed antenna otherwise.
+ColouredSymbol trackedBluetoothDeviceSymbol(bool isHeard);
 
 // The second line of a heard, untracked device's row: "Bluetooth LE · -67 dBm"
 // or "Meshtastic · -67 dBm".

@@ -2,7 +2,7 @@
 
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkDeviceKind.h"
-#include "core/SymbolBadge.h"
+#include "core/PaneSymbols.h"
 
 #include <cstddef>
 #include <optional>
@@ -36,13 +36,6 @@ std::vector<LocalNetworkSidebarRow> localNetworkSidebarRows(const std::vector<Lo
 
 // The symbol that stands for a kind of device.
 std::string_view localNetworkKindSymbol(LocalNetworkDeviceKind kind);
-
-struct ColouredSymbol {
-    std::string_view symbol;
-    std::string_view colour;
-
-    friend bool operator==(const ColouredSymbol&, const ColouredSymbol&) = default;
-};
 
 // A row's network state: "network" in green while online, "network.slash"
 // dimmed otherwise.

@@ -48,6 +48,16 @@ TEST(BluetoothPaneTextsTest, RowLinesRoundTheSmoothedSignalHalfAwayFromZero) {
     EXPECT_EQ(bluetoothSignalText(-63.5), "-64 dBm");
 }
 
+TEST(BluetoothPaneTextsTest, RowSymbolsShowPresenceAndTheDeviceBeingFound) {
+    EXPECT_EQ(nearbyBluetoothDeviceSymbol(false), (ColouredSymbol{"dot.radiowaves.left.and.right", "blue"}));
+    EXPECT_EQ(nearbyBluetoothDeviceSymbol(true), (ColouredSymbol{"dot.radiowaves.left.and.right", "green"}));
+    EXPECT_EQ(nearbyBluetoothDeviceBadges(false), std::vector<SymbolBadge>{});
+    EXPECT_EQ(nearbyBluetoothDeviceBadges(true), (std::vector<SymbolBadge>{{"scope", "green", "Currently finding"}}));
+    EXPECT_EQ(trackedBluetoothDeviceSymbol(true), (ColouredSymbol{"dot.radiowaves.left.and.right", "green"}));
+    EXPECT_EQ(trackedBluetoothDeviceSymbol(false),
+              (ColouredSymbol{"antenna.radiowaves.left.and.right.slash", "secondary"}));
+}
+
 TEST(BluetoothPaneTextsTest, TrackedRowBadgesShowLocationBeforeTheBell) {
     const SymbolBadge location{"location.fill", "blue", "Last-seen location recorded"};
     const SymbolBadge bell{"bell.badge.fill", "orange", "Signal-loss alert enabled"};

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// "Alert after" with a menu of delays. `choices` are maps of "label" and
+// "dividerBefore"; `currentIndex` -1 (a stored delay that is no choice) shows
+// no selection until the user picks one.
+RowLayout {
+    id: picker
+
+    property var choices: []
+    property int currentIndex: -1
+
+    signal chosen(int index)
+
+    Layout.fillWidth: true
+    spacing: 8
+
+    Label {
+        text: "Alert after"
+    }
+    Item {
+        Layout.fillWidth: true
+    }
+    ComboBox {
+        id: combo
+        objectName: "alertDelayPicker"
+        Layout.preferredWidth: 150
+        model: picker.choices
+        textRole: "label"
+        currentIndex: picker.currentIndex
+        displayText: currentIndex < 0 ? "" : currentText
+        onActivated: index => picker.chosen(index)
+
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            width: ListView.view ? ListView.view.width : implicitWidth
+            text: modelData.label
+            highlighted: combo.highlightedIndex === index
+            topPadding: modelData.dividerBefore ? 13 : 6
+
+            Rectangle {
+                visible: parent.modelData.dividerBefore
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.topMargin: 3
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                height: 1
+                color: Theme.separator
+            }
+        }
+    }
+}

@@ -1,12 +1,34 @@
+// Valdrun: one model for the process, its windows over it.
+
 #include <QGuiApplication>
-#include <QQuickWindow>
+#include <QSettings>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/model/ValdrunServices.h"
+#include "Valdrun/platform/Clock.h"
+#include "Valdrun/platform/DBusNotifier.h"
+#include "Valdrun/windows/AppScenes.h"
+
+Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName("Valdrun");
-    QQuickWindow window;
-    window.setTitle("Valdrun");
-    window.resize(960, 640);
-    window.show();
+    QGuiApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QGuiApplication::setApplicationName(QStringLiteral("Valdrun"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane Valdrun"));
+    // The windows decide: closing the last main window quits, also while the
+    // settings window is open.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    valdrun::SystemClock clock;
+    valdrun::DBusNotifier notifier;
+    QSettings defaults;
+    valdrun::ValdrunModel model(valdrun::ValdrunServices::system(clock, notifier, defaults));
+
+    valdrun::AppScenes scenes(model, defaults, clock);
+    QObject::connect(&scenes, &valdrun::AppScenes::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    scenes.openMainWindow();
     return app.exec();
 }

@@ -23,6 +23,7 @@ Row {
             required property int index
             required property string modelData
 
+            objectName: "segment" + index
             width: picker.width > 0 ? (picker.width - (picker.options.length - 1) * picker.spacing) / picker.options.length : implicitWidth
             text: modelData
             checkable: true

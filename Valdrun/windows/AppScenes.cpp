@@ -1,5 +1,7 @@
 #include "Valdrun/windows/AppScenes.h"
 
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/ui/IconImageProvider.h"

@@ -28,6 +28,7 @@ class ValdrunModel;
 // display clock that every window's presenters share.
 class AppScenes final : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Valdrun/windows/MainWindowScene.h")
     QML_ELEMENT
     QML_UNCREATABLE("The application's windows are made in main().")
 

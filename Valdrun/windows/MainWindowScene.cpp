@@ -33,7 +33,9 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       bluetoothInspector_(new BluetoothInspectorPresenter(model.bluetoothTrackers(), *state_, clock, this)),
       localNetworkSidebar_(new LocalNetworkSidebarPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkContent_(new LocalNetworkContentPresenter(model.localNetwork(), *state_, clock, this)),
-      localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)) {}
+      localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)) {
+    connect(toolbar_, &MainToolbarPresenter::openSettingsRequested, &app_, &AppScenes::openSettings);
+}
 
 MainWindowScene::~MainWindowScene() = default;
 

@@ -32,6 +32,11 @@ class ValdrunModel;
 // model, `state()` and `clock()`, and a CONSTANT property for its QML view.
 class MainWindowScene final : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Valdrun/windows/AppScenes.h")
+    Q_MOC_INCLUDE("Valdrun/ui/DisplayClock.h")
+    Q_MOC_INCLUDE("Valdrun/windows/ContentViewState.h")
+    Q_MOC_INCLUDE("Valdrun/windows/MainToolbarPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/windows/ErrorAlertsPresenter.h")
     QML_ELEMENT
     QML_UNCREATABLE("Main windows are opened by the application.")
     Q_PROPERTY(valdrun::AppScenes* app READ app CONSTANT)

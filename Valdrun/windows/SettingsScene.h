@@ -22,6 +22,10 @@ class ValdrunModel;
 // runs, so it opens again as it was left.
 class SettingsScene final : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("Valdrun/windows/AppScenes.h")
+    Q_MOC_INCLUDE("Valdrun/windows/SettingsPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/windows/AlertDeliveryPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/windows/RadioSettingsPresenter.h")
     QML_ELEMENT
     QML_UNCREATABLE("The settings window is opened by the application.")
     Q_PROPERTY(valdrun::AppScenes* app READ app CONSTANT)

@@ -1,8 +1,10 @@
 // One append to a store that already holds its cap: the case that repeats
 // several times a second in a busy mesh. The file lives in a temporary folder
 // on the same file system as the temporary directory.
+#include "core/AtomicFile.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
+#include "core/tests/CallerQueue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 namespace fs = std::filesystem;
 using namespace valdrun::core;
 using jsonwire::Json;
+using valdrun::core::testsupport::CallerQueue;
 
 namespace {
 
@@ -60,14 +63,15 @@ void appendAtTheCap(benchmark::State& state, std::int64_t cap, Make make, bool w
         AtomicFile::write(path, *jsonwire::encodePretty(array));
     }
     std::int64_t next = cap;
-    Store warmStore(path);
-    if (warm) warmStore.load().get();
+    CallerQueue caller;
+    Store warmStore(path, caller.poster());
+    if (warm) caller.loaded(warmStore);
     for (auto _ : state) {
         if (warm) {
-            warmStore.append(make(next++), cap).get();
+            caller.appended(warmStore, make(next++), cap);
         } else {
-            Store coldStore(path);
-            coldStore.append(make(next++), cap).get();
+            Store coldStore(path, caller.poster());
+            caller.appended(coldStore, make(next++), cap);
         }
     }
     state.counters["fileBytes"] = static_cast<double>(fs::file_size(path));

@@ -1,18 +1,24 @@
+#include "core/AtomicFile.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
+#include "core/tests/CallerQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace valdrun::core;
+using valdrun::core::testsupport::CallerQueue;
 using jsonwire::Instant;
 using jsonwire::Json;
 
@@ -56,34 +62,37 @@ protected:
     std::string contents(const fs::path& path) { return AtomicFile::read(path).value_or("<missing>"); }
 
     fs::path folder;
+    CallerQueue caller;
+    const std::thread::id testThread = std::this_thread::get_id();
 };
 
 TEST_F(StoreTest, FirstAppendCreatesTheFolderAndAOneElementFileThatLoadsToWholeSeconds) {
     const auto path = folder / "Corvane Valdrun" / "nested" / "messages.json";
-    MessageStore store(path);
-    EXPECT_TRUE(store.load().get().empty());
+    MessageStore store(path, caller.poster());
+    EXPECT_TRUE(caller.loaded(store).empty());
     EXPECT_FALSE(fs::exists(folder));  // loading touches nothing
 
     const MeshMessage sent(jsonwire::Uuid::random(), 7, 0x1234, 0x5678, 2, "Ride at 9 · bring lights → café…",
                            at(1700000000.75), true);
-    store.append(sent, 5000).get();
+    caller.appended(store, sent, 5000);
 
     ASSERT_TRUE(fs::exists(path));
     EXPECT_EQ(contents(path), fileText(std::vector{sent}));
-    const auto loaded = store.load().get();
+    const auto loaded = caller.loaded(store);
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].timestamp(), at(1700000000));
     EXPECT_EQ(loaded[0], readBack(sent));
     // A fresh store reading the same file agrees with the one that wrote it.
-    EXPECT_EQ(MessageStore(path).load().get(), loaded);
+    MessageStore fresh(path, caller.poster());
+    EXPECT_EQ(caller.loaded(fresh), loaded);
 }
 
 TEST_F(StoreTest, FileIsPrettyPrintedWithSortedKeysAndIsoInstants) {
     const auto path = folder / "positions.json";
-    PositionStore store(path);
+    PositionStore store(path, caller.poster());
     const MeshPosition report(*jsonwire::Uuid::parse("0F8FAD5B-D9CB-469F-A165-70867728950E"), 42, 52.5, 13.25, -3,
                               at(1700000000));
-    store.append(report, 10).get();
+    caller.appended(store, report, 10);
     EXPECT_EQ(contents(path), R"([
   {
     "altitude": -3,
@@ -98,39 +107,39 @@ TEST_F(StoreTest, FileIsPrettyPrintedWithSortedKeysAndIsoInstants) {
 
 TEST_F(StoreTest, MessageRepeatsNeedTheSameNonZeroPacketAndSender) {
     const auto path = folder / "messages.json";
-    MessageStore store(path);
+    MessageStore store(path, caller.poster());
     const auto first = message(7, 1, "first");
-    store.append(first, 100).get();
+    caller.appended(store, first, 100);
     const auto before = contents(path);
 
-    store.append(message(7, 1, "same packet, other text", 1.8e9), 100).get();
+    caller.appended(store, message(7, 1, "same packet, other text", 1.8e9), 100);
     EXPECT_EQ(contents(path), before);
 
     const auto otherSender = message(7, 2);
     const auto zeroA = message(0, 1, "no id");
-    store.append(otherSender, 100).get();
-    store.append(zeroA, 100).get();
-    store.append(zeroA, 100).get();  // packet 0 is never a repeat, not even of itself
-    EXPECT_EQ(store.load().get(),
+    caller.appended(store, otherSender, 100);
+    caller.appended(store, zeroA, 100);
+    caller.appended(store, zeroA, 100);  // packet 0 is never a repeat, not even of itself
+    EXPECT_EQ(caller.loaded(store),
               (std::vector{readBack(first), readBack(otherSender), readBack(zeroA), readBack(zeroA)}));
 }
 
 TEST_F(StoreTest, PositionRepeatsLookAtTheLastEntryOnly) {
     const auto path = folder / "positions.json";
-    PositionStore store(path);
+    PositionStore store(path, caller.poster());
     const auto a = position(1, 52.5, 13.25, 1.7e9);
-    store.append(a, 100).get();
+    caller.appended(store, a, 100);
     const auto before = contents(path);
-    store.append(position(1, 52.5, 13.25, 1.7e9 + 60), 100).get();  // same place later
+    caller.appended(store, position(1, 52.5, 13.25, 1.7e9 + 60), 100);  // same place later
     EXPECT_EQ(contents(path), before);
 
     const auto b = position(2, 52.5, 13.25);
     const auto aAgain = position(1, 52.5, 13.25, 1.7e9 + 120);
     const auto moved = position(1, 52.5, 13.2500001);
-    store.append(b, 100).get();
-    store.append(aAgain, 100).get();  // the last entry is node 2's
-    store.append(moved, 100).get();
-    EXPECT_EQ(store.load().get(), (std::vector{readBack(a), readBack(b), readBack(aAgain), readBack(moved)}));
+    caller.appended(store, b, 100);
+    caller.appended(store, aAgain, 100);  // the last entry is node 2's
+    caller.appended(store, moved, 100);
+    EXPECT_EQ(caller.loaded(store), (std::vector{readBack(a), readBack(b), readBack(aAgain), readBack(moved)}));
 }
 
 TEST_F(StoreTest, CapsKeepTheNewestRecords) {
@@ -139,30 +148,30 @@ TEST_F(StoreTest, CapsKeepTheNewestRecords) {
     for (std::uint32_t i = 1; i <= 5000; ++i) full.push_back(readBack(message(i, 1, "m" + std::to_string(i))));
     AtomicFile::write(path, fileText(full));
 
-    MessageStore store(path);
+    MessageStore store(path, caller.poster());
     const auto newest = message(9999, 1, "newest");
-    store.append(newest, 5000).get();
-    auto loaded = store.load().get();
+    caller.appended(store, newest, 5000);
+    auto loaded = caller.loaded(store);
     ASSERT_EQ(loaded.size(), 5000u);
     EXPECT_EQ(loaded.front(), full[1]);
     EXPECT_EQ(loaded.back(), readBack(newest));
 
     // A file over the cap is cut by the next append that is not a repeat.
-    store.append(message(5000, 1, "repeat"), 3).get();
-    EXPECT_EQ(store.load().get().size(), 5000u);
-    store.append(message(10000, 1, "cut"), 3).get();
-    loaded = store.load().get();
+    caller.appended(store, message(5000, 1, "repeat"), 3);
+    EXPECT_EQ(caller.loaded(store).size(), 5000u);
+    caller.appended(store, message(10000, 1, "cut"), 3);
+    loaded = caller.loaded(store);
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_EQ(loaded[0], full.back());
     EXPECT_EQ(loaded[1], readBack(newest));
     EXPECT_EQ(loaded[2].text(), "cut");
     EXPECT_EQ(contents(path), fileText(loaded));
 
-    store.append(message(10001, 1), 0).get();
+    caller.appended(store, message(10001, 1), 0);
     EXPECT_EQ(contents(path), "[]");
-    EXPECT_TRUE(store.load().get().empty());
+    EXPECT_TRUE(caller.loaded(store).empty());
 
-    EXPECT_THROW(store.append(message(10002, 1), -1).get(), std::invalid_argument);
+    EXPECT_THROW(caller.appended(store, message(10002, 1), -1), std::invalid_argument);
     EXPECT_EQ(contents(path), "[]");
 }
 
@@ -180,13 +189,13 @@ TEST_F(StoreTest, ADamagedFileLoadsEmptyAndIsMovedAsideBeforeTheFirstWrite) {
         const auto path = folder / "positions.json";
         AtomicFile::write(path, text);
 
-        PositionStore store(path);
-        EXPECT_TRUE(store.load().get().empty());
+        PositionStore store(path, caller.poster());
+        EXPECT_TRUE(caller.loaded(store).empty());
         EXPECT_EQ(contents(path), text);  // loading leaves it alone
 
         const auto report = position(5, 10, 20);
-        store.append(report, 100).get();
-        EXPECT_EQ(store.load().get(), std::vector{readBack(report)});
+        caller.appended(store, report, 100);
+        EXPECT_EQ(caller.loaded(store), std::vector{readBack(report)});
 
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -203,10 +212,10 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsMovedAsideToo) {
     // write over it, and it keeps what it holds.
     const auto path = folder / "messages.json";
     fs::create_directories(path / "inside");
-    MessageStore store(path);
-    EXPECT_TRUE(store.load().get().empty());
-    store.append(message(1, 1), 10).get();
-    EXPECT_EQ(store.load().get().size(), 1u);
+    MessageStore store(path, caller.poster());
+    EXPECT_TRUE(caller.loaded(store).empty());
+    caller.appended(store, message(1, 1), 10);
+    EXPECT_EQ(caller.loaded(store).size(), 1u);
     bool keptInside = false;
     for (const auto& entry : fs::directory_iterator(folder)) keptInside |= fs::exists(entry.path() / "inside");
     EXPECT_TRUE(keptInside);
@@ -214,14 +223,14 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsMovedAsideToo) {
 
 TEST_F(StoreTest, ChangesMadeToTheFileByOthersAreSeen) {
     const auto path = folder / "messages.json";
-    MessageStore store(path);
-    store.append(message(1, 1, "ours"), 100).get();
-    ASSERT_EQ(store.load().get().size(), 1u);
+    MessageStore store(path, caller.poster());
+    caller.appended(store, message(1, 1, "ours"), 100);
+    ASSERT_EQ(caller.loaded(store).size(), 1u);
 
     // Replaced whole by someone else.
     const std::vector theirs = {readBack(message(2, 2, "theirs")), readBack(message(3, 3, "also theirs"))};
     AtomicFile::write(path, fileText(theirs));
-    EXPECT_EQ(store.load().get(), theirs);
+    EXPECT_EQ(caller.loaded(store), theirs);
 
     // Edited in place, same size.
     std::string text = contents(path);
@@ -232,60 +241,75 @@ TEST_F(StoreTest, ChangesMadeToTheFileByOthersAreSeen) {
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-    EXPECT_EQ(store.load().get().back().text(), "ALSO THEIRS");
+    EXPECT_EQ(caller.loaded(store).back().text(), "ALSO THEIRS");
 
     // Removed: the next append starts a new file, and the packet is no repeat any more.
     fs::remove(path);
-    EXPECT_TRUE(store.load().get().empty());
+    EXPECT_TRUE(caller.loaded(store).empty());
     const auto again = message(2, 2, "theirs");
-    store.append(again, 100).get();
-    EXPECT_EQ(store.load().get(), std::vector{readBack(again)});
+    caller.appended(store, again, 100);
+    EXPECT_EQ(caller.loaded(store), std::vector{readBack(again)});
 
     // Damaged behind the store's back: still moved aside, never overwritten.
     AtomicFile::write(path, "garbage");
-    store.append(message(4, 4), 100).get();
+    caller.appended(store, message(4, 4), 100);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 TEST_F(StoreTest, AFailedSaveReportsAndLeavesTheFileAsItWas) {
     const auto path = folder / "positions.json";
-    PositionStore store(path);
+    PositionStore store(path, caller.poster());
     const auto good = position(1, 1, 1);
-    store.append(good, 100).get();
+    caller.appended(store, good, 100);
     const auto before = contents(path);
 
-    EXPECT_THROW(store.append(position(1, std::nan(""), 2), 100).get(), StoreError);
+    EXPECT_THROW(caller.appended(store, position(1, std::nan(""), 2), 100), StoreError);
     EXPECT_EQ(contents(path), before);
 
     // The folder cannot be made: a file stands where it should be.
     AtomicFile::write(folder / "blocker", "x");
-    PositionStore blocked(folder / "blocker" / "positions.json");
-    EXPECT_THROW(blocked.append(good, 100).get(), StoreError);
+    PositionStore blocked(folder / "blocker" / "positions.json", caller.poster());
+    EXPECT_THROW(caller.appended(blocked, good, 100), StoreError);
 
     // The store goes on working after a failure.
     const auto next = position(2, 2, 2);
-    store.append(next, 100).get();
-    EXPECT_EQ(store.load().get(), (std::vector{readBack(good), readBack(next)}));
+    caller.appended(store, next, 100);
+    EXPECT_EQ(caller.loaded(store), (std::vector{readBack(good), readBack(next)}));
 }
 
-TEST_F(StoreTest, OperationsRunInCallOrderAndFinishBeforeTheStoreGoes) {
+TEST_F(StoreTest, OperationsRunInCallOrderAndCompleteOnTheCallersThread) {
     const auto path = folder / "messages.json";
     std::vector<MeshMessage> sent;
+    std::vector<std::uint32_t> completed;
+    bool allOnCaller = true;
     {
-        MessageStore store(path);
-        std::vector<std::future<void>> pending;
+        MessageStore store(path, caller.poster());
         for (std::uint32_t i = 1; i <= 20; ++i) {
             sent.push_back(message(i, 1, "n" + std::to_string(i)));
-            pending.push_back(store.append(sent.back(), 100));
+            store.append(sent.back(), 100, [&, i](std::optional<StoreError> error) {
+                EXPECT_FALSE(error);
+                allOnCaller &= std::this_thread::get_id() == testThread;
+                completed.push_back(i);
+            });
         }
-        // A load asked for after the appends sees all of them.
-        EXPECT_EQ(store.load().get().size(), 20u);
-        store.append(message(21, 1, "not waited for"), 100);  // future dropped
+        // A load asked for after the appends sees all of them, and completes after them.
+        EXPECT_EQ(caller.loaded(store).size(), 20u);
+        EXPECT_EQ(completed.size(), 20u);
+        store.append(message(21, 1, "not waited for"), 100, nullptr);
+        store.append(message(22, 1, "completes after the store is gone"), 100,
+                     [&](std::optional<StoreError>) { completed.push_back(22); });
     }
-    const auto loaded = MessageStore(path).load().get();
-    ASSERT_EQ(loaded.size(), 21u);
+    // The store finished what it was asked before it went; its last completion
+    // still arrives on this thread.
+    caller.runUntil([&] { return completed.size() == 21; });
+    EXPECT_TRUE(allOnCaller);
+    EXPECT_TRUE(std::is_sorted(completed.begin(), completed.end()));
+
+    MessageStore fresh(path, caller.poster());
+    const auto loaded = caller.loaded(fresh);
+    ASSERT_EQ(loaded.size(), 22u);
     for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(loaded[i], readBack(sent[i]));
-    EXPECT_EQ(loaded.back().text(), "not waited for");
+    EXPECT_EQ(loaded[20].text(), "not waited for");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "Valdrun/windows/tests/Screenshot.h"
+
+#include <QDir>
+#include <QQuickWindow>
+#include <QSet>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace valdrun::testing {
+
+QString screenshotFolder() { return QStringLiteral(VALDRUN_SCREENSHOT_FOLDER); }
+
+int distinctColours(const QImage& image, int limit) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y));
+            if (colours.size() >= limit) return limit;
+        }
+    }
+    return static_cast<int>(colours.size());
+}
+
+QImage screenshot(QQuickWindow& window, const QString& name) {
+    if (!window.isVisible()) throw std::runtime_error(name.toStdString() + ": the window is not shown");
+    if (!QTest::qWaitForWindowExposed(&window)) throw std::runtime_error(name.toStdString() + ": never exposed");
+    // One frame drawn after everything queued so far has been handled.
+    QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+    window.update();
+    if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
+    const QImage image = window.grabWindow();
+    if (image.isNull() || image.width() == 0 || image.height() == 0) {
+        throw std::runtime_error(name.toStdString() + ": nothing was rendered");
+    }
+    // A few colours can be antialiasing of one edge; a view shows far more.
+    if (distinctColours(image) < 8) throw std::runtime_error(name.toStdString() + ": the render is one flat colour");
+    QDir().mkpath(screenshotFolder());
+    const QString path = screenshotFolder() + u'/' + name + QStringLiteral(".png");
+    if (!image.save(path)) throw std::runtime_error("Could not write " + path.toStdString());
+    return image;
+}
+
+}  // namespace valdrun::testing

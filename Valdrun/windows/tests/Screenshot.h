@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QQuickWindow;
+
+namespace valdrun::testing {
+
+// Renders `window` as it is now (offscreen, after its pending frame) and
+// writes it to "<screenshots folder>/<name>.png". Throws when the picture is
+// empty or one flat colour, which is how a broken view usually looks.
+QImage screenshot(QQuickWindow& window, const QString& name);
+
+// The folder the pictures go to: the build tree's "screenshots".
+QString screenshotFolder();
+
+// How many distinct colours `image` holds, counting at most `limit`.
+int distinctColours(const QImage& image, int limit = 64);
+
+}  // namespace valdrun::testing

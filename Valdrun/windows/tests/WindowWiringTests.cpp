@@ -1,0 +1,110 @@
+// Quick Test checks of the windows' wiring: a click reaches the operation, a
+// state shows the right item. Each test file gets a harness (`harness`) that
+// makes the model over test doubles and the windows' scenes over it.
+
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
+#include <QtQuickTest>
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/ui/IconImageProvider.h"
+#include "Valdrun/windows/AppScenes.h"
+#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/SettingsScene.h"
+#include "Valdrun/windows/tests/AppRig.h"
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+
+using namespace valdrun;
+using namespace valdrun::testing;
+
+// The application over test doubles, made afresh for each test function.
+class WiringHarness : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool bluetoothScanning READ bluetoothScanning)
+    Q_PROPERTY(bool browsing READ browsing)
+    Q_PROPERTY(int settingsTab READ settingsTab)
+    Q_PROPERTY(bool settingsOpened READ settingsOpened)
+    Q_PROPERTY(double parkingRadius READ parkingRadius)
+    Q_PROPERTY(QString modelError READ modelError)
+    Q_PROPERTY(QString bluetoothError READ bluetoothError)
+    Q_PROPERTY(QString iMessageStatus READ iMessageStatus)
+
+public:
+    using QObject::QObject;
+
+    // A new model, with one main window's scene over it.
+    Q_INVOKABLE valdrun::MainWindowScene* mainScene() {
+        reset();
+        world_ = std::make_unique<World>();
+        scene_ = std::make_unique<MainWindowScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
+                                                   world_->app->clock());
+        scene_->state().windowShown();
+        return scene_.get();
+    }
+
+    // A new model, with the settings window's scene over it.
+    Q_INVOKABLE valdrun::SettingsScene* settingsScene() {
+        reset();
+        world_ = std::make_unique<World>();
+        settings_ = std::make_unique<SettingsScene>(*world_->app, world_->rig.model(), world_->clock);
+        return settings_.get();
+    }
+
+    Q_INVOKABLE void setModelError(const QString& text) { model().setErrorMessage(text); }
+    Q_INVOKABLE void setBluetoothError(const QString& text) { model().bluetoothTrackers().setErrorMessage(text); }
+
+    bool bluetoothScanning() const { return model().bluetoothTrackers().isScanning(); }
+    bool browsing() const { return model().localNetwork().isScanning(); }
+    int settingsTab() const { return static_cast<int>(model().selectedSettingsTab()); }
+    bool settingsOpened() const { return world_->app->settings() != nullptr; }
+    double parkingRadius() const { return model().parkingRadius(); }
+    QString modelError() const { return model().errorMessage().value_or(QString()); }
+    QString bluetoothError() const { return model().bluetoothTrackers().errorMessage().value_or(QString()); }
+    QString iMessageStatus() const { return model().bluetoothTrackers().iMessageStatus(); }
+
+private:
+    struct World {
+        ManualClock clock;
+        AppRig rig{clock};
+        std::unique_ptr<AppScenes> app;
+        World() {
+            rig.start();
+            app = std::make_unique<AppScenes>(rig.model(), rig.defaults(), clock);
+        }
+    };
+    ValdrunModel& model() const { return world_->rig.model(); }
+    void reset() {
+        scene_.reset();
+        settings_.reset();
+        world_.reset();
+    }
+
+    // Scenes go before the world they show.
+    std::unique_ptr<World> world_;
+    std::unique_ptr<MainWindowScene> scene_;
+    std::unique_ptr<SettingsScene> settings_;
+};
+
+class WiringSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+        engine->rootContext()->setContextProperty(QStringLiteral("harness"), new WiringHarness(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(WindowWiringTests, WiringSetup)
+#include "WindowWiringTests.moc"

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/OperationQueue.h"
+#include "core/StoreError.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace valdrun::core {
+
+// Hands a job to the thread that asked for an operation, to run there later,
+// typically through that thread's event loop. A store calls it from its own
+// thread.
+using PostToCaller = std::function<void(std::function<void()>)>;
+
+template <class Record>
+class JsonArrayFile;
+
+// A history of records in one JSON file, kept by MessageStore and
+// PositionStore.
+//
+// Operations run one at a time, in call order, on the store's own thread,
+// never on the caller's. Each hands its outcome to a completion, which runs on
+// the caller's thread through the `post` given at construction; a completion
+// may be empty when the outcome does not matter (the operation still runs).
+// Two appends never interleave, and each sees the file the previous one wrote.
+// Destroying the store waits for the operations already asked for, whose
+// completions are then still posted. No file is touched until the first
+// operation.
+template <class Record>
+class RecordStore {
+public:
+    using LoadCompletion = std::function<void(std::vector<Record>)>;
+    // Absent when the record was saved or was a repeat.
+    using AppendCompletion = std::function<void(std::optional<StoreError>)>;
+
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // The records in the file, in file order. Never fails: a missing,
+    // unreadable or undecodable file gives an empty list.
+    void load(LoadCompletion done);
+
+    // Adds `record` unless the store's repeat rule finds it in the file (then
+    // nothing is written), keeps the newest `maximumCount` records, and writes
+    // the file atomically, creating its folder. A file whose content does not
+    // decode is moved aside first, never overwritten; a file that cannot be
+    // read fails the append and stays as it is. The completion gets a
+    // StoreError when the file could not be saved. Throws
+    // std::invalid_argument, at once, for a negative `maximumCount`.
+    void append(Record record, std::int64_t maximumCount, AppendCompletion done);
+
+    const std::filesystem::path& file() const { return path_; }
+
+protected:
+    // Whether `stored` already holds `record`.
+    using IsRepeat = bool (*)(const std::vector<Record>& stored, const Record& record);
+
+    // Throws std::invalid_argument when `post` is empty.
+    RecordStore(std::filesystem::path file, PostToCaller post, IsRepeat isRepeat);
+    ~RecordStore();
+
+private:
+    std::filesystem::path path_;
+    PostToCaller post_;
+    IsRepeat isRepeat_;
+    std::unique_ptr<JsonArrayFile<Record>> file_;  // used on the queue's thread only
+    OperationQueue queue_;                         // last: stops before the file goes
+};
+
+}  // namespace valdrun::core

@@ -1,0 +1,78 @@
+#pragma once
+
+// The test thread as a store's caller: completions are posted to a queue that
+// the test drains on its own thread, as an application's event loop would.
+
+#include "core/RecordStore.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace valdrun::core::testsupport {
+
+class CallerQueue {
+public:
+    PostToCaller poster() {
+        return [this](std::function<void()> job) {
+            {
+                std::lock_guard lock(mutex_);
+                jobs_.push_back(std::move(job));
+            }
+            posted_.notify_one();
+        };
+    }
+
+    // Runs posted jobs on this thread until `done` holds. Throws when it does
+    // not within ten seconds.
+    void runUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                if (!posted_.wait_until(lock, deadline, [this] { return !jobs_.empty(); })) {
+                    throw std::runtime_error("No completion arrived in time.");
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    // The records a load hands back.
+    template <class Record>
+    std::vector<Record> loaded(RecordStore<Record>& store) {
+        std::optional<std::vector<Record>> result;
+        store.load([&](std::vector<Record> records) { result = std::move(records); });
+        runUntil([&] { return result.has_value(); });
+        return std::move(*result);
+    }
+
+    // Appends and waits; throws the StoreError that the append reports.
+    template <class Record>
+    void appended(RecordStore<Record>& store, Record record, std::int64_t maximumCount) {
+        bool finished = false;
+        std::optional<StoreError> failure;
+        store.append(std::move(record), maximumCount, [&](std::optional<StoreError> error) {
+            failure = std::move(error);
+            finished = true;
+        });
+        runUntil([&] { return finished; });
+        if (failure) throw *failure;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+}  // namespace valdrun::core::testsupport

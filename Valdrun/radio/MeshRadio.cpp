@@ -136,7 +136,9 @@ QUuid MeshRadio::launchBridge() {
         for (const auto& line : lines) handleBridgeLine(line, *session, launchID, handler);
     };
     auto onExit = [this, launchID] {
+        if (bridgeID_ != launchID) return;  // already stopped, or an older launch
         stopBridge(std::make_exception_ptr(MeshRadioError::bridgeStopped()), launchID);
+        emit bridgeStopped();
     };
     process_ = std::make_unique<BridgeProcess>(*program, std::move(onLines), std::move(onExit), this);
     bridgeID_ = launchID;

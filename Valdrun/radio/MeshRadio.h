@@ -44,6 +44,8 @@ class MeshRadioResponseRouter;
 struct MeshRadioSession;
 
 class MeshRadio : public QObject {
+    Q_OBJECT
+
 public:
     // Called on the main thread with each line of the bridge that is not the
     // reply to a connect or a send.
@@ -78,6 +80,12 @@ public:
     static QStringList availablePorts(const QString& folder = QStringLiteral("/dev"));
     // A short label for a port, such as "USB device · ttyACM0".
     static QString displayName(const QString& port);
+
+signals:
+    // The current bridge exited by itself (it crashed, or was ended from
+    // outside); its waiting requests have failed with bridgeStopped. Not
+    // emitted for a bridge that this object stopped.
+    void bridgeStopped();
 
 private:
     // Starts a bridge unless one is held; returns the identifier of the held one.

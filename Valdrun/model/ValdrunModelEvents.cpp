@@ -1,0 +1,125 @@
+// How the model applies what the radio reports: the bridge's events, the node
+// table, the position history, received messages and base radio names.
+
+#include "Valdrun/model/ValdrunModelImpl.h"
+
+#include "core/ConnectionStatusTexts.h"
+#include "core/MeshChannelNames.h"
+
+namespace valdrun {
+
+using core::BridgeEvent;
+
+namespace {
+
+// The stores keep at most this many records.
+constexpr std::int64_t storedMessagesLimit = 5000;
+constexpr std::int64_t storedPositionsLimit = 10000;
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+
+std::optional<QString> optionalText(const std::optional<std::string>& value) {
+    return value ? std::optional<QString>(QString::fromStdString(*value)) : std::nullopt;
+}
+
+}  // namespace
+
+void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
+    switch (event.event()) {
+    case BridgeEvent::ready:
+    case BridgeEvent::connected:
+    case BridgeEvent::sent: break;
+    case BridgeEvent::disconnected:
+        clearRadioState();
+        assign(model.connectionState_, event.status() ? QString::fromStdString(*event.status()) : text("Disconnected"),
+               &ValdrunModel::connectionStateChanged);
+        assign(model.radioSettingsState_, text(core::ConnectionTexts::baseStationDisconnected),
+               &ValdrunModel::radioSettingsStateChanged);
+        break;
+    case BridgeEvent::status:
+        // Every status replaces the connection line, also one that answers a request.
+        if (event.status()) {
+            assign(model.connectionState_, QString::fromStdString(*event.status()),
+                   &ValdrunModel::connectionStateChanged);
+        }
+        break;
+    case BridgeEvent::localNode:
+        assign(model.localNodeID_, event.localNodeID(), &ValdrunModel::localNodeIDChanged);
+        rememberBaseNameIfAvailable();
+        break;
+    case BridgeEvent::node:
+        if (event.node()) upsert(*event.node());
+        break;
+    case BridgeEvent::channel:
+        if (event.channel()) {
+            model.channels_[*event.channel()] = QString::fromStdString(core::channelName(*event.channel(), event.channelName()));
+            emit model.channelsChanged();
+        }
+        break;
+    case BridgeEvent::message:
+        if (event.message()) receiveMessage(*event.message());
+        break;
+    case BridgeEvent::radioSettings:
+        assign(model.loraConfig_, event.settings(), &ValdrunModel::loraConfigChanged);
+        assign(model.radioSettingsState_, text("Loaded from radio"), &ValdrunModel::radioSettingsStateChanged);
+        break;
+    case BridgeEvent::error: model.setErrorMessage(optionalText(event.error())); break;
+    }
+}
+
+void ValdrunModel::Impl::clearRadioState() {
+    assign(model.connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+    assign(model.localNodeID_, std::nullopt, &ValdrunModel::localNodeIDChanged);
+    model.setSelectedNodeID(std::nullopt);
+    nodeTable.clear();
+    emit model.nodesChanged();
+    assign(model.channels_, std::map<std::uint32_t, QString>{{0, text("Primary")}}, &ValdrunModel::channelsChanged);
+    assign(model.loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
+}
+
+void ValdrunModel::Impl::upsert(const core::MeshNode& node) {
+    // The guarded node is read once for the whole re-sort.
+    const auto guarded = model.guardedNodeID();
+    const auto previousPosition = nodeTable.upsert(node, guarded);
+    if (model.localNodeID_ == node.number()) rememberBaseNameIfAvailable();
+    emit model.nodesChanged();
+    if (!model.selectedNodeID_) model.setSelectedNodeID(guarded ? *guarded : node.number());
+
+    const auto& position = node.position();
+    if (!position || position == previousPosition) return;
+    model.history_.push_back(*position);
+    emit model.historyChanged();
+    positionStore.append(*position, storedPositionsLimit, {});  // a failed write only loses the file's copy
+    checkParking(*position, node.number());
+}
+
+void ValdrunModel::Impl::receiveMessage(const core::MeshMessage& message) {
+    if (core::isRepeatedPacket(message, model.messages_)) return;
+    model.messages_.push_back(message);
+    emit model.messagesChanged();
+    messageStore.append(message, storedMessagesLimit, {});  // a failed write only loses the file's copy
+    if (!message.isOutgoing()) notifyMessage(message);
+}
+
+void ValdrunModel::Impl::notifyMessage(const core::MeshMessage& message) {
+    // Mesh names and texts come from anyone on the mesh: the notifier shows
+    // them as plain text.
+    Notification notification;
+    notification.identifier = QStringLiteral("message-") + QString::fromStdString(message.id().toString());
+    notification.title = model.displayName(message.sender());
+    notification.body = QString::fromStdString(message.text());
+    notifier.post(notification);
+}
+
+void ValdrunModel::Impl::rememberBaseNameIfAvailable() {
+    if (!model.connectedPort_ || !model.localNodeID_) return;
+    const core::MeshNode* base = nodeTable.find(*model.localNodeID_);
+    if (base == nullptr) return;
+    const QString name = QString::fromStdString(base->longName()).trimmed();
+    if (name.isEmpty()) return;
+    model.knownBaseNames_.insert(*model.connectedPort_, name);
+    emit model.knownBaseNamesChanged();
+    settings.setBaseNames(model.knownBaseNames_);
+}
+
+}  // namespace valdrun

@@ -1,0 +1,91 @@
+#pragma once
+
+// The model's private state and operations, shared by its source files.
+
+#include "Valdrun/model/ModelSettings.h"
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/model/ValdrunServices.h"
+#include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/radio/MeshRadio.h"
+
+#include "core/BicycleMovementDetector.h"
+#include "core/BridgeProtocol.h"
+#include "core/MeshNodeTable.h"
+#include "core/MessageStore.h"
+#include "core/PositionStore.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace valdrun {
+
+class ValdrunModel::Impl {
+public:
+    Impl(ValdrunModel& model, ValdrunServices& services);
+
+    // Start-up: the stored history and messages, the ports, and the port of
+    // the last successful connection.
+    QCoro::Task<> restoreAndAutoConnect();
+
+    // Bridge events.
+    void handle(const core::BridgeResponse& event);
+    void upsert(const core::MeshNode& node);
+    void receiveMessage(const core::MeshMessage& message);
+    void notifyMessage(const core::MeshMessage& message);
+    void rememberBaseNameIfAvailable();
+    // Forgets everything that describes the current connection.
+    void clearRadioState();
+    // The bridge exited by itself while connected.
+    void bridgeStopped();
+
+    // The coroutines behind the operations that talk to the radio.
+    QCoro::Task<> runConnect(int generation, QString port);
+    QCoro::Task<> runDisconnect();
+    QCoro::Task<> runSendMessage(QString text, std::optional<std::uint32_t> recipient, std::uint32_t channel,
+                                 std::uint32_t sender);
+    QCoro::Task<> runRequestRadioSettings();
+    QCoro::Task<> runApplyRadioSettings(core::RadioSettings settings);
+
+    // Assigns one of the model's observable properties and announces it, also
+    // when the value stays the same.
+    template <class T, class V>
+    void assign(T& property, V&& value, void (ValdrunModel::*changed)()) {
+        property = std::forward<V>(value);
+        emit(model.*changed)();
+    }
+
+    // The guard: evaluates a new position report of `nodeNumber`.
+    void checkParking(const core::MeshPosition& position, std::uint32_t nodeNumber);
+    void resetGuard();
+
+    ValdrunModel& model;
+    Clock& clock;
+    Notifier& notifier;
+    ModelSettings settings;
+    QString portFolder;
+
+    // The local-network monitor browses through `bonjour`, so it goes first.
+    std::unique_ptr<BonjourBrowsing> bonjour;
+    std::unique_ptr<BluetoothTrackerManager> bluetoothTrackers;
+    std::unique_ptr<LocalNetworkBrowser> localNetwork;
+
+    MeshRadio radio;
+    core::PositionStore positionStore;
+    core::MessageStore messageStore;
+
+    core::MeshNodeTable nodeTable;
+    int connectionGeneration = 0;
+    bool hasSentMovementAlert = false;
+    core::BicycleMovementDetector movementDetector{2};
+    // The read-backs after applied settings, each due 3 s after its apply.
+    std::vector<std::unique_ptr<Timer>> readBackTimers;
+};
+
+// The failure's text for people.
+QString describe(std::exception_ptr error);
+
+}  // namespace valdrun

@@ -1,0 +1,243 @@
+// The model's operations that talk to the base radio: ports, connecting and
+// disconnecting, sending messages, reading and applying the LoRa settings.
+
+#include "Valdrun/model/ValdrunModelImpl.h"
+
+#include "Valdrun/platform/StoreAwaiting.h"
+#include "Valdrun/radio/MeshRadioError.h"
+
+#include "core/ConnectionStatusTexts.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+namespace valdrun {
+
+namespace ConnectionTexts = core::ConnectionTexts;
+using core::ConnectionFailure;
+
+namespace {
+
+constexpr std::int64_t storedMessagesLimit = 5000;
+// How long an applied radio restarts before its settings are read back.
+constexpr std::chrono::seconds readBackDelay{3};
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+
+ConnectionFailure failureKind(MeshRadioError::Kind kind) {
+    switch (kind) {
+    case MeshRadioError::Kind::bridge: return ConnectionFailure::bridgeReply;
+    case MeshRadioError::Kind::noRadio: return ConnectionFailure::noRadio;
+    case MeshRadioError::Kind::bridgeMissing: return ConnectionFailure::bridgeMissing;
+    case MeshRadioError::Kind::bridgeStopped: return ConnectionFailure::bridgeStopped;
+    case MeshRadioError::Kind::invalidBridgeReply: return ConnectionFailure::invalidBridgeReply;
+    case MeshRadioError::Kind::requestTimedOut: return ConnectionFailure::requestTimedOut;
+    }
+    return ConnectionFailure::other;
+}
+
+core::ConnectionFailureTexts connectionFailureTexts(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const MeshRadioError& radioError) {
+        return core::connectionFailureTexts(failureKind(radioError.kind()), radioError.what());
+    } catch (const std::exception& other) {
+        return core::connectionFailureTexts(ConnectionFailure::other, other.what());
+    } catch (...) {
+        return core::connectionFailureTexts(ConnectionFailure::other, "");
+    }
+}
+
+}  // namespace
+
+QString describe(std::exception_ptr error) {
+    // Every failure of the radio client and the stores carries a sentence for
+    // people as its UTF-8 what().
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+void ValdrunModel::refreshPorts() {
+    Impl& d = *impl_;
+    d.assign(availablePorts_, MeshRadio::availablePorts(d.portFolder), &ValdrunModel::availablePortsChanged);
+    const QString remembered = d.settings.serialPort();
+    if (availablePorts_.contains(remembered)) {
+        d.assign(selectedPort_, remembered, &ValdrunModel::selectedPortChanged);
+    } else if (availablePorts_.size() == 1 && selectedPort_.isEmpty()) {
+        d.assign(selectedPort_, availablePorts_.first(), &ValdrunModel::selectedPortChanged);
+    } else if (!availablePorts_.contains(selectedPort_)) {
+        d.assign(selectedPort_, QString(), &ValdrunModel::selectedPortChanged);
+    }
+}
+
+void ValdrunModel::connect(std::optional<QString> port) {
+    Impl& d = *impl_;
+    const int generation = ++d.connectionGeneration;
+    refreshPorts();
+    if (!port && !selectedPort_.isEmpty()) port = selectedPort_;
+    if (!port || !availablePorts_.contains(*port)) {
+        d.assign(connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+        const bool nonePlugged = availablePorts_.isEmpty();
+        d.assign(connectionState_, text(nonePlugged ? ConnectionTexts::noRadioListed : ConnectionTexts::chooseRadio),
+                 &ValdrunModel::connectionStateChanged);
+        d.assign(radioSettingsState_,
+                 text(nonePlugged ? ConnectionTexts::noCompatibleRadio : ConnectionTexts::chooseRadioDetail),
+                 &ValdrunModel::radioSettingsStateChanged);
+        // A bridge of an earlier attempt must not go on reporting a radio that
+        // the model shows as not connected.
+        d.runDisconnect();
+        return;
+    }
+    d.assign(connectionState_, text(ConnectionTexts::connecting), &ValdrunModel::connectionStateChanged);
+    d.assign(radioSettingsState_, text(ConnectionTexts::checkingRadio), &ValdrunModel::radioSettingsStateChanged);
+    setErrorMessage(std::nullopt);
+    d.runConnect(generation, *port);
+}
+
+QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
+    // The radio client keeps the handler for the bridge's life; the model may
+    // be gone by then.
+    QPointer<ValdrunModel> weakModel(&model);
+    auto onEvent = [weakModel](const core::BridgeResponse& event) {
+        if (weakModel) weakModel->impl_->handle(event);
+    };
+    std::exception_ptr failure;
+    QString connected;
+    try {
+        connected = co_await radio.connect(port, std::move(onEvent));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A newer connect or a disconnect has taken over.
+    if (generation != connectionGeneration) co_return;
+    if (failure) {
+        const auto texts = connectionFailureTexts(failure);
+        assign(model.connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+        assign(model.connectionState_, QString::fromStdString(texts.status), &ValdrunModel::connectionStateChanged);
+        assign(model.radioSettingsState_, QString::fromStdString(texts.detail),
+               &ValdrunModel::radioSettingsStateChanged);
+        // The bridge's error reply may have shown itself already; the status
+        // texts report the failure.
+        model.setErrorMessage(std::nullopt);
+        co_return;
+    }
+    assign(model.connectedPort_, connected, &ValdrunModel::connectedPortChanged);
+    assign(model.selectedPort_, connected, &ValdrunModel::selectedPortChanged);
+    settings.setSerialPort(connected);
+    rememberBaseNameIfAvailable();
+    assign(model.connectionState_, text(ConnectionTexts::connected), &ValdrunModel::connectionStateChanged);
+    assign(model.radioSettingsState_, text(ConnectionTexts::waitingForSettings),
+           &ValdrunModel::radioSettingsStateChanged);
+}
+
+void ValdrunModel::disconnect() {
+    Impl& d = *impl_;
+    ++d.connectionGeneration;
+    d.assign(connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+    d.assign(selectedPort_, QString(), &ValdrunModel::selectedPortChanged);
+    setSelectedNodeID(std::nullopt);
+    d.assign(localNodeID_, std::nullopt, &ValdrunModel::localNodeIDChanged);
+    d.nodeTable.clear();
+    emit nodesChanged();
+    d.assign(channels_, std::map<std::uint32_t, QString>{{0, text("Primary")}}, &ValdrunModel::channelsChanged);
+    d.assign(loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
+    d.settings.removeSerialPort();
+    d.assign(connectionState_, text(ConnectionTexts::disconnected), &ValdrunModel::connectionStateChanged);
+    d.assign(radioSettingsState_, text(ConnectionTexts::activateBaseStation), &ValdrunModel::radioSettingsStateChanged);
+    d.runDisconnect();
+}
+
+QCoro::Task<> ValdrunModel::Impl::runDisconnect() { co_await radio.disconnect(); }
+
+void ValdrunModel::Impl::bridgeStopped() {
+    // The bridge exited by itself: the radio it reported is gone, as after its
+    // own disconnected event.
+    clearRadioState();
+    assign(model.connectionState_, text("Tarnwick stopped"), &ValdrunModel::connectionStateChanged);
+    assign(model.radioSettingsState_, text("Corvane Tarnwick stopped unexpectedly."),
+           &ValdrunModel::radioSettingsStateChanged);
+}
+
+void ValdrunModel::sendMessage(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return;
+    // The message is recorded as it was sent, whatever the pickers show by the
+    // time the radio has taken it.
+    impl_->runSendMessage(trimmed, messageRecipient_, messageChannel_, localNodeID_.value_or(0));
+}
+
+QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std::uint32_t> recipient,
+                                                 std::uint32_t channel, std::uint32_t sender) {
+    std::uint32_t packetID = 0;
+    try {
+        packetID = co_await radio.sendText(text, recipient, channel);
+    } catch (...) {
+        model.setErrorMessage(describe(std::current_exception()));
+        co_return;
+    }
+    core::MeshMessage message(jsonwire::Uuid::random(), packetID, sender, recipient.value_or(core::broadcastNodeNumber),
+                              channel, text.toStdString(), clock.now(), true);
+    model.messages_.push_back(message);
+    emit model.messagesChanged();
+    try {
+        co_await awaitAppend(messageStore, std::move(message), storedMessagesLimit);
+    } catch (...) {
+        model.setErrorMessage(describe(std::current_exception()));
+    }
+}
+
+void ValdrunModel::requestRadioSettings() {
+    if (!localNodeID_ || !connectedPort_) {
+        impl_->assign(radioSettingsState_, text("Connect the USB radio first."), &ValdrunModel::radioSettingsStateChanged);
+        return;
+    }
+    impl_->assign(radioSettingsState_, text("Reading from radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->runRequestRadioSettings();
+}
+
+QCoro::Task<> ValdrunModel::Impl::runRequestRadioSettings() {
+    try {
+        // The settings themselves arrive later, as an event.
+        co_await radio.requestRadioSettings();
+    } catch (...) {
+        model.setErrorMessage(describe(std::current_exception()));
+        assign(model.radioSettingsState_, text("Could not read settings"), &ValdrunModel::radioSettingsStateChanged);
+    }
+}
+
+void ValdrunModel::applyRadioSettings(const core::RadioSettings& settings) {
+    if (!localNodeID_ || !connectedPort_) {
+        impl_->assign(radioSettingsState_, text(ConnectionTexts::baseStationDisconnected),
+                      &ValdrunModel::radioSettingsStateChanged);
+        return;
+    }
+    impl_->assign(radioSettingsState_, text("Applying to radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->runApplyRadioSettings(settings);
+}
+
+QCoro::Task<> ValdrunModel::Impl::runApplyRadioSettings(core::RadioSettings settings) {
+    try {
+        co_await radio.applyRadioSettings(settings);
+    } catch (...) {
+        model.setErrorMessage(describe(std::current_exception()));
+        assign(model.radioSettingsState_, text("Could not apply settings"), &ValdrunModel::radioSettingsStateChanged);
+        co_return;
+    }
+    assign(model.loraConfig_, settings, &ValdrunModel::loraConfigChanged);
+    assign(model.radioSettingsState_, text("Applied · verifying after restart…"),
+           &ValdrunModel::radioSettingsStateChanged);
+    // The radio restarts to take the settings; read them back once it is up.
+    std::erase_if(readBackTimers, [](const auto& timer) { return !timer->isActive(); });
+    auto timer = clock.makeTimer();
+    timer->onTimeout = [this] { model.requestRadioSettings(); };
+    timer->start(readBackDelay, false);
+    readBackTimers.push_back(std::move(timer));
+}
+
+}  // namespace valdrun

@@ -1,0 +1,295 @@
+// How the model applies the bridge's events, written by a stand-in bridge and
+// delivered by the real radio client: the event table, the node table and its
+// order, the history, messages with their notifications, base radio names.
+
+#include "Valdrun/model/tests/EventLines.h"
+#include "Valdrun/model/tests/ModelRig.h"
+
+#include "Valdrun/model/MeshRecordValues.h"
+
+#include "core/AtomicFile.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+using valdrun::Notification;
+using valdrun::ValdrunModel;
+using valdrun::core::MeshMessage;
+using valdrun::core::MeshNode;
+using valdrun::core::MeshPosition;
+using valdrun::testing::ModelRig;
+namespace lines = valdrun::testing::lines;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int deadline = 5000;  // ms
+const jsonwire::Instant at{1'700'000'000s};
+
+MeshPosition position(std::uint32_t node, double latitude, jsonwire::Instant time = at) {
+    return MeshPosition(jsonwire::Uuid::random(), node, latitude, 13.4, std::nullopt, time);
+}
+
+MeshMessage received(std::uint32_t packet, std::uint32_t sender, const std::string& text, bool outgoing = false) {
+    return MeshMessage(jsonwire::Uuid::random(), packet, sender, 0xFFFFFFFF, 0, text, at, outgoing);
+}
+
+std::vector<std::uint32_t> numbers(const std::vector<MeshNode>& nodes) {
+    std::vector<std::uint32_t> out;
+    for (const auto& node : nodes) out.push_back(node.number());
+    return out;
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    return valdrun::core::AtomicFile::read(file).value_or("<absent>");
+}
+
+// The model's state that one event may change; the feed's own marker channel
+// left out.
+struct Snapshot {
+    QString connectionState, radioSettingsState;
+    std::optional<QString> connectedPort, errorMessage;
+    std::optional<std::uint32_t> localNodeID, selectedNodeID;
+    std::vector<MeshNode> nodes;
+    std::map<std::uint32_t, QString> channels;
+    std::size_t messages, history;
+    std::optional<valdrun::core::RadioSettings> loraConfig;
+
+    explicit Snapshot(const ValdrunModel& model)
+        : connectionState(model.connectionState()),
+          radioSettingsState(model.radioSettingsState()),
+          connectedPort(model.connectedPort()),
+          errorMessage(model.errorMessage()),
+          localNodeID(model.localNodeID()),
+          selectedNodeID(model.selectedNodeID()),
+          nodes(model.nodes()),
+          channels(model.channels()),
+          messages(model.messages().size()),
+          history(model.history().size()),
+          loraConfig(model.loraConfig()) {
+        channels.erase(4242);
+    }
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+}  // namespace
+
+class ModelEventTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One row per event kind and shape: what the model shows afterwards.
+    void eventTable() {
+        struct Case {
+            const char* name;
+            QStringList lines;
+            std::function<void(Snapshot&)> expect;  // applied to the state before
+        };
+        const auto base = lines::meshNode(0x1234ABCD, "Base");
+        const auto settings = lines::settings(5);
+        const std::vector<Case> cases = {
+            {"ready, connected and sent without request", {lines::event("ready", {{"status", "Corvane Tarnwick 1"}}),
+              lines::event("connected", {{"port", "/dev/ttyUSB9"}, {"status", "Connected"}}),
+              lines::event("sent", {{"packetID", 7}})}, [](Snapshot&) {}},
+            {"disconnected without status", {lines::event("disconnected")}, [](Snapshot& s) {
+                 s.connectedPort.reset();
+                 s.localNodeID.reset();
+                 s.selectedNodeID.reset();
+                 s.nodes.clear();
+                 s.channels = {{0, "Primary"}};
+                 s.loraConfig.reset();
+                 s.connectionState = "Disconnected";
+                 s.radioSettingsState = "The base station is disconnected. Activate it again in the Meshtastic sidebar.";
+             }},
+            {"disconnected with status", {lines::event("disconnected", {{"status", "Radio unplugged"}})}, [](Snapshot& s) {
+                 s.connectedPort.reset();
+                 s.localNodeID.reset();
+                 s.selectedNodeID.reset();
+                 s.nodes.clear();
+                 s.channels = {{0, "Primary"}};
+                 s.loraConfig.reset();
+                 s.connectionState = "Radio unplugged";
+                 s.radioSettingsState = "The base station is disconnected. Activate it again in the Meshtastic sidebar.";
+             }},
+            {"status", {lines::status("Radio restarted")}, [](Snapshot& s) { s.connectionState = "Radio restarted"; }},
+            {"status without text", {lines::event("status")}, [](Snapshot&) {}},
+            {"local node", {lines::localNode(77)}, [](Snapshot& s) { s.localNodeID = 77; }},
+            {"local node without number", {lines::event("localNode")}, [](Snapshot& s) { s.localNodeID.reset(); }},
+            {"node without record", {lines::event("node")}, [](Snapshot&) {}},
+            {"channel 0 without name", {lines::channel(0, std::nullopt)}, [](Snapshot& s) { s.channels[0] = "Primary"; }},
+            {"channel 5 without name", {lines::channel(5, std::nullopt)}, [](Snapshot& s) { s.channels[5] = "Channel 5"; }},
+            {"channel with an empty name", {lines::channel(1, "")}, [](Snapshot& s) { s.channels[1] = ""; }},
+            {"channel without index", {lines::event("channel", {{"channelName", "Team"}})}, [](Snapshot&) {}},
+            {"message without record", {lines::event("message")}, [](Snapshot&) {}},
+            {"radio settings", {lines::radioSettings(settings)}, [&](Snapshot& s) {
+                 s.loraConfig = settings;
+                 s.radioSettingsState = "Loaded from radio";
+             }},
+            {"radio settings without settings", {lines::event("radioSettings")}, [](Snapshot& s) {
+                 s.loraConfig.reset();
+                 s.radioSettingsState = "Loaded from radio";
+             }},
+            {"error", {lines::event("error", {{"error", "Message text is empty."}})},
+             [](Snapshot& s) { s.errorMessage = "Message text is empty."; }},
+            {"error without text", {lines::event("error")}, [](Snapshot& s) { s.errorMessage.reset(); }},
+        };
+        for (const auto& c : cases) {
+            ModelRig rig;
+            auto& model = rig.startConnected();
+            // Some state for the event to change or leave.
+            rig.feed({lines::localNode(base.number()), lines::node(base), lines::node(lines::meshNode(9, "Bike")),
+                      lines::channel(1, "Team"), lines::radioSettings(lines::settings()),
+                      lines::event("error", {{"error", "Earlier failure"}})});
+            Snapshot expected(model);
+            rig.feed(c.lines);
+            c.expect(expected);
+            QVERIFY2(Snapshot(model) == expected, c.name);
+        }
+    }
+
+    // A disconnected event forgets the connection, and nothing else.
+    void disconnectedKeepsWhatOutlivesTheConnection() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base", position(5, 52.5))),
+                  lines::message(received(3, 5, "hello"))});
+        model.setMessageRecipient(5);
+        model.setMessageChannel(1);
+        const auto names = model.knownBaseNames();
+        QCOMPARE(names.value(rig.connectedPort()), QStringLiteral("Base"));
+        rig.feed({lines::event("disconnected")});
+        QCOMPARE(model.messages().size(), 1U);
+        QCOMPARE(model.history().size(), 1U);
+        QCOMPARE(model.knownBaseNames(), names);
+        QVERIFY(model.messageRecipient() == 5u);
+        QCOMPARE(model.messageChannel(), 1U);
+        QCOMPARE(model.selectedPort(), rig.connectedPort());
+        QVERIFY(!model.connectedPort());
+    }
+
+    void nodesInDisplayOrderAndTheFirstSelection() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        QSignalSpy nodesChanged(&model, &ValdrunModel::nodesChanged);
+        rig.feed({lines::node(lines::meshNode(30, "Tracker 10")), lines::node(lines::meshNode(10, "tracker 2")),
+                  lines::node(lines::meshNode(20, "Alpha")), lines::node(lines::meshNode(40, ""))});
+        QCOMPARE(nodesChanged.count(), 4);
+        QCOMPARE(numbers(model.nodes()), (std::vector<std::uint32_t>{40, 20, 10, 30}));
+        QVERIFY(model.selectedNodeID() == 30u);  // the first node heard
+        QCOMPARE(model.property("nodes").toList().at(1).value<valdrun::MeshNodeValue>().longName(),
+                 QStringLiteral("Alpha"));
+
+        // A new guarded node takes the first place with the next node event.
+        model.setGuarded(10u);
+        QVERIFY(model.selectedNodeID() == 10u);
+        QCOMPARE(numbers(model.nodes()), (std::vector<std::uint32_t>{40, 20, 10, 30}));
+        rig.feed({lines::node(lines::meshNode(20, "Alpha"))});
+        QCOMPARE(numbers(model.nodes()), (std::vector<std::uint32_t>{10, 40, 20, 30}));
+        // A record replaces the old one whole.
+        rig.feed({lines::node(MeshNode(30, "Tracker 10", "", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                       std::nullopt, std::nullopt))});
+        QCOMPARE(model.nodes().back().batteryLevel(), std::nullopt);
+    }
+
+    void firstNodeSelectsTheGuardedNodeWhenOneIsSet() {
+        ModelRig rig;
+        rig.storeSettings({{"guardedNode", "99"}});
+        auto& model = rig.startConnected();
+        rig.feed({lines::node(lines::meshNode(5, "Other")), lines::node(lines::meshNode(6, "Another"))});
+        QVERIFY(model.selectedNodeID() == 99u);  // even before the guarded node is heard
+    }
+
+    void positionsGoToTheHistoryOnce() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        const auto first = position(7, 52.5);
+        rig.feed({lines::node(lines::meshNode(7, "Bike", first))});
+        QCOMPARE(model.history(), std::vector<MeshPosition>{first});
+        // The same position again, all six fields: nothing new.
+        rig.feed({lines::node(lines::meshNode(7, "Bike", first))});
+        QCOMPARE(model.history().size(), 1U);
+        // No position: the node keeps none, the history stays.
+        rig.feed({lines::node(lines::meshNode(7, "Bike"))});
+        QCOMPARE(model.history().size(), 1U);
+        QCOMPARE(model.nodes().front().position(), std::nullopt);
+        // The same coordinates with a new identifier count again.
+        const auto again = MeshPosition(jsonwire::Uuid::random(), 7, 52.5, 13.4, std::nullopt, at);
+        rig.feed({lines::node(lines::meshNode(7, "Bike", again))});
+        QCOMPARE(model.history(), (std::vector<MeshPosition>{first, again}));
+        // Stored off the main thread, oldest first; the store itself skips a
+        // repeat of the last stored coordinates.
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.positionsFile()).find(first.id().toString()) != std::string::npos,
+                                 deadline);
+    }
+
+    void messagesWithoutRepeatsAndTheirNotifications() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        rig.feed({lines::node(lines::meshNode(0x2A, "Harbour <b>Relay</b>")), lines::node(lines::meshNode(0x2B, "")),
+                  lines::message(received(100, 0x2A, "Hello <i>all</i>")),
+                  lines::message(received(100, 0x2A, "Hello again")),    // the same packet: dropped
+                  lines::message(received(100, 0x2B, "Same packet, other sender")),
+                  lines::message(received(0, 0x99, "No packet number")),
+                  lines::message(received(0, 0x99, "No packet number")),
+                  lines::message(received(101, 0x2A, "Sent from here", true))});
+        QStringList texts;
+        for (const auto& message : model.messages()) texts << QString::fromStdString(message.text());
+        QCOMPARE(texts, (QStringList{"Hello <i>all</i>", "Same packet, other sender", "No packet number",
+                                     "No packet number", "Sent from here"}));
+
+        const auto& posted = rig.notifier.posted;
+        QCOMPARE(posted.size(), 4);  // not the outgoing one
+        QCOMPARE(posted[0].identifier,
+                 QStringLiteral("message-") + QString::fromStdString(model.messages()[0].id().toString()));
+        QCOMPARE(posted[0].title, QStringLiteral("Harbour <b>Relay</b>"));
+        QCOMPARE(posted[0].body, QStringLiteral("Hello <i>all</i>"));
+        QCOMPARE(posted[0].urgency, valdrun::NotificationUrgency::normal);
+        QCOMPARE(posted[1].title, QStringLiteral("!0000002b"));  // no names
+        QCOMPARE(posted[2].title, QStringLiteral("!00000099"));  // not in the table
+        QCOMPARE(rig.notifier.authorizationRequests, 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.messagesFile()).find("Sent from here") != std::string::npos, deadline);
+        const auto stored = fileText(rig.messagesFile());
+        QVERIFY(stored.find("Hello again") == std::string::npos);
+    }
+
+    void remembersTheBaseRadioNameOfThePort() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        const QString port = rig.connectedPort();
+        rig.feed({lines::node(lines::meshNode(5, "  Roof Base \n")), lines::localNode(5)});
+        QCOMPARE(model.knownBaseNames(), (QMap<QString, QString>{{port, "Roof Base"}}));
+        QCOMPARE(rig.settings.value("meshtasticBaseNames").toMap().value(port).toString(), QStringLiteral("Roof Base"));
+        // A later record of the base radio renames it; a blank name records nothing.
+        rig.feed({lines::node(lines::meshNode(5, "Cellar"))});
+        QCOMPARE(model.knownBaseNames().value(port), QStringLiteral("Cellar"));
+        QSignalSpy names(&model, &ValdrunModel::knownBaseNamesChanged);
+        rig.feed({lines::node(lines::meshNode(5, "   "))});
+        QCOMPARE(names.count(), 0);
+        QCOMPARE(model.knownBaseNames().value(port), QStringLiteral("Cellar"));
+    }
+
+    void namesAndSidebarLists() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        const auto now = rig.clock.now();
+        rig.feed({lines::localNode(1), lines::node(lines::meshNode(1, "Base", {}, now)),
+                  lines::node(lines::meshNode(2, "Bike", {}, now)), lines::node(lines::meshNode(3, "Near", {}, now)),
+                  lines::node(lines::meshNode(4, "Far", {}, now, 3u)), lines::node(lines::meshNode(5, "Never heard")),
+                  lines::node(MeshNode(6, "", "AB", "", std::nullopt, std::nullopt, std::nullopt, 0u, now,
+                                       std::nullopt))});
+        model.setGuarded(2u);
+        QCOMPARE(model.displayName(0xFFFFFFFF), QStringLiteral("Everyone"));
+        QCOMPARE(model.displayName(6), QStringLiteral("AB"));
+        QCOMPARE(model.displayName(6699), QStringLiteral("!00001a2b"));
+        QCOMPARE(numbers(model.directlyHeardNodes()), (std::vector<std::uint32_t>{6, 3}));
+        QCOMPARE(numbers(model.otherMeshNodes()), (std::vector<std::uint32_t>{4, 5}));
+        rig.clock.advanceSeconds(3601);
+        QCOMPARE(numbers(model.directlyHeardNodes()), std::vector<std::uint32_t>{});
+    }
+};
+
+QTEST_GUILESS_MAIN(ModelEventTests)
+#include "ModelEventTests.moc"

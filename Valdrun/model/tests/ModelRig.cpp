@@ -1,0 +1,168 @@
+#include "Valdrun/model/tests/ModelRig.h"
+
+#include "Valdrun/model/ValdrunServices.h"
+
+#include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
+#include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
+#include "Valdrun/tests/doubles/FakeLocationProvider.h"
+#include "Valdrun/tests/doubles/ManualWakeMonitor.h"
+#include "Valdrun/tests/doubles/RecordingScriptRunner.h"
+#include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace valdrun::testing {
+
+namespace {
+
+constexpr int feedDeadline = 5000;  // ms
+
+QString feedPipe(const QTemporaryDir& folder) { return folder.filePath(QStringLiteral("bridge-feed")); }
+QString requestLogFile(const QTemporaryDir& folder) { return folder.filePath(QStringLiteral("bridge-requests.log")); }
+
+}  // namespace
+
+QList<int> runningChildren() {
+    QList<int> children;
+    const auto self = ::getpid();
+    for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid) continue;
+        std::ifstream file("/proc/" + entry.toStdString() + "/stat");
+        std::string stat;
+        std::getline(file, stat);
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+        if (parent == self && state != 'Z') children << pid;
+    }
+    return children;
+}
+
+ModelRig::ModelRig() : settings(folder_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat) {
+    QDir(folder_.path()).mkpath(QStringLiteral("dev"));
+    // Nothing of the user's own data: the bridge lookup reads the data folder too.
+    qputenv("XDG_DATA_HOME", folder_.filePath(QStringLiteral("data")).toUtf8());
+    ::mkfifo(feedPipe(folder_).toLocal8Bit().constData(), 0600);
+    qputenv("EVENT_BRIDGE_FEED", feedPipe(folder_).toUtf8());
+    qputenv("EVENT_BRIDGE_LOG", requestLogFile(folder_).toUtf8());
+    useTarnwick();
+}
+
+ModelRig::~ModelRig() { stop(); }
+
+void ModelRig::storeSettings(const QVariantMap& values) {
+    {
+        QSettings earlierRun(settings.fileName(), QSettings::IniFormat);
+        for (auto it = values.begin(); it != values.end(); ++it) earlierRun.setValue(it.key(), it.value());
+    }
+    settings.sync();
+}
+
+ValdrunModel& ModelRig::start() {
+    stop();
+    settings.sync();
+    const auto base = std::filesystem::path(folder_.path().toStdString());
+    ValdrunServices services{
+        clock,
+        notifier,
+        settings,
+        BluetoothTrackerServices{clock, notifier, settings, std::make_unique<FakeBluetoothCentral>(),
+                                 std::make_unique<FakeLocationProvider>(), std::make_unique<ManualWakeMonitor>(),
+                                 std::make_unique<RecordingSoundPlayer>(clock), std::make_unique<RecordingScriptRunner>(),
+                                 base / "Valdrun" / "tracked-bluetooth-devices.json"},
+        std::make_unique<FakeBonjourBrowsing>(),
+        base / "Valdrun" / "local-network-devices.json",
+        meshFolder(),
+        portFolder()};
+    model_ = std::make_unique<ValdrunModel>(std::move(services));
+    return *model_;
+}
+
+ValdrunModel& ModelRig::startConnected() {
+    useEventBridge();
+    plugPort(QStringLiteral("ttyUSB0"));
+    auto& model = start();
+    // Verifying macros return on failure, so they live in lambdas here.
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(model.connectionState() != QStringLiteral("Connecting…"), feedDeadline); }();
+    model.connect(connectedPort());
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), feedDeadline); }();
+    return model;
+}
+
+QString ModelRig::connectedPort() const { return QDir(portFolder()).filePath(QStringLiteral("ttyUSB0")); }
+
+void ModelRig::stop() {
+    // The model's radio client asks its bridge to end and waits for that.
+    model_.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, feedDeadline);
+}
+
+QString ModelRig::plugPort(const QString& name, const QString& target) {
+    const QString path = QDir(portFolder()).filePath(name);
+    if (target.isEmpty()) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+    } else {
+        QFile::link(target, path);
+    }
+    return path;
+}
+
+void ModelRig::unplugPort(const QString& name) { QFile::remove(QDir(portFolder()).filePath(name)); }
+
+std::filesystem::path ModelRig::meshFolder() const {
+    return std::filesystem::path(folder_.path().toStdString()) / "Corvane Valdrun";
+}
+
+void ModelRig::useTarnwick() { qputenv("CORVANE_TARNWICK_PATH", TARNWICK_EXECUTABLE); }
+
+void ModelRig::useEventBridge() { qputenv("CORVANE_TARNWICK_PATH", EVENT_BRIDGE); }
+
+void ModelRig::useNoBridge() { qputenv("CORVANE_TARNWICK_PATH", folder_.filePath(QStringLiteral("no-bridge")).toUtf8()); }
+
+void ModelRig::feed(const QStringList& jsonLines) {
+    // A channel named after this feed comes last: once the model shows it,
+    // every line before it has been applied.
+    const QString marker = QStringLiteral("fed %1").arg(++fed_);
+    QByteArray bytes;
+    for (const auto& line : jsonLines) bytes += line.toUtf8() + '\n';
+    bytes += QStringLiteral(R"({"channel":4242,"channelName":"%1","event":"channel","protocolVersion":1})")
+                 .arg(marker)
+                 .toUtf8() +
+             '\n';
+    // Opened without waiting, to find out whether a bridge reads the feed at
+    // all; then written in full.
+    const int pipe = ::open(feedPipe(folder_).toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY2(pipe >= 0, "no stand-in bridge is reading its feed");
+    ::fcntl(pipe, F_SETFL, 0);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const auto written = ::write(pipe, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written <= 0) break;
+        done += written;
+    }
+    ::close(pipe);
+    QCOMPARE(done, bytes.size());
+    QTRY_VERIFY_WITH_TIMEOUT(model_->channels().count(4242) && model_->channels().at(4242) == marker, feedDeadline);
+}
+
+QStringList ModelRig::requestLog() const {
+    QFile file(requestLogFile(folder_));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace valdrun::testing

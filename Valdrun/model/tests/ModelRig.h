@@ -1,0 +1,80 @@
+#pragma once
+
+// One application model with everything it works with, for the model's tests:
+// settings in an INI file, the stores and the monitors' files in a temporary
+// folder, a folder of its own for the serial ports, test doubles for every
+// platform service, and the bridge a test chooses.
+
+#include "Valdrun/model/ValdrunModel.h"
+
+#include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/tests/doubles/RecordingNotifier.h"
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace valdrun::testing {
+
+class ModelRig {
+    QTemporaryDir folder_;  // first: everything else lives in it
+
+public:
+    ModelRig();
+    ~ModelRig();
+
+    // Stores settings as an earlier run left them: read back from the file,
+    // every number is text. Call before start().
+    void storeSettings(const QVariantMap& values);
+
+    // Creates the model (again, as after a restart: settings and files stay).
+    ValdrunModel& start();
+    ValdrunModel& model() { return *model_; }
+    // Starts the model and connects it to the stand-in bridge on a port
+    // "ttyUSB0"; returns once it shows "Connected".
+    ValdrunModel& startConnected();
+    QString connectedPort() const;
+    // Destroys the model once the bridge it started has gone.
+    void stop();
+
+    // A port named `name` ("ttyUSB0") in the rig's port folder, leading to
+    // `target` (a pseudo-terminal's path, or a plain file); returns its path.
+    QString plugPort(const QString& name, const QString& target = {});
+    void unplugPort(const QString& name);
+    QString portFolder() const { return folder_.filePath(QStringLiteral("dev")); }
+
+    std::filesystem::path meshFolder() const;
+    std::filesystem::path positionsFile() const { return meshFolder() / "positions.json"; }
+    std::filesystem::path messagesFile() const { return meshFolder() / "messages.json"; }
+
+    // The bridges the model starts: the real Tarnwick of this build, or the
+    // stand-in event-bridge.py whose output the test adds to with feed().
+    void useTarnwick();
+    void useEventBridge();
+    // Writes lines to the running stand-in bridge and waits until the model
+    // has taken them (and any line before them).
+    void feed(const QStringList& jsonLines);
+    // The request lines the stand-in bridges have been sent.
+    QStringList requestLog() const;
+    // A bridge program that is not there.
+    void useNoBridge();
+
+    QSettings settings;
+    ManualClock clock;
+    RecordingNotifier notifier;
+
+private:
+    std::unique_ptr<ValdrunModel> model_;
+    int fed_ = 0;
+};
+
+// The processes this test program has started that are still running.
+QList<int> runningChildren();
+
+}  // namespace valdrun::testing

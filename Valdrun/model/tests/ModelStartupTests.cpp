@@ -1,0 +1,343 @@
+// The model's creation and start-up: its settings as an earlier run left them,
+// the stored history and messages, and whether it connects by itself.
+
+#include "Valdrun/model/tests/ModelRig.h"
+
+#include "Valdrun/model/MeshRecordValues.h"
+
+#include "core/MeshMessage.h"
+#include "core/MeshPosition.h"
+#include "core/StoredModelSettings.h"
+
+#include "jsonwire/JsonWire.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <fstream>
+
+using valdrun::ValdrunModel;
+using valdrun::core::GuardProfile;
+using valdrun::core::MeshMessage;
+using valdrun::core::MeshPosition;
+using valdrun::testing::ModelRig;
+using valdrun::testing::runningChildren;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int deadline = 5000;  // ms
+
+const MeshPosition parked(*jsonwire::Uuid::parse("744C99DC-153C-4F47-B070-D07FA498D2FA"), 2882400001u, 52.52, 13.405,
+                          38, jsonwire::Instant{1'700'000'000s});
+
+QByteArray parkedBytes() {
+    return QByteArray::fromStdString(*valdrun::core::StoredModelSettings::encodeParkedPosition(parked));
+}
+
+// Writes a store's file as the store writes it.
+template <class Record>
+void writeStore(const std::filesystem::path& file, const std::vector<Record>& records) {
+    auto array = jsonwire::Json::array();
+    for (const auto& record : records) array.push_back(record.toJson());
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << *jsonwire::encodePretty(array);
+}
+
+bool startupDone(const ValdrunModel& model) { return model.connectionState() != QStringLiteral("Connecting…"); }
+
+}  // namespace
+
+class ModelStartupTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settingsAtStartup_data() {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QVariant>("guarded");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QVariantMap>("storedAfter");  // an invalid value: the key is absent
+
+        const QVariant absent;
+        QTest::newRow("nothing stored") << QVariantMap{} << 75.0 << "general" << absent << "No position marked"
+                                        << QVariantMap{{"parkingRadius", "75"}, {"guardProfile", absent},
+                                                       {"guardedNode", absent}};
+        QTest::newRow("radius 0") << QVariantMap{{"parkingRadius", "0"}} << 75.0 << "general" << absent
+                                  << "No position marked" << QVariantMap{{"parkingRadius", "75"}};
+        QTest::newRow("radius 180") << QVariantMap{{"parkingRadius", "180"}} << 180.0 << "general" << absent
+                                    << "No position marked" << QVariantMap{{"parkingRadius", "180"}};
+        QTest::newRow("radius 42.5") << QVariantMap{{"parkingRadius", "42.5"}} << 42.5 << "general" << absent
+                                     << "No position marked" << QVariantMap{{"parkingRadius", "42.5"}};
+        QTest::newRow("radius not a number") << QVariantMap{{"parkingRadius", "nan"}} << 75.0 << "general" << absent
+                                             << "No position marked" << QVariantMap{{"parkingRadius", "75"}};
+        QTest::newRow("radius negative") << QVariantMap{{"parkingRadius", "-20"}} << 75.0 << "general" << absent
+                                         << "No position marked" << QVariantMap{{"parkingRadius", "75"}};
+        QTest::newRow("radius infinite") << QVariantMap{{"parkingRadius", "inf"}} << 75.0 << "general" << absent
+                                         << "No position marked" << QVariantMap{{"parkingRadius", "75"}};
+        QTest::newRow("profile bicycle") << QVariantMap{{"guardProfile", "bicycle"}} << 75.0 << "bicycle" << absent
+                                         << "No position marked" << QVariantMap{{"guardProfile", "bicycle"}};
+        QTest::newRow("profile with a capital") << QVariantMap{{"guardProfile", "Bicycle"}} << 75.0 << "general"
+                                                << absent << "No position marked"
+                                                << QVariantMap{{"guardProfile", "Bicycle"}};
+        QTest::newRow("legacy bike node") << QVariantMap{{"bikeNode", "1234"}} << 75.0 << "bicycle" << QVariant(1234u)
+                                          << "No position marked"
+                                          << QVariantMap{{"guardedNode", "1234"}, {"guardProfile", "bicycle"},
+                                                         {"bikeNode", "1234"}};
+        QTest::newRow("legacy bike node not a number")
+            << QVariantMap{{"bikeNode", "-1"}} << 75.0 << "general" << absent << "No position marked"
+            << QVariantMap{{"guardedNode", absent}, {"guardProfile", absent}};
+        QTest::newRow("guarded and legacy node")
+            << QVariantMap{{"guardedNode", "77"}, {"bikeNode", "1234"}, {"guardProfile", "general"}} << 75.0
+            << "general" << QVariant(77u) << "No position marked"
+            << QVariantMap{{"guardedNode", "77"}, {"guardProfile", "general"}};
+        QTest::newRow("guarded node at the top of the range") << QVariantMap{{"guardedNode", "4294967295"}} << 75.0
+                                                              << "general" << QVariant(4294967295u)
+                                                              << "No position marked" << QVariantMap{};
+        QTest::newRow("guarded node beyond the range")
+            << QVariantMap{{"guardedNode", "4294967296"}, {"bikeNode", "1234"}} << 75.0 << "general" << absent
+            << "No position marked" << QVariantMap{{"guardedNode", "4294967296"}, {"guardProfile", absent}};
+        QTest::newRow("guarded node negative") << QVariantMap{{"guardedNode", "-5"}} << 75.0 << "general" << absent
+                                               << "No position marked" << QVariantMap{};
+        QTest::newRow("marked position") << QVariantMap{{"parkedPosition", parkedBytes()}} << 75.0 << "general"
+                                         << absent << "Armed · waiting for movement"
+                                         << QVariantMap{{"parkedPosition", parkedBytes()}};
+        QTest::newRow("marked position damaged")
+            << QVariantMap{{"parkedPosition", QByteArray("{\"id\":1}")}} << 75.0 << "general" << absent
+            << "No position marked" << QVariantMap{{"parkedPosition", QByteArray("{\"id\":1}")}};
+    }
+
+    void settingsAtStartup() {
+        QFETCH(QVariantMap, stored);
+        QFETCH(double, radius);
+        QFETCH(QString, profile);
+        QFETCH(QVariant, guarded);
+        QFETCH(QString, status);
+        QFETCH(QVariantMap, storedAfter);
+
+        ModelRig rig;
+        rig.storeSettings(stored);
+        auto& model = rig.start();
+        QCOMPARE(model.parkingRadius(), radius);
+        QCOMPARE(model.property("guardProfile").toString(), profile);
+        QCOMPARE(model.property("guardedNodeID"), guarded);
+        QCOMPARE(model.parkingStatus(), status);
+        QCOMPARE(model.parkedPosition().has_value(), stored.contains("parkedPosition") && status != "No position marked");
+        if (model.parkedPosition()) QCOMPARE(*model.parkedPosition(), parked);
+        QVERIFY(model.knownBaseNames().isEmpty());
+
+        rig.settings.sync();
+        for (auto it = storedAfter.begin(); it != storedAfter.end(); ++it) {
+            const QVariant value = rig.settings.value(it.key());
+            QCOMPARE(value.isValid(), it.value().isValid());
+            if (it.value().isValid()) QCOMPARE(value.toString(), it.value().toString());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+    }
+
+    // Written in one run, read in the next as text.
+    void settingsSurviveARestart() {
+        ModelRig rig;
+        auto& first = rig.start();
+        first.setParkingRadius(230.5);
+        first.setGuardProfile(GuardProfile::bicycle);
+        first.setGuarded(4000000000u);
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(first), deadline);
+        rig.stop();
+
+        // Plain numbers in the file, which a new process reads back as text.
+        QFile file(rig.settings.fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray ini = file.readAll();
+        QVERIFY(ini.contains("guardedNode=4000000000\n"));
+        QVERIFY(ini.contains("parkingRadius=230.5\n"));
+        auto& second = rig.start();
+        QCOMPARE(second.parkingRadius(), 230.5);
+        QCOMPARE(second.guardProfile(), GuardProfile::bicycle);
+        QVERIFY(second.guardedNodeID() == 4000000000u);
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(second), deadline);
+    }
+
+    void baseNamesAtStartup() {
+        {
+            ModelRig rig;
+            rig.storeSettings({{"meshtasticBaseNames", QVariantMap{{"/dev/ttyUSB0", "Base"}, {"/dev/ttyACM1", "Roof"}}}});
+            auto& model = rig.start();
+            QCOMPARE(model.knownBaseNames(), (QMap<QString, QString>{{"/dev/ttyUSB0", "Base"}, {"/dev/ttyACM1", "Roof"}}));
+            QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        }
+        for (const QVariant& wrong : {QVariant(QVariantMap{{"/dev/ttyUSB0", "Base"}, {"/dev/ttyACM1", 5}}),
+                                      QVariant(QStringLiteral("Base")), QVariant(QStringList{"a", "b"})}) {
+            ModelRig rig;
+            rig.storeSettings({{"meshtasticBaseNames", wrong}});
+            auto& model = rig.start();
+            QVERIFY(model.knownBaseNames().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        }
+    }
+
+    void startsConnectingAndWaitingForTheRadio() {
+        ModelRig rig;
+        auto& model = rig.start();
+        QCOMPARE(model.connectionState(), QStringLiteral("Connecting…"));
+        QCOMPARE(model.radioSettingsState(), QStringLiteral("Waiting for radio…"));
+        QCOMPARE(model.channels(), (std::map<std::uint32_t, QString>{{0, "Primary"}}));
+        QCOMPARE(model.selectedSettingsTab(), ValdrunModel::SettingsTab::general);
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+    }
+
+    void restoresHistoryAndMessages() {
+        ModelRig rig;
+        const auto at = jsonwire::Instant{1'700'000'000s};
+        std::vector<MeshPosition> positions;
+        for (int i = 0; i < 3; ++i) {
+            positions.emplace_back(jsonwire::Uuid::random(), 7, 52.0 + i, 13.0, std::nullopt, at + i * 60s);
+        }
+        std::vector<MeshMessage> messages{
+            MeshMessage(jsonwire::Uuid::random(), 11, 7, 0xFFFFFFFF, 0, "first", at, false),
+            MeshMessage(jsonwire::Uuid::random(), 12, 9, 7, 1, "second", at + 5s, true)};
+        writeStore(rig.positionsFile(), positions);
+        writeStore(rig.messagesFile(), messages);
+
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        QCOMPARE(model.history(), positions);
+        QCOMPARE(model.messages(), messages);
+        QCOMPARE(model.property("history").toList().size(), 3);
+        QCOMPARE(model.property("messages").toList().at(1).value<valdrun::MeshMessageValue>().text(),
+                 QStringLiteral("second"));
+    }
+
+    void damagedStoresGiveEmptyListsAndStartUpGoesOn() {
+        ModelRig rig;
+        std::filesystem::create_directories(rig.meshFolder());
+        std::ofstream(rig.positionsFile()) << "[{\"broken\":";
+        std::ofstream(rig.messagesFile()) << "not json";
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        QVERIFY(model.history().empty());
+        QVERIFY(model.messages().empty());
+        QCOMPARE(model.connectionState(), QStringLiteral("USB radio not connected"));
+    }
+
+    void withoutARememberedPortNothingConnects_data() {
+        QTest::addColumn<QStringList>("ports");
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("selected");
+
+        QTest::newRow("no port") << QStringList{} << QString() << "USB radio not connected" << QString();
+        QTest::newRow("two ports") << QStringList{"ttyACM0", "ttyUSB0"} << QString() << "Choose a USB radio in Settings"
+                                   << QString();
+        QTest::newRow("one port") << QStringList{"ttyUSB0"} << QString() << "Choose a USB radio in Settings"
+                                  << "ttyUSB0";
+        QTest::newRow("remembered port gone") << QStringList{"ttyACM0", "ttyUSB0"} << "/dev/ttyUSB7"
+                                              << "Choose a USB radio in Settings" << QString();
+    }
+
+    void withoutARememberedPortNothingConnects() {
+        QFETCH(QStringList, ports);
+        QFETCH(QString, remembered);
+        QFETCH(QString, connection);
+        QFETCH(QString, selected);
+
+        ModelRig rig;
+        rig.useEventBridge();
+        QStringList paths;
+        for (const auto& port : ports) paths << rig.plugPort(port);
+        if (!remembered.isEmpty()) rig.storeSettings({{"serialPort", remembered}});
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        QCOMPARE(model.connectionState(), connection);
+        QCOMPARE(model.radioSettingsState(), QStringLiteral("Choose a USB radio in Settings."));
+        QCOMPARE(model.availablePorts(), paths);
+        QCOMPARE(model.selectedPort(), selected.isEmpty() ? QString() : QDir(rig.portFolder()).filePath(selected));
+        QVERIFY(!model.connectedPort());
+        QCOMPARE(rig.requestLog(), QStringList{});
+        QCOMPARE(runningChildren(), QList<int>{});
+        // The remembered port stays for a later start.
+        QCOMPARE(rig.settings.value("serialPort").toString(), remembered);
+    }
+
+    // The remembered port is connected once the history and messages are in.
+    void connectsToTheRememberedPortAfterLoading() {
+        ModelRig rig;
+        rig.useEventBridge();
+        writeStore(rig.positionsFile(), std::vector<MeshPosition>{parked});
+        rig.plugPort("ttyACM0");
+        const QString port = rig.plugPort("ttyUSB0");
+        rig.storeSettings({{"serialPort", port}});
+
+        auto& model = rig.start();
+        std::optional<std::size_t> historyWhenConnecting;
+        QObject::connect(&model, &ValdrunModel::radioSettingsStateChanged, &model, [&] {
+            if (model.radioSettingsState() == QStringLiteral("Checking the selected radio…")) {
+                historyWhenConnecting = model.history().size();
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        QCOMPARE(historyWhenConnecting, std::optional<std::size_t>(1));
+        QVERIFY(model.connectedPort() == port);
+        QCOMPARE(model.selectedPort(), port);
+        QCOMPARE(model.radioSettingsState(), QStringLiteral("Connected · waiting for radio settings"));
+        QCOMPARE(rig.requestLog().size(), 1);
+        QVERIFY(rig.requestLog().at(0).contains("\"command\":\"connect\""));
+    }
+
+    // Every assignment announces itself, also of an equal value, and the two
+    // stored ones are stored at once.
+    void assignmentsNotifyEveryTime() {
+        ModelRig rig;
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+
+        QSignalSpy radius(&model, &ValdrunModel::parkingRadiusChanged);
+        model.setParkingRadius(120);
+        model.setParkingRadius(120);
+        QCOMPARE(radius.count(), 2);
+        QCOMPARE(rig.settings.value("parkingRadius").toDouble(), 120.0);
+
+        QSignalSpy profile(&model, &ValdrunModel::guardProfileChanged);
+        QVERIFY(model.setProperty("guardProfile", "bicycle"));
+        QVERIFY(model.setProperty("guardProfile", "bicycle"));
+        QVERIFY(model.setProperty("guardProfile", "Bicycle"));  // not a profile: ignored
+        QCOMPARE(profile.count(), 2);
+        QCOMPARE(rig.settings.value("guardProfile").toString(), QStringLiteral("bicycle"));
+
+        QSignalSpy selected(&model, &ValdrunModel::selectedNodeIDChanged);
+        QVERIFY(model.setProperty("selectedNodeID", 42));
+        QVERIFY(model.setProperty("selectedNodeID", 42));
+        QVERIFY(model.selectedNodeID() == 42u);
+        QVERIFY(model.setProperty("selectedNodeID", QVariant()));
+        QVERIFY(!model.selectedNodeID());
+        QVERIFY(model.setProperty("selectedNodeID", -1));  // no node number: ignored
+        QCOMPARE(selected.count(), 3);
+
+        QSignalSpy recipient(&model, &ValdrunModel::messageRecipientChanged);
+        QVERIFY(model.setProperty("messageRecipient", 4294967295.0));
+        QVERIFY(model.messageRecipient() == 0xFFFFFFFFu);
+        QVERIFY(model.setProperty("messageRecipient", 1.5));
+        QCOMPARE(recipient.count(), 1);
+
+        QSignalSpy channel(&model, &ValdrunModel::messageChannelChanged);
+        model.setMessageChannel(2);
+        model.setMessageChannel(2);
+        QCOMPARE(channel.count(), 2);
+
+        QSignalSpy tab(&model, &ValdrunModel::selectedSettingsTabChanged);
+        QVERIFY(model.setProperty("selectedSettingsTab", QVariant::fromValue(ValdrunModel::SettingsTab::base)));
+        QCOMPARE(model.selectedSettingsTab(), ValdrunModel::SettingsTab::base);
+        QCOMPARE(tab.count(), 1);
+
+        QSignalSpy error(&model, &ValdrunModel::errorMessageChanged);
+        model.setErrorMessage(QStringLiteral("Boom"));
+        QCOMPARE(model.property("errorMessage").toString(), QStringLiteral("Boom"));
+        QVERIFY(model.setProperty("errorMessage", QVariant()));
+        QVERIFY(!model.errorMessage());
+        QCOMPARE(error.count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ModelStartupTests)
+#include "ModelStartupTests.moc"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // "Alert after" with a menu of delays. `choices` are maps of "label" and
 // "dividerBefore"; `currentIndex` -1 (a stored delay that is no choice) shows

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // One device of a sidebar: its leading symbol, its name over a one-line
 // subtitle, and its badges (small symbols with a tooltip each). The presenter

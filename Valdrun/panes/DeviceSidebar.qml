@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // A device sidebar: a placeholder while no device is known, else the list of
 // devices in sections with one selected row; under it a divider and the

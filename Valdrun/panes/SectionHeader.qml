@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Valdrun.Ui
 
 // The title of a section of a sidebar's list.
 Label {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The Bluetooth content column: the finder, the last-seen map, the tracking
 // notice, the find-or-track panel or the placeholder, as the presenter

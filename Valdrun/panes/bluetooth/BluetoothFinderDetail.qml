@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The warmer-or-colder finder: the proximity symbol, the device's name over
 // the large signal readout, the meter and the trend line, the sound switch

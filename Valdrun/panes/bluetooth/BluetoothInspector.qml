@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The Bluetooth inspector: the selected device's header, its tracking
 // settings while tracked, its live signal, its last-seen place and the

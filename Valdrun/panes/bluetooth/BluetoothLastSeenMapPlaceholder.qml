@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // Stands in for the last-seen map (BluetoothLastSeenMap of the Valdrun.Map
 // module) until that map is part of the application: the marker of the

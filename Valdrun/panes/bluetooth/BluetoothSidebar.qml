@@ -1,4 +1,5 @@
 import QtQuick
+import Valdrun.Ui
 
 // The Bluetooth sidebar: tracked devices, then the devices heard in this
 // scan ("Nearby", shown even while it has no rows), and the monitor's state.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The Local Network content column: the selected device as a large summary
 // with its tracking state, or the empty state.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The Local Network inspector: the selected device's header, its status on
 // the network, its tracking settings, the services it announced and the

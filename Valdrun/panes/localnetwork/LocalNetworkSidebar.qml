@@ -1,4 +1,5 @@
 import QtQuick
+import Valdrun.Ui
 
 // The Local Network sidebar: tracked devices, those available now and those
 // seen before, and the monitor's state.

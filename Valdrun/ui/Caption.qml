@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // A note under a form's controls: caption font, secondary colour, wrapped.
 Label {

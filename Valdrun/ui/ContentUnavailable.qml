@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The empty-state presentation: a large symbol, a title, a description and
 // optional action buttons (the children), centred in the space it is given.

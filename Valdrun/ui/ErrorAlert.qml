@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Valdrun.Ui
 
 // An alert with one "OK" button for one source of error texts. It opens while
 // `shown` is true and closes when it turns false; any way the user dismisses

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // One section of a grouped form: an optional header above a rounded box that
 // stacks the section's rows (the children).

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Valdrun.Ui
 
 // One of the shipped icons, named by its design name ("cable.connector"),
 // drawn in `color` at `size` points. The name → file map is IconCatalog's.

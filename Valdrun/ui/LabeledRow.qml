@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // A form row: the label on the leading side, the controls (the children) on
 // the trailing side.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // One fact of an inspector: the label dimmed on the leading side, the value on
 // the trailing side, both on one text baseline. The value may be a name a

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Valdrun.Ui
 
 // Stands in for a pane whose view is still to be written.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Valdrun.Ui
 
 // A row of mutually exclusive choices drawn as joined buttons. `currentIndex`
 // shows the choice; a click emits `activated` and leaves changing the value to

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The About tab: name and version, the legal notice and what we ship from
 // others, and what each network type watches.

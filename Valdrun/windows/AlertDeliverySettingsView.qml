@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // "Alert delivery": Bluetooth signal-loss alerts sent with Messages, and the
 // "Messages alert" for any failure the Bluetooth monitor reports.

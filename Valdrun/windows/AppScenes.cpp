@@ -4,14 +4,13 @@
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/ui/IconImageProvider.h"
+#include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -28,10 +27,8 @@ const QUrl settingsWindowUrl(QStringLiteral("qrc:/qt/qml/Valdrun/Ui/windows/Sett
 
 AppScenes::AppScenes(ValdrunModel& model, QSettings& defaults, Clock& clock, QObject* parent)
     : QObject(parent), model_(model), defaults_(defaults), clock_(clock) {
-    // Fusion draws with the system palette, light or dark, on every desktop.
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
     engine_ = std::make_unique<QQmlEngine>();
-    engine_->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+    prepareWindowEngine(*engine_);
 
     // The clock watches before any presenter exists, so presenters reacting
     // to a change already see the time move on.
@@ -47,17 +44,23 @@ AppScenes::~AppScenes() {
     delete settings_;
 }
 
-std::unique_ptr<QObject> AppScenes::create(QQmlComponent& component, QObject* scene) {
-    std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene)}}));
-    if (!object) throw std::runtime_error("The window could not be made: " + component.errorString().toStdString());
+std::unique_ptr<QQuickWindow> AppScenes::create(QQmlComponent& component, QObject* scene) {
+    // A component that did not load cannot make anything (and Qt 6.4 crashes trying).
+    if (!component.isReady()) throw std::runtime_error("A window failed to load: " + component.errorString().toStdString());
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(scene)}}));
+    if (!object) throw std::runtime_error("A window could not be made: " + component.errorString().toStdString());
     QQmlEngine::setObjectOwnership(object.get(), QQmlEngine::CppOwnership);
-    return object;
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(object.get()));
+    if (!window) throw std::runtime_error("A window's view is not a window.");
+    object.release();
+    return window;
 }
 
 MainWindowScene* AppScenes::openMainWindow() {
     if (!mainWindowComponent_) mainWindowComponent_ = std::make_unique<QQmlComponent>(engine_.get(), mainWindowUrl);
     auto* scene = new MainWindowScene(*this, model_, defaults_, *displayClock_);
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(create(*mainWindowComponent_, scene).release()));
+    std::unique_ptr<QQuickWindow> window = create(*mainWindowComponent_, scene);
     connect(window.get(), &QQuickWindow::visibleChanged, this, [this, scene](bool visible) {
         if (!visible) mainWindowClosed(scene);
     });
@@ -82,9 +85,7 @@ void AppScenes::openSettings() {
     if (!settings_) {
         settingsWindowComponent_ = std::make_unique<QQmlComponent>(engine_.get(), settingsWindowUrl);
         settings_ = new SettingsScene(*this, model_, clock_);
-        std::unique_ptr<QQuickWindow> window(
-            qobject_cast<QQuickWindow*>(create(*settingsWindowComponent_, settings_).release()));
-        settings_->setWindow(std::move(window));
+        settings_->setWindow(create(*settingsWindowComponent_, settings_));
     }
     QQuickWindow* window = settings_->window();
     window->show();

@@ -8,6 +8,7 @@
 
 class QQmlComponent;
 class QQmlEngine;
+class QQuickWindow;
 class QSettings;
 class QUrl;
 
@@ -53,7 +54,7 @@ signals:
     void quitRequested();
 
 private:
-    std::unique_ptr<QObject> create(QQmlComponent& component, QObject* scene);
+    std::unique_ptr<QQuickWindow> create(QQmlComponent& component, QObject* scene);
     void mainWindowClosed(MainWindowScene* scene);
 
     ValdrunModel& model_;

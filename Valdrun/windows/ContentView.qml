@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The main window's three columns (sidebar, content, inspector), filled by
 // the section shown, and the window's three error alerts.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The General tab: the guarded device's alert radius and the delivery of
 // Bluetooth alerts with Messages. Every control takes effect at once.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The main window's toolbar: the Network picker, then the section's items
 // (Scan/Stop; or the View picker, the fit button and the reconnect button).

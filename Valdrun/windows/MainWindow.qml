@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Valdrun.Ui
 
 // A main window: the toolbar over the three-column ContentView.
 ApplicationWindow {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The Base tab: the bridge, the base radio's connection and the USB ports,
 // then the editor of the radio's LoRa settings (a working copy, applied only

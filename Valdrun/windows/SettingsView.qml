@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Valdrun.Ui
 
 // The settings' three tabs; the tab shown is the model's choice, so the main
 // window can open the settings on the Base tab.

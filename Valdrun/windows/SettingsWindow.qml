@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Valdrun.Ui
 
 // The settings window: SettingsView at its fixed size.
 ApplicationWindow {

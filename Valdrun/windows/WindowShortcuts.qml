@@ -1,4 +1,5 @@
 import QtQuick
+import Valdrun.Ui
 
 // The keys every window of the application answers, as a desktop's
 // application menus would: Ctrl+N another main window, Ctrl+, the settings,

@@ -7,14 +7,13 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/ui/IconImageProvider.h"
+#include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
@@ -99,9 +98,8 @@ private:
 class WiringSetup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+        prepareWindowEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new WiringHarness(engine));
     }
 };

@@ -1,0 +1,18 @@
+#include "Valdrun/ui/WindowEngine.h"
+
+#include "Valdrun/ui/IconImageProvider.h"
+
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+namespace valdrun {
+
+void prepareWindowEngine(QQmlEngine& engine) {
+    // The style can be chosen only before the first view is loaded.
+    if (QQuickStyle::name() != QStringLiteral("Fusion")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // Where the module's resources lie; Qt 6.4 does not look there by itself.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider);
+}
+
+}  // namespace valdrun

@@ -1,0 +1,13 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace valdrun {
+
+// Readies a QML engine for the application's views: the Fusion style (it
+// draws with the system palette, light or dark, on every desktop), the
+// Valdrun.Ui module's import path and the icon provider ("image://icon/…").
+// Call before the engine loads any view.
+void prepareWindowEngine(QQmlEngine& engine);
+
+}  // namespace valdrun

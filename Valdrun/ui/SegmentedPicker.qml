@@ -29,6 +29,7 @@ Row {
             text: modelData
             checkable: true
             checked: index === picker.currentIndex
+            highlighted: checked
             focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.PageTab
             Accessible.name: modelData

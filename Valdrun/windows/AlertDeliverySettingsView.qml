@@ -12,12 +12,17 @@ FormSection {
 
     title: "Alert delivery"
 
-    Switch {
-        objectName: "deliveryToggle"
-        text: "Send signal-loss alerts with Messages"
-        enabled: !section.presenter.recipientIsEmpty
-        checked: section.presenter.alertsEnabled
-        onToggled: section.presenter.alertsEnabled = checked
+    LabeledRow {
+        label: "Send signal-loss alerts with Messages"
+        opacity: deliveryToggle.enabled ? 1 : 0.5
+        Switch {
+            id: deliveryToggle
+            objectName: "deliveryToggle"
+            Accessible.name: "Send signal-loss alerts with Messages"
+            enabled: !section.presenter.recipientIsEmpty
+            checked: section.presenter.alertsEnabled
+            onToggled: section.presenter.alertsEnabled = checked
+        }
     }
     TextField {
         objectName: "recipientField"

@@ -59,7 +59,8 @@ std::unique_ptr<QQuickWindow> AppScenes::create(QQmlComponent& component, QObjec
 
 MainWindowScene* AppScenes::openMainWindow() {
     if (!mainWindowComponent_) mainWindowComponent_ = std::make_unique<QQmlComponent>(engine_.get(), mainWindowUrl);
-    auto* scene = new MainWindowScene(*this, model_, defaults_, *displayClock_);
+    // A child of this object, so QML, which it is handed to, never owns it.
+    auto* scene = new MainWindowScene(*this, model_, defaults_, *displayClock_, this);
     std::unique_ptr<QQuickWindow> window = create(*mainWindowComponent_, scene);
     connect(window.get(), &QQuickWindow::visibleChanged, this, [this, scene](bool visible) {
         if (!visible) mainWindowClosed(scene);
@@ -84,7 +85,7 @@ void AppScenes::mainWindowClosed(MainWindowScene* scene) {
 void AppScenes::openSettings() {
     if (!settings_) {
         settingsWindowComponent_ = std::make_unique<QQmlComponent>(engine_.get(), settingsWindowUrl);
-        settings_ = new SettingsScene(*this, model_, clock_);
+        settings_ = new SettingsScene(*this, model_, clock_, this);
         settings_->setWindow(create(*settingsWindowComponent_, settings_));
     }
     QQuickWindow* window = settings_->window();

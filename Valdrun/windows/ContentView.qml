@@ -17,6 +17,10 @@ SplitView {
     readonly property ContentViewState viewState: scene.state
 
     orientation: Qt.Horizontal
+    handle: Rectangle {
+        implicitWidth: 1
+        color: Theme.separator
+    }
 
     ColumnLayout {
         id: sidebarColumn

@@ -8,6 +8,7 @@ import Valdrun.Ui
 // after the user confirms the summary of the changes).
 ScrollView {
     id: tab
+    objectName: "radioSettingsScroll"
 
     required property RadioSettingsPresenter presenter
     // The tab is on screen: the presenter lists the ports every 2 s meanwhile.
@@ -139,17 +140,23 @@ ScrollView {
                     onValueModified: tab.presenter.channelNum = value
                 }
             }
-            Switch {
-                objectName: "transmitToggle"
-                text: "Transmit enabled"
-                checked: tab.presenter.txEnabled
-                onToggled: tab.presenter.txEnabled = checked
+            LabeledRow {
+                label: "Transmit enabled"
+                Switch {
+                    objectName: "transmitToggle"
+                    Accessible.name: "Transmit enabled"
+                    checked: tab.presenter.txEnabled
+                    onToggled: tab.presenter.txEnabled = checked
+                }
             }
-            Switch {
-                objectName: "boostToggle"
-                text: "RX boosted gain"
-                checked: tab.presenter.rxBoostedGain
-                onToggled: tab.presenter.rxBoostedGain = checked
+            LabeledRow {
+                label: "RX boosted gain"
+                Switch {
+                    objectName: "boostToggle"
+                    Accessible.name: "RX boosted gain"
+                    checked: tab.presenter.rxBoostedGain
+                    onToggled: tab.presenter.rxBoostedGain = checked
+                }
             }
             LabeledRow {
                 label: "Transmit power"
@@ -196,23 +203,13 @@ ScrollView {
         }
     }
 
-    Dialog {
+    AlertDialog {
         id: confirmation
         objectName: "applyConfirmation"
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(420, parent ? parent.width - 40 : 420)
         title: "Apply radio settings?"
+        message: tab.presenter.changeSummary
         visible: tab.presenter.showingConfirmation
-        closePolicy: Popup.CloseOnEscape
-
-        Label {
-            width: parent.width
-            text: tab.presenter.changeSummary
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-        }
 
         footer: DialogButtonBox {
             Button {

@@ -1,5 +1,6 @@
 #include "Valdrun/windows/tests/Screenshot.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QQuickWindow>
 #include <QSet>
@@ -25,11 +26,19 @@ int distinctColours(const QImage& image, int limit) {
 QImage screenshot(QQuickWindow& window, const QString& name) {
     if (!window.isVisible()) throw std::runtime_error(name.toStdString() + ": the window is not shown");
     if (!QTest::qWaitForWindowExposed(&window)) throw std::runtime_error(name.toStdString() + ": never exposed");
-    // One frame drawn after everything queued so far has been handled.
-    QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
-    window.update();
-    if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
-    const QImage image = window.grabWindow();
+    // Draw until two frames in a row are the same: bindings, loaders and
+    // images have settled and animations (a switch sliding) have ended.
+    QImage image = window.grabWindow();
+    QDeadlineTimer deadline(5000);
+    while (true) {
+        QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
+        QImage next = window.grabWindow();
+        if (next == image) break;
+        if (deadline.hasExpired()) throw std::runtime_error(name.toStdString() + ": the window never settles");
+        image = std::move(next);
+    }
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
         throw std::runtime_error(name.toStdString() + ": nothing was rendered");
     }

@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -164,7 +165,14 @@ private slots:
 
     void settingsBase() {
         shootSettings(ValdrunModel::SettingsTab::base, QStringLiteral("settings-base"));
-        QVERIFY(scenes_->settings()->window()->isVisible());
+        // The editor's end, scrolled to.
+        auto* scroll = scenes_->settings()->window()->findChild<QQuickItem*>(QStringLiteral("radioSettingsScroll"));
+        QVERIFY(scroll);
+        auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
+        QVERIFY(flickable);
+        flickable->setProperty("contentY", flickable->property("contentHeight").toDouble() - flickable->height());
+        shootSettings(ValdrunModel::SettingsTab::base, QStringLiteral("settings-base-apply"));
+        flickable->setProperty("contentY", 0);
     }
 
     void settingsBaseConfirmation() {

@@ -49,6 +49,7 @@ public:
         scene_ = std::make_unique<MainWindowScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
                                                    world_->app->clock());
         scene_->state().windowShown();
+        QQmlEngine::setObjectOwnership(scene_.get(), QQmlEngine::CppOwnership);
         return scene_.get();
     }
 
@@ -57,6 +58,7 @@ public:
         reset();
         world_ = std::make_unique<World>();
         settings_ = std::make_unique<SettingsScene>(*world_->app, world_->rig.model(), world_->clock);
+        QQmlEngine::setObjectOwnership(settings_.get(), QQmlEngine::CppOwnership);
         return settings_.get();
     }
 

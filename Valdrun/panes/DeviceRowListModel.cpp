@@ -11,7 +11,8 @@ void DeviceRowListModel::setRows(std::vector<DeviceRow> rows) {
     const int countBefore = count();
     // updateRowByRow reports each step after making it on `list`; the model's
     // own rows follow one step later, between the view's begin and end calls.
-    auto keyOf = [](const DeviceRow& row) { return row.id; };
+    // A device that changes section is a row of its new section.
+    auto keyOf = [](const DeviceRow& row) { return std::pair(row.section, row.id); };
     std::vector<DeviceRow> list = rows_;
     const bool rowByRow = core::updateRowByRow(list, rows, keyOf, [&](core::RowChange change, int row) {
         switch (change) {

@@ -11,6 +11,7 @@
 
 #include "Tarnwick/tests/ChildProcess.h"
 #include "Tarnwick/tests/FakeRadio.h"
+#include "Tarnwick/tests/RadioMessages.h"
 #include "jsonwire/JsonWire.h"
 #include "Tarnwick/proto/meshtastic.pb.h"
 
@@ -38,53 +39,13 @@ constexpr std::uint32_t localNode = 0x1234ABCD;
 
 // ---------------------------------------------------------------- radio messages
 
-meshtastic::FromRadio myInfo(std::uint32_t number) {
-    meshtastic::FromRadio message;
-    message.mutable_my_info()->set_my_node_num(number);
-    return message;
-}
-
-meshtastic::FromRadio channelReport(std::int32_t index, std::optional<std::string> name) {
-    meshtastic::FromRadio message;
-    message.mutable_channel()->set_index(index);
-    if (name) message.mutable_channel()->mutable_settings()->set_name(*name);
-    return message;
-}
-
-meshtastic::FromRadio loraReport(const meshtastic::Config::LoRaConfig& lora) {
-    meshtastic::FromRadio message;
-    *message.mutable_config()->mutable_lora() = lora;
-    return message;
-}
-
-meshtastic::MeshPacket packetFrom(std::uint32_t from, meshtastic::PortNum port, const std::string& payload) {
-    meshtastic::MeshPacket packet;
-    packet.set_from(from);
-    packet.set_to(0xFFFFFFFF);
-    packet.set_id(0x5150);
-    packet.mutable_decoded()->set_portnum(port);
-    packet.mutable_decoded()->set_payload(payload);
-    return packet;
-}
-
-meshtastic::FromRadio received(const meshtastic::MeshPacket& packet) {
-    meshtastic::FromRadio message;
-    *message.mutable_packet() = packet;
-    return message;
-}
-
-template <class Message>
-meshtastic::FromRadio received(std::uint32_t from, meshtastic::PortNum port, const Message& payload) {
-    return received(packetFrom(from, port, payload.SerializeAsString()));
-}
-
-meshtastic::FromRadio adminAnswer(std::uint32_t from, const std::string& passkey,
-                                  std::optional<meshtastic::Config::LoRaConfig> lora) {
-    meshtastic::AdminMessage admin;
-    admin.set_session_passkey(passkey);
-    if (lora) *admin.mutable_get_config_response()->mutable_lora() = *lora;
-    return received(from, meshtastic::ADMIN_APP, admin);
-}
+using radiomessages::adminAnswer;
+using radiomessages::channelReport;
+using radiomessages::configComplete;
+using radiomessages::loraReport;
+using radiomessages::myInfo;
+using radiomessages::packetFrom;
+using radiomessages::received;
 
 // A LoRa section with every field set away from its default.
 meshtastic::Config::LoRaConfig fullLoRa() {
@@ -307,12 +268,7 @@ std::chrono::milliseconds processorTime(pid_t pid) {
 TEST(BridgeService, ConnectsAndReportsTheRadiosAnswer) {
     FakeRadio radio;
     Bridge bridge;
-    const auto events = bridge.connect(radio, {myInfo(localNode), channelReport(0, "LongFast"),
-                                               [] {
-                                                   meshtastic::FromRadio done;
-                                                   done.set_config_complete_id(12345);
-                                                   return done;
-                                               }()});
+    const auto events = bridge.connect(radio, {myInfo(localNode), channelReport(0, "LongFast"), configComplete(12345)});
     expectLines(events, {event("localNode", {{"localNodeID", localNode}}),
                          event("channel", {{"channel", 0}, {"channelName", "LongFast"}}),
                          event("status", {{"status", "Connected · nodes loaded"}})});
@@ -451,7 +407,7 @@ TEST(BridgeService, TurnsRadioTrafficIntoEvents) {
                                                             {"txPower", 30},
                                                             {"usePreset", false}})}})},
         {"other configuration section", deviceSection, std::nullopt},
-        {"configuration complete", [] { meshtastic::FromRadio m; m.set_config_complete_id(1); return m; }(),
+        {"configuration complete", configComplete(1),
          event("status", {{"status", "Connected · nodes loaded"}})},
         {"restarted, flag false", rebootedFalse, event("status", {{"status", "Radio restarted"}})},
         {"channel without settings", channelReport(2, std::nullopt),

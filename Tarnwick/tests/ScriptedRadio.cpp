@@ -151,7 +151,7 @@ void ScriptedRadio::answer(const meshtastic::ToRadio& message) {
     using namespace radiomessages;
     if (message.payload_variant_case() == meshtastic::ToRadio::kWantConfigId) {
         if (!configuration_.answersConfiguration) return;
-        radio_.writeFrame(myInfo(configuration_.localNode));
+        if (configuration_.reportsLocalNode) radio_.writeFrame(myInfo(configuration_.localNode));
         for (const auto& node : configuration_.nodes) radio_.writeFrame(nodeReport(node));
         for (const auto& [index, name] : configuration_.channels) radio_.writeFrame(channelReport(index, name));
         radio_.writeFrame(loraReport(lora()));

@@ -37,6 +37,9 @@ public:
         std::string passkey = "radio key";
         // False: a device that never answers the configuration request.
         bool answersConfiguration = true;
+        // False: the answer leaves out the local node, so the bridge does not
+        // know it (and refuses settings requests).
+        bool reportsLocalNode = true;
     };
 
     // EU 868, preset LongFast, hop limit 3, transmitting.

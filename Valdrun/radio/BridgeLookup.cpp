@@ -1,6 +1,7 @@
 #include "Valdrun/radio/BridgeLookup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -42,9 +43,8 @@ std::optional<QString> firstExecutableFile(const QStringList& paths) {
     for (const auto& path : paths) {
         const QByteArray native = QFile::encodeName(path);
         struct stat info {};
-        if (::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(native.constData(), X_OK) == 0) {
-            return path;
-        }
+        const bool isFile = ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode);
+        if (isFile && ::access(native.constData(), X_OK) == 0) return path;
     }
     return std::nullopt;
 }

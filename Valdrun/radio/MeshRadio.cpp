@@ -51,6 +51,11 @@ QCoro::Task<QString> MeshRadio::connect(std::optional<QString> port, EventHandle
 
     if (!port || port->isEmpty() || !QFileInfo::exists(*port)) throw MeshRadioError::noRadio();
 
+    // A bridge held now was started by a newer attempt while this one waited
+    // for its disconnect: this attempt has been overtaken, and sending its own
+    // connect to that bridge would take the radio away from the newer one.
+    if (process_) throw MeshRadioCancelled();
+
     eventHandler_ = std::move(onEvent);
     QUuid launchID;
     try {
@@ -60,7 +65,7 @@ QCoro::Task<QString> MeshRadio::connect(std::optional<QString> port, EventHandle
         throw;
     }
 
-    // On every failure this attempt stops only the bridge it talks to: by the
+    // On every failure this attempt stops only the bridge it launched: by the
     // time its request fails, a newer attempt may have started a bridge of its
     // own, which is not this attempt's to stop.
     auto request = newRequest(BridgeCommand::connect);

@@ -9,7 +9,9 @@ MeshRadioError::MeshRadioError(Kind kind, QString description)
 
 MeshRadioError MeshRadioError::bridge(QString text) { return {Kind::bridge, std::move(text)}; }
 
-MeshRadioError MeshRadioError::noRadio() { return {Kind::noRadio, QStringLiteral("No Meshtastic USB radio was found.")}; }
+MeshRadioError MeshRadioError::noRadio() {
+    return {Kind::noRadio, QStringLiteral("No Meshtastic USB radio was found.")};
+}
 
 MeshRadioError MeshRadioError::bridgeMissing() {
     return {Kind::bridgeMissing,

@@ -4,13 +4,15 @@
 
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace valdrun {
 
 MeshRadioResponseRouter::Reply MeshRadioResponseRouter::expect(const jsonwire::Uuid& requestID) {
     auto outcome = std::make_shared<Outcome>();
-    entries_.insert_or_assign(requestID, Entry{outcome, 0});
+    entries_.insert_or_assign(requestID, Entry{outcome, ++nextOrder_, 0});
     return Reply(std::move(outcome));
 }
 
@@ -43,15 +45,20 @@ void MeshRadioResponseRouter::fail(const jsonwire::Uuid& requestID, std::excepti
 }
 
 void MeshRadioResponseRouter::failAll(std::exception_ptr error) {
-    auto taken = std::exchange(entries_, {});
-    for (auto& [id, entry] : taken) {
+    std::vector<Entry> taken;
+    for (auto& [id, entry] : std::exchange(entries_, {})) {
         if (entry.timerID != 0) {
             killTimer(entry.timerID);
             timers_.erase(entry.timerID);
             entry.timerID = 0;
         }
+        taken.push_back(std::move(entry));
     }
-    for (auto& [id, entry] : taken) finish(std::move(entry), std::nullopt, error);
+    // The oldest first: when two connection attempts both wait for their
+    // disconnect, the older one goes on first, and the newer one's bridge is
+    // the one that stays.
+    std::sort(taken.begin(), taken.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (auto& entry : taken) finish(std::move(entry), std::nullopt, error);
 }
 
 void MeshRadioResponseRouter::timerEvent(QTimerEvent* event) {

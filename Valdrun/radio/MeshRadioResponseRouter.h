@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ public:
     // fails it with the reply's text.
     void resolve(const core::BridgeResponse& response);
     void fail(const jsonwire::Uuid& requestID, std::exception_ptr error);
+    // Fails every waiting request, the oldest first.
     void failAll(std::exception_ptr error);
 
     std::size_t waitingCount() const { return entries_.size(); }
@@ -56,6 +58,7 @@ private:
     };
     struct Entry {
         std::shared_ptr<Outcome> outcome;
+        std::uint64_t order = 0;  // when the request began
         int timerID = 0;
     };
 
@@ -66,6 +69,7 @@ private:
 
     std::map<jsonwire::Uuid, Entry> entries_;
     std::map<int, jsonwire::Uuid> timers_;
+    std::uint64_t nextOrder_ = 0;
 
 public:
     class Reply {

@@ -29,7 +29,22 @@ Row {
             text: modelData
             checkable: true
             checked: index === picker.currentIndex
-            highlighted: checked
+            padding: 4
+            background: Rectangle {
+                implicitHeight: 26
+                radius: 4
+                color: parent.checked ? Theme.accent : parent.down ? Theme.separator : Theme.controlBackground
+                border.color: parent.checked ? Theme.accent : Theme.secondary
+                border.width: 1
+                opacity: parent.enabled ? 1 : 0.5
+            }
+            contentItem: Label {
+                text: parent.text
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                color: parent.checked ? parent.palette.highlightedText : Theme.primary
+            }
             focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.PageTab
             Accessible.name: modelData

@@ -12,6 +12,9 @@ ToolBar {
     readonly property ContentViewState viewState: scene.state
     readonly property MainToolbarPresenter toolbar: scene.toolbar
 
+    // The same height in every section.
+    contentHeight: 34
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 8

@@ -1,5 +1,6 @@
 #include "Valdrun/windows/tests/Screenshot.h"
 
+#include <QAnimationDriver>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QQuickWindow>
@@ -9,6 +10,35 @@
 #include <stdexcept>
 
 namespace valdrun::testing {
+
+namespace {
+
+// Animations of the process advance only when a screenshot lets time jump,
+// so what is drawn does not depend on how fast the machine is.
+class SteppedAnimationDriver final : public QAnimationDriver {
+public:
+    // Frames drawn in between let no time pass.
+    void advance() override { advanceAnimation(); }
+    qint64 elapsed() const override { return elapsed_; }
+    void jump(qint64 milliseconds) {
+        elapsed_ += milliseconds;
+        advanceAnimation();
+    }
+
+private:
+    qint64 elapsed_ = 0;
+};
+
+SteppedAnimationDriver& animationDriver() {
+    static SteppedAnimationDriver* driver = [] {
+        auto* installed = new SteppedAnimationDriver;
+        installed->install();
+        return installed;
+    }();
+    return *driver;
+}
+
+}  // namespace
 
 QString screenshotFolder() { return QStringLiteral(VALDRUN_SCREENSHOT_FOLDER); }
 
@@ -26,12 +56,14 @@ int distinctColours(const QImage& image, int limit) {
 QImage screenshot(QQuickWindow& window, const QString& name) {
     if (!window.isVisible()) throw std::runtime_error(name.toStdString() + ": the window is not shown");
     if (!QTest::qWaitForWindowExposed(&window)) throw std::runtime_error(name.toStdString() + ": never exposed");
-    // Draw until two frames in a row are the same: bindings, loaders and
-    // images have settled and animations (a switch sliding) have ended.
-    QImage image = window.grabWindow();
-    QDeadlineTimer deadline(5000);
+    // Let a second pass between frames until two in a row are the same:
+    // bindings, loaders and images have settled, animations have ended.
+    SteppedAnimationDriver& driver = animationDriver();
+    QImage image;
+    QDeadlineTimer deadline(10000);
     while (true) {
         QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+        driver.jump(1000);
         window.update();
         if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
         QImage next = window.grabWindow();

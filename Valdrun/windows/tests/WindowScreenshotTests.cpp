@@ -164,6 +164,11 @@ private slots:
     void settingsGeneral() { shootSettings(ValdrunModel::SettingsTab::general, QStringLiteral("settings-general")); }
 
     void settingsBase() {
+        // Shown, the tab reads the radio's settings again: wait for its answer.
+        model().setSelectedSettingsTab(ValdrunModel::SettingsTab::base);
+        scenes_->openSettings();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return model().radioSettingsState() != QStringLiteral("Reading from radio…"); }, 10000));
         shootSettings(ValdrunModel::SettingsTab::base, QStringLiteral("settings-base"));
         // The editor's end, scrolled to.
         auto* scroll = scenes_->settings()->window()->findChild<QQuickItem*>(QStringLiteral("radioSettingsScroll"));

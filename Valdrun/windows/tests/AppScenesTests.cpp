@@ -1,0 +1,136 @@
+// The application's windows: main windows over one model, the settings window
+// made once, the keys every window answers, and quitting with the last main
+// window.
+
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
+#include <QtTest>
+
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/windows/AppScenes.h"
+#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainToolbarPresenter.h"
+#include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/SettingsScene.h"
+#include "Valdrun/windows/tests/AppRig.h"
+
+Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+
+using namespace valdrun;
+using namespace valdrun::testing;
+
+namespace {
+
+struct App {
+    ManualClock clock;
+    AppRig rig{clock};
+    AppScenes scenes{rig.start(), rig.defaults(), clock};
+};
+
+void press(QQuickWindow* window, Qt::Key key) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, key, Qt::ControlModifier);
+}
+
+}  // namespace
+
+class AppScenesTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mainWindowsShowTheOneModel() {
+        App app;
+        MainWindowScene* first = app.scenes.openMainWindow();
+        MainWindowScene* second = app.scenes.openMainWindow();
+        QCOMPARE(app.scenes.mainWindows().size(), 2u);
+        QVERIFY(first->window() != second->window());
+        QCOMPARE(&first->model(), &second->model());
+        QCOMPARE(&first->state().bluetoothTrackers(), &second->state().bluetoothTrackers());
+        QCOMPARE(&first->clock(), &second->clock());
+        QVERIFY(&first->state() != &second->state());  // each window its own state
+
+        QQuickWindow* window = first->window();
+        QCOMPARE(window->size(), QSize(1320, 820));
+        QCOMPARE(window->minimumSize(), QSize(1080, 680));
+        QVERIFY(window->isVisible());
+    }
+
+    void theSettingsWindowIsMadeOnFirstUseAndKept() {
+        App app;
+        app.scenes.openMainWindow();
+        QVERIFY(!app.scenes.settings());
+        app.scenes.openSettings();
+        SettingsScene* settings = app.scenes.settings();
+        QVERIFY(settings);
+        QQuickWindow* window = settings->window();
+        QVERIFY(window->isVisible());
+
+        window->close();
+        QVERIFY(!window->isVisible());
+        app.scenes.openSettings();
+        QCOMPARE(app.scenes.settings(), settings);
+        QCOMPARE(settings->window(), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(app.scenes.mainWindows().size(), 1u);  // the settings window is no main window
+    }
+
+    void closingTheLastMainWindowQuits() {
+        App app;
+        QSignalSpy quit(&app.scenes, &AppScenes::quitRequested);
+        MainWindowScene* first = app.scenes.openMainWindow();
+        MainWindowScene* second = app.scenes.openMainWindow();
+        app.scenes.openSettings();
+
+        first->window()->close();
+        QCOMPARE(app.scenes.mainWindows().size(), 1u);
+        QCOMPARE(quit.count(), 0);
+        second->window()->close();
+        QCOMPARE(app.scenes.mainWindows().size(), 0u);
+        QCOMPARE(quit.count(), 1);  // also with the settings window open
+    }
+
+    void everyWindowAnswersTheApplicationsKeys() {
+        App app;
+        QSignalSpy quit(&app.scenes, &AppScenes::quitRequested);
+        MainWindowScene* first = app.scenes.openMainWindow();
+
+        press(first->window(), Qt::Key_N);
+        QCOMPARE(app.scenes.mainWindows().size(), 2u);
+
+        press(first->window(), Qt::Key_Comma);
+        QVERIFY(app.scenes.settings());
+        QQuickWindow* settings = app.scenes.settings()->window();
+        QVERIFY(settings->isVisible());
+
+        // From the settings window: another main window, then closing it.
+        press(settings, Qt::Key_N);
+        QCOMPARE(app.scenes.mainWindows().size(), 3u);
+        press(settings, Qt::Key_W);
+        QVERIFY(!settings->isVisible());
+        QCOMPARE(app.scenes.mainWindows().size(), 3u);
+
+        press(first->window(), Qt::Key_W);
+        QCOMPARE(app.scenes.mainWindows().size(), 2u);
+        QCOMPARE(quit.count(), 0);
+
+        press(app.scenes.mainWindows().front()->window(), Qt::Key_Q);
+        QCOMPARE(quit.count(), 1);
+    }
+
+    void theReconnectButtonWithoutARadioOpensTheSettingsOnTheBaseTab() {
+        App app;
+        MainWindowScene* scene = app.scenes.openMainWindow();
+        scene->toolbar()->reconnect();
+        QVERIFY(app.scenes.settings());
+        QVERIFY(app.scenes.settings()->window()->isVisible());
+        QCOMPARE(app.rig.model().selectedSettingsTab(), ValdrunModel::SettingsTab::base);
+    }
+};
+
+QTEST_MAIN(AppScenesTests)
+#include "AppScenesTests.moc"

@@ -6,7 +6,7 @@ import Valdrun.Ui
 // "Alert after" with a menu of delays. `choices` are maps of "label" and
 // "dividerBefore"; `currentIndex` -1 (a stored delay that is no choice) shows
 // no selection until the user picks one.
-RowLayout {
+LabeledRow {
     id: picker
 
     property var choices: []
@@ -14,15 +14,8 @@ RowLayout {
 
     signal chosen(int index)
 
-    Layout.fillWidth: true
-    spacing: 8
+    label: "Alert after"
 
-    Label {
-        text: "Alert after"
-    }
-    Item {
-        Layout.fillWidth: true
-    }
     ComboBox {
         id: combo
         objectName: "alertDelayPicker"

@@ -104,14 +104,17 @@ Item {
         }
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(430, finder.width - 72)
+            Layout.fillWidth: true
+            Layout.maximumWidth: 430
             spacing: 10
-            Switch {
-                objectName: "soundSwitch"
-                Layout.fillWidth: true
-                text: "Sound guidance"
-                checked: finder.presenter.soundEnabled
-                onToggled: finder.presenter.soundEnabled = checked
+            LabeledRow {
+                label: "Sound guidance"
+                Switch {
+                    objectName: "soundSwitch"
+                    Accessible.name: "Sound guidance"
+                    checked: finder.presenter.soundEnabled
+                    onToggled: finder.presenter.soundEnabled = checked
+                }
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -97,12 +97,14 @@ Item {
                     implicitHeight: 1
                     color: Theme.separator
                 }
-                Switch {
-                    objectName: "lossAlertSwitch"
-                    Layout.fillWidth: true
-                    text: "Alert when signal is lost"
-                    checked: inspector.presenter.lossAlertEnabled
-                    onToggled: inspector.presenter.lossAlertEnabled = checked
+                LabeledRow {
+                    label: "Alert when signal is lost"
+                    Switch {
+                        objectName: "lossAlertSwitch"
+                        Accessible.name: "Alert when signal is lost"
+                        checked: inspector.presenter.lossAlertEnabled
+                        onToggled: inspector.presenter.lossAlertEnabled = checked
+                    }
                 }
                 AlertDelayPicker {
                     visible: inspector.presenter.lossAlertEnabled

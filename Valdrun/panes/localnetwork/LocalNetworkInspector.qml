@@ -96,12 +96,14 @@ Item {
                 visible: inspector.presenter.isTracked
                 title: "Tracking"
 
-                Switch {
-                    objectName: "lossAlertSwitch"
-                    Layout.fillWidth: true
-                    text: "Alert when this device leaves the network"
-                    checked: inspector.presenter.lossAlertEnabled
-                    onToggled: inspector.presenter.lossAlertEnabled = checked
+                LabeledRow {
+                    label: "Alert when this device leaves the network"
+                    Switch {
+                        objectName: "lossAlertSwitch"
+                        Accessible.name: "Alert when this device leaves the network"
+                        checked: inspector.presenter.lossAlertEnabled
+                        onToggled: inspector.presenter.lossAlertEnabled = checked
+                    }
                 }
                 AlertDelayPicker {
                     visible: inspector.presenter.lossAlertEnabled

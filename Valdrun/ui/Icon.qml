@@ -17,6 +17,9 @@ Image {
     sourceSize.height: Math.ceil(size * Screen.devicePixelRatio)
     fillMode: Image.PreserveAspectFit
     smooth: true
+    // Drawing one is cheap; kept out of Qt's process-wide image cache, which
+    // outlives the windows (and is never freed before exit).
+    cache: false
     // The provider takes the colour as aarrggbb.
     source: name === "" ? "" : "image://icon/" + Qt.rgba(color.r, color.g, color.b, color.a).toString().slice(1).padStart(8, "f") + "/" + name
     Accessible.ignored: true

@@ -18,9 +18,12 @@
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/ui/DisplayClock.h"
+#include "Valdrun/ui/IconCatalog.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/tests/AppRig.h"
 
+#include "core/BluetoothFinderReadout.h"
+#include "core/BluetoothPaneTexts.h"
 #include "core/TrackedBluetoothDevice.h"
 
 #include <memory>
@@ -108,6 +111,30 @@ class BluetoothPanesTests : public QObject {
     Q_OBJECT
 
 private slots:
+    void everySymbolTheRulesNameIsShipped() {
+        using Band = core::BluetoothProximityBand;
+        using Trend = core::BluetoothProximityTrend;
+        std::vector<std::string_view> symbols;
+        for (const bool flag : {false, true}) {
+            symbols.push_back(core::nearbyBluetoothDeviceSymbol(flag).symbol);
+            symbols.push_back(core::trackedBluetoothDeviceSymbol(flag).symbol);
+            for (const auto& badge : core::nearbyBluetoothDeviceBadges(flag)) symbols.push_back(badge.symbol);
+            for (const auto& badge : core::trackedBluetoothDeviceBadges(flag, flag)) symbols.push_back(badge.symbol);
+        }
+        const jsonwire::Instant now = ManualClock().now();
+        for (const auto trend : {Trend::acquiring, Trend::warmer, Trend::steady, Trend::colder}) {
+            for (const auto& heard : {std::optional(now), std::optional<jsonwire::Instant>()}) {
+                const auto readout = core::bluetoothFinderReadout({-60, trend, Band::nearby}, heard, now);
+                symbols.push_back(readout.symbol);
+                symbols.push_back(readout.trendSymbol);
+            }
+        }
+        for (const auto symbol : symbols) {
+            QVERIFY2(IconCatalog::resourcePath(QString::fromUtf8(symbol.data(), qsizetype(symbol.size()))),
+                     std::string(symbol).c_str());
+        }
+    }
+
     void sidebarShowsAPlaceholderWhileNoDeviceIsKnown() {
         Panes panes;
         QVERIFY(!panes.sidebar->showsList());

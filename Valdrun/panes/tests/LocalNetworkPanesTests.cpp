@@ -13,10 +13,13 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/ui/DisplayClock.h"
+#include "Valdrun/ui/IconCatalog.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/tests/AppRig.h"
 
 #include "core/LocalNetworkDevice.h"
+#include "core/LocalNetworkPaneTexts.h"
+#include "core/RawValueEnum.h"
 
 #include <memory>
 
@@ -97,6 +100,21 @@ class LocalNetworkPanesTests : public QObject {
     Q_OBJECT
 
 private slots:
+    void everySymbolTheRulesNameIsShipped() {
+        std::vector<std::string_view> symbols;
+        for (const auto kind : core::allCases<core::LocalNetworkDeviceKind>()) {
+            symbols.push_back(core::localNetworkKindSymbol(kind));
+        }
+        for (const bool flag : {false, true}) {
+            symbols.push_back(core::localNetworkPresenceSymbol(flag).symbol);
+            if (const auto badge = core::localNetworkRowBadge(flag, true)) symbols.push_back(badge->symbol);
+        }
+        for (const auto symbol : symbols) {
+            QVERIFY2(IconCatalog::resourcePath(QString::fromUtf8(symbol.data(), qsizetype(symbol.size()))),
+                     std::string(symbol).c_str());
+        }
+    }
+
     void sidebarShowsAPlaceholderWhileNoDeviceIsKnown() {
         Panes panes;
         QVERIFY(!panes.sidebar->showsList());

@@ -4,8 +4,8 @@ import QtTest
 import Valdrun.Ui
 
 // The Bluetooth and Local Network panes in the main window: typing a name
-// reaches the tracked-devices file, the finder's Stop ends finding, Forget
-// clears the selection.
+// reaches the tracked-devices file, the finder opens the settings and its
+// Stop ends finding, Forget clears the selection.
 TestCase {
     id: testCase
     name: "DevicePanes"
@@ -74,9 +74,15 @@ TestCase {
         mouseClick(rowNamed(window, "Keys"))
         mouseClick(find(window, "findNearbyButton"))
         verify(harness.bluetoothFinding)
-        const stop = find(window, "stopFindingButton")
         compare(find(window, "finderReadout").text, "-58")
-        mouseClick(stop)
+
+        // The settings open at the tab they were left on.
+        const tab = harness.settingsTab
+        mouseClick(find(window, "openSettingsButton"))
+        verify(harness.settingsOpened)
+        compare(harness.settingsTab, tab)
+
+        mouseClick(find(window, "stopFindingButton"))
         verify(!harness.bluetoothFinding)
         verify(find(window, "findOrTrackPanel"))
     }

@@ -1,5 +1,7 @@
 #include "Valdrun/ui/IconCatalog.h"
 
+#include <QFile>
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -60,6 +62,16 @@ std::optional<QString> IconCatalog::resourcePath(QStringView designName) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> IconCatalog::tintedSvg(QStringView designName, const QColor& color) {
+    const auto path = resourcePath(designName);
+    if (!path) return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray svg = file.readAll();
+    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    return svg;
 }
 
 QStringList IconCatalog::designNames() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -11,7 +13,7 @@ namespace valdrun {
 // The one map from the design's symbol names ("cable.connector",
 // "location.fill", …) to the Tabler icons the application ships (MIT, see
 // icons/tabler/LICENSE). Views name icons by design name only; the `Icon`
-// QML component draws them through IconImageProvider, tinted.
+// item (IconItem) draws them, tinted.
 //
 // To use a symbol that is not listed yet: copy the SVG from the @tabler/icons
 // package into icons/tabler/outline (or filled), list it in the resources in
@@ -21,6 +23,11 @@ public:
     // The resource path of the SVG (":/icons/tabler/outline/usb.svg"), or none
     // for a name the application does not ship.
     static std::optional<QString> resourcePath(QStringView designName);
+
+    // The icon's SVG with its drawing colour (Tabler's currentColor) set to
+    // `color` (without its alpha, which SVG colours lack); none for a name the
+    // application does not ship.
+    static std::optional<QByteArray> tintedSvg(QStringView designName, const QColor& color);
 
     // Every design name listed, in table order.
     static QStringList designNames();

@@ -1,7 +1,5 @@
 #include "Valdrun/ui/WindowEngine.h"
 
-#include "Valdrun/ui/IconImageProvider.h"
-
 #include <QQmlEngine>
 #include <QQuickStyle>
 
@@ -12,7 +10,6 @@ void prepareWindowEngine(QQmlEngine& engine) {
     if (QQuickStyle::name() != QStringLiteral("Fusion")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
     // Where the module's resources lie; Qt 6.4 does not look there by itself.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QStringLiteral("icon"), new IconImageProvider);
 }
 
 }  // namespace valdrun

@@ -5,8 +5,8 @@ class QQmlEngine;
 namespace valdrun {
 
 // Readies a QML engine for the application's views: the Fusion style (it
-// draws with the system palette, light or dark, on every desktop), the
-// Valdrun.Ui module's import path and the icon provider ("image://icon/…").
+// draws with the system palette, light or dark, on every desktop) and the
+// Valdrun.Ui module's import path.
 // Call before the engine loads any view.
 void prepareWindowEngine(QQmlEngine& engine);
 

@@ -39,8 +39,9 @@ AppScenes::AppScenes(ValdrunModel& model, QSettings& defaults, Clock& clock, QOb
 }
 
 AppScenes::~AppScenes() {
-    // Windows go before the presenters they show, and both before the engine.
-    for (MainWindowScene* scene : mainWindows_) delete scene;
+    // Every scene, closed ones waiting for deletion included, goes before the
+    // engine that made its window (a scene deletes its window first).
+    qDeleteAll(findChildren<MainWindowScene*>(Qt::FindDirectChildrenOnly));
     delete settings_;
 }
 

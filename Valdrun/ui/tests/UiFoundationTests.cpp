@@ -1,4 +1,4 @@
-// The windows' shared pieces: the icon map and its renderer, the theme's
+// The windows' shared pieces: the icon map and the icon item, the theme's
 // colours in light and dark, and the display clock.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
@@ -6,13 +6,14 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QSignalSpy>
 
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/ui/IconCatalog.h"
-#include "Valdrun/ui/IconImageProvider.h"
+#include "Valdrun/ui/IconItem.h"
 #include "Valdrun/ui/Theme.h"
 
 using namespace std::chrono_literals;
@@ -47,6 +48,14 @@ QColor strongestColour(const QImage& image) {
     return QColor::fromRgba(strongest);
 }
 
+QImage draw(IconItem& icon) {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon.paint(&painter);
+    return image;
+}
+
 QPalette darkPalette() {
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
@@ -78,30 +87,32 @@ private slots:
         QCOMPARE(*IconCatalog::resourcePath(u"cable.connector"), QStringLiteral(":/icons/tabler/outline/usb.svg"));
     }
 
-    void iconsAreDrawnInTheAskedColourAndSize() {
-        IconImageProvider provider;
-        QSize size;
-        const QImage blue = provider.requestImage(QStringLiteral("ff0a84ff/location.fill"), &size, QSize(32, 32));
-        QCOMPARE(size, QSize(32, 32));
-        QCOMPARE(blue.size(), QSize(32, 32));
+    void iconsAreDrawnInTheAskedColour() {
+        const auto svg = IconCatalog::tintedSvg(u"location.fill", QColor(0x0a, 0x84, 0xff));
+        QVERIFY(svg && svg->contains("#0a84ff") && !svg->contains("currentColor"));
+        QVERIFY(!IconCatalog::tintedSvg(u"no.such.symbol", Qt::black).has_value());
+
+        IconItem icon;
+        QCOMPARE(icon.implicitWidth(), 16.0);
+        icon.setSize(32);
+        QCOMPARE(icon.implicitHeight(), 32.0);
+        icon.setSize(32);
+        icon.setWidth(32);
+        icon.setHeight(32);
+        icon.setName(QStringLiteral("location.fill"));
+        icon.setColor(QColor(0x0a, 0x84, 0xff));
+        const QImage blue = draw(icon);
         QCOMPARE(maximumAlpha(blue), 255);
         QCOMPARE(strongestColour(blue).rgb(), QColor(0x0a, 0x84, 0xff).rgb());
 
-        // A translucent colour keeps its alpha; no size asked gives 24 × 24.
-        const QImage dimmed = provider.requestImage(QStringLiteral("80000000/gear"), &size, QSize());
-        QCOMPARE(size, QSize(24, 24));
-        QVERIFY(qAbs(maximumAlpha(dimmed) - 128) <= 1);
-    }
+        // A translucent colour keeps its alpha.
+        icon.setName(QStringLiteral("gear"));
+        icon.setColor(QColor(0, 0, 0, 128));
+        QVERIFY(qAbs(maximumAlpha(draw(icon)) - 128) <= 1);
 
-    void unknownIconsOrColoursGiveNoImage() {
-        IconImageProvider provider;
-        QSize size;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No icon for"));
-        QVERIFY(provider.requestImage(QStringLiteral("ff000000/no.such.symbol"), &size, {}).isNull());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No icon for"));
-        QVERIFY(provider.requestImage(QStringLiteral("red/gear"), &size, {}).isNull());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No icon for"));
-        QVERIFY(provider.requestImage(QStringLiteral("gear"), &size, {}).isNull());
+        // An unknown name draws nothing.
+        icon.setName(QStringLiteral("no.such.symbol"));
+        QCOMPARE(maximumAlpha(draw(icon)), 0);
     }
 
     void themeFollowsThePaletteInLightAndDark() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Valdrun.Ui
 
 // "Alert after" with a menu of delays. `choices` are maps of "label" and
@@ -25,6 +26,26 @@ LabeledRow {
         currentIndex: picker.currentIndex
         displayText: currentIndex < 0 ? "" : currentText
         onActivated: index => picker.chosen(index)
+
+        // A drawn chevron: the style's tinted arrow image keeps its texture
+        // alive after the window is gone (Qt 6.4), which the sanitizer reports.
+        indicator: Shape {
+            x: combo.width - width - combo.rightPadding + 4
+            y: (combo.height - height) / 2
+            width: 10
+            height: 6
+            ShapePath {
+                strokeColor: combo.enabled ? Theme.primary : Theme.secondary
+                strokeWidth: 1.5
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                startX: 1
+                startY: 1
+                PathLine { x: 5; y: 5 }
+                PathLine { x: 9; y: 1 }
+            }
+        }
 
         delegate: ItemDelegate {
             required property var modelData

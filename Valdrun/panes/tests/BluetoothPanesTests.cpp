@@ -9,18 +9,13 @@
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/bluetooth/TrackedDevicesFile.h"
-#include "Valdrun/model/ValdrunModel.h"
-#include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
-#include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/ui/IconCatalog.h"
-#include "Valdrun/windows/ContentViewState.h"
-#include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/panes/tests/PaneRig.h"
 
 #include "core/BluetoothFinderReadout.h"
 #include "core/BluetoothPaneTexts.h"
@@ -49,22 +44,8 @@ core::TrackedBluetoothDevice record(const std::string& id, const std::string& na
     return {uuid(id), name, name, seen, seen, -71, latitude, longitude, alert, 30.0};
 }
 
-// One row as text: "section | name | subtitle | symbol colour | badges".
-QString describe(const DeviceRow& row) {
-    QStringList badges;
-    for (const auto& badge : row.badges) badges.append(badge.toMap().value(QStringLiteral("symbol")).toString());
-    return QStringList{row.section, row.name, row.subtitle, row.symbol + u' ' + row.symbolColour, badges.join(u',')}
-        .join(QStringLiteral(" | "));
-}
-
-// The model over doubles, the main window's state in the Bluetooth section
-// (so the monitor scans) and the section's presenters, sharing one display
-// clock that follows the monitor as the application's does.
-struct Panes {
-    ManualClock clock;
-    AppRig rig{clock};
-    std::unique_ptr<DisplayClock> display;
-    std::unique_ptr<ContentViewState> state;
+// The Bluetooth section shown (so the monitor scans) with its presenters.
+struct Panes : PaneRig {
     std::unique_ptr<BluetoothSidebarPresenter> sidebar;
     std::unique_ptr<BluetoothContentPresenter> content;
     std::unique_ptr<BluetoothFinderPresenter> finder;
@@ -72,13 +53,7 @@ struct Panes {
 
     explicit Panes(const std::vector<core::TrackedBluetoothDevice>& stored = {}) {
         if (!stored.empty()) rig.storeTrackedBluetoothDevices(stored);
-        ValdrunModel& model = rig.start();
-        display = std::make_unique<DisplayClock>(clock);
-        display->watch(&model.bluetoothTrackers());
-        state = std::make_unique<ContentViewState>(model, model.bluetoothTrackers(), model.localNetwork(),
-                                                   rig.defaults());
-        state->setNetwork(NetworkSection::bluetooth);
-        state->windowShown();
+        open(NetworkSection::bluetooth);
         sidebar = std::make_unique<BluetoothSidebarPresenter>(monitor(), *state, *display);
         content = std::make_unique<BluetoothContentPresenter>(monitor(), *state, *display);
         finder = std::make_unique<BluetoothFinderPresenter>(monitor(), *state, *display);
@@ -98,11 +73,7 @@ struct Panes {
             if (device.id == uuid(id)) monitor().track(device);
         }
     }
-    QStringList rows() const {
-        QStringList rows;
-        for (const auto& row : sidebar->rows()->rows()) rows.append(describe(row));
-        return rows;
-    }
+    QStringList rows() const { return describeRows(*sidebar->rows()); }
 };
 
 }  // namespace
@@ -151,7 +122,7 @@ private slots:
         QVERIFY(panes.sidebar->showsList());
         QCOMPARE(panes.rows(), (QStringList{
             "Tracked | Bike lock | Last seen 1 hour ago | antenna.radiowaves.left.and.right.slash secondary | "
-            "location.fill,bell.badge.fill",
+            "location.fill/Last-seen location recorded,bell.badge.fill/Signal-loss alert enabled",
             "Tracked | Keys | Last seen 1 hour ago | antenna.radiowaves.left.and.right.slash secondary | ",
         }));
         QVERIFY(panes.sidebar->showsEmptyNearby());
@@ -161,7 +132,7 @@ private slots:
         panes.hear(tag, QStringLiteral("<b>Tag</b>"), -80);
         QCOMPARE(panes.rows(), (QStringList{
             "Tracked | Bike lock | Last seen 1 hour ago | antenna.radiowaves.left.and.right.slash secondary | "
-            "location.fill,bell.badge.fill",
+            "location.fill/Last-seen location recorded,bell.badge.fill/Signal-loss alert enabled",
             "Tracked | Keys | Nearby · -58 dBm | dot.radiowaves.left.and.right green | ",
             "Nearby | Headphones | Bluetooth LE · -67 dBm | dot.radiowaves.left.and.right blue | ",
             "Nearby | <b>Tag</b> | Bluetooth LE · -80 dBm | dot.radiowaves.left.and.right blue | ",
@@ -179,10 +150,8 @@ private slots:
         panes.monitor().startFinding(uuid(tag));
         QCOMPARE(panes.rows(), (QStringList{
             "Nearby | Headphones | Bluetooth LE · -67 dBm | dot.radiowaves.left.and.right blue | ",
-            "Nearby | Tag | Bluetooth LE · -80 dBm | dot.radiowaves.left.and.right green | scope",
+            "Nearby | Tag | Bluetooth LE · -80 dBm | dot.radiowaves.left.and.right green | scope/Currently finding",
         }));
-        const QVariantMap scope = panes.sidebar->rows()->rows().back().badges.front().toMap();
-        QCOMPARE(scope.value(QStringLiteral("tooltip")).toString(), QStringLiteral("Currently finding"));
         panes.monitor().stopFinding();
         QVERIFY(panes.sidebar->rows()->rows().back().badges.isEmpty());
     }

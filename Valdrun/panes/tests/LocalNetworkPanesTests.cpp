@@ -6,16 +6,11 @@
 #include <QtTest>
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
-#include "Valdrun/model/ValdrunModel.h"
-#include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
-#include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/ui/IconCatalog.h"
-#include "Valdrun/windows/ContentViewState.h"
-#include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/panes/tests/PaneRig.h"
 
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkPaneTexts.h"
@@ -42,37 +37,15 @@ core::LocalNetworkDevice stored(const std::string& name, bool tracked = false, b
     return device;
 }
 
-QString describe(const DeviceRow& row) {
-    QStringList badges;
-    for (const auto& badge : row.badges) {
-        const QVariantMap map = badge.toMap();
-        badges.append(map.value(QStringLiteral("symbol")).toString() + u'/' + map.value(QStringLiteral("tooltip")).toString());
-    }
-    return QStringList{row.section, row.name, row.subtitle, row.symbol + u' ' + row.symbolColour, badges.join(u',')}
-        .join(QStringLiteral(" | "));
-}
-
-// The model over doubles, the main window's state in the Local Network
-// section (so the monitor browses) and the section's presenters, sharing one
-// display clock that follows the monitor as the application's does.
-struct Panes {
-    ManualClock clock;
-    AppRig rig{clock};
-    std::unique_ptr<DisplayClock> display;
-    std::unique_ptr<ContentViewState> state;
+// The Local Network section shown (so the monitor browses) with its presenters.
+struct Panes : PaneRig {
     std::unique_ptr<LocalNetworkSidebarPresenter> sidebar;
     std::unique_ptr<LocalNetworkContentPresenter> content;
     std::unique_ptr<LocalNetworkInspectorPresenter> inspector;
 
     explicit Panes(const std::vector<core::LocalNetworkDevice>& devices = {}) {
         if (!devices.empty()) rig.storeLocalNetworkDevices(devices);
-        ValdrunModel& model = rig.start();
-        display = std::make_unique<DisplayClock>(clock);
-        display->watch(&model.localNetwork());
-        state = std::make_unique<ContentViewState>(model, model.bluetoothTrackers(), model.localNetwork(),
-                                                   rig.defaults());
-        state->setNetwork(NetworkSection::localNetwork);
-        state->windowShown();
+        open(NetworkSection::localNetwork);
         sidebar = std::make_unique<LocalNetworkSidebarPresenter>(monitor(), *state, *display);
         content = std::make_unique<LocalNetworkContentPresenter>(monitor(), *state, *display);
         inspector = std::make_unique<LocalNetworkInspectorPresenter>(monitor(), *state, *display);
@@ -87,11 +60,7 @@ struct Panes {
         return {};
     }
     void select(const QString& name) { state->setSelectedLocalNetworkID(idOf(name).toStdString()); }
-    QStringList rows() const {
-        QStringList rows;
-        for (const auto& row : sidebar->rows()->rows()) rows.append(describe(row));
-        return rows;
-    }
+    QStringList rows() const { return describeRows(*sidebar->rows()); }
 };
 
 }  // namespace

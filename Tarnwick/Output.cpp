@@ -4,17 +4,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace tarnwick {
 
 void LineWriter::writeLine(std::string_view line) {
-    const std::lock_guard lock(mutex_);
-    if (failed_) return;
-    failed_ = !writeAll(line) || !writeAll("\n");
+    std::string terminated;
+    terminated.reserve(line.size() + 1);
+    terminated.append(line).push_back('\n');
+    writeTerminated(terminated);
 }
 
 void LineWriter::emit(const BridgeResponse& response) {
-    if (const auto line = encodeJsonLine(response)) writeLine(*line);
+    if (auto line = encodeJsonLine(response)) {
+        // One write call per line: the line feed travels with the line.
+        line->push_back('\n');
+        writeTerminated(*line);
+    }
+}
+
+void LineWriter::writeTerminated(std::string_view line) {
+    const std::lock_guard lock(mutex_);
+    if (failed_) return;
+    failed_ = !writeAll(line);
 }
 
 bool LineWriter::writeAll(std::string_view bytes) {

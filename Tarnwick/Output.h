@@ -27,6 +27,8 @@ public:
     void emit(const BridgeResponse& response);
 
 private:
+    // Writes a line that already ends in its line feed.
+    void writeTerminated(std::string_view line);
     bool writeAll(std::string_view bytes);
 
     int fd_;

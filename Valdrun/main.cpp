@@ -11,6 +11,8 @@
 #include "Valdrun/windows/AppScenes.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+// The map's QML module (Valdrun.Map) is linked statically.
+Q_IMPORT_QML_PLUGIN(Valdrun_MapPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);

@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
+#include <chrono>
 #include <random>
-#include <sstream>
+#include <string>
 #include <system_error>
-#include <utility>
 
 namespace valdrun::core::AtomicFile {
 
@@ -38,6 +37,52 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd.get() >= 0) ::fsync(fd.get());  // best effort: the rename is already done
 }
 
+// A writer at work touches its temporary file all along; one this old was left
+// by a writer that was killed.
+constexpr auto staleAfter = std::chrono::minutes(5);
+constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t temporarySuffixLength = 6;
+
+std::string temporaryPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+
+bool isTemporaryOf(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + temporarySuffixLength || !name.starts_with(prefix)) return false;
+    return name.find_first_not_of(temporaryLetters, prefix.size()) == std::string::npos;
+}
+
+// Best effort: a folder that cannot be listed only keeps its litter.
+void removeStaleTemporaries(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    const std::string prefix = temporaryPrefix(path);
+    const auto cutoff = std::filesystem::file_time_type::clock::now() - staleAfter;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto name = it->path().filename().string();
+        if (!isTemporaryOf(name, prefix) || !it->is_regular_file(error)) continue;
+        const auto modified = it->last_write_time(error);
+        if (!error && modified < cutoff) ::unlink(it->path().c_str());
+        error.clear();
+    }
+}
+
+// Creates a new temporary file beside `path`. Its mode is 0666 as the umask
+// leaves it, as for any new file.
+posix::UniqueFd createTemporary(const std::filesystem::path& folder, const std::filesystem::path& path,
+                                std::string& name) {
+    std::random_device entropy;
+    std::uniform_int_distribution<std::size_t> letter(0, temporaryLetters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(temporarySuffixLength, ' ');
+        for (auto& c : suffix) c = temporaryLetters[letter(entropy)];
+        name = (folder / (temporaryPrefix(path) + suffix)).string();
+        posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() >= 0 || errno != EEXIST) {
+            if (fd.get() < 0) throwErrno("Could not create a temporary file in " + folder.string());
+            return fd;
+        }
+    }
+    throwErrno("Could not create a temporary file in " + folder.string());
+}
+
 }  // namespace
 
 std::optional<std::string> read(const std::filesystem::path& path) {
@@ -60,20 +105,27 @@ std::optional<std::string> read(const std::filesystem::path& path) {
     return contents;
 }
 
-void write(const std::filesystem::path& path, std::string_view contents) {
+void write(const std::filesystem::path& path, std::string_view contents,
+           const std::function<void()>& beforeReplacing) {
     const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) throw std::system_error(error, "Could not create " + folder.string());
+    removeStaleTemporaries(folder, path);
 
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    posix::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) throwErrno("Could not create a temporary file in " + folder.string());
+    std::string temporary;
+    posix::UniqueFd fd = createTemporary(folder, path, temporary);
     try {
         writeAll(fd.get(), contents, "Could not write " + temporary);
-        if (::fchmod(fd.get(), 0644) != 0) throwErrno("Could not set permissions of " + temporary);
+        // A replaced file keeps its permissions (a history the user made
+        // private stays private).
+        struct stat existing {};
+        if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+            throwErrno("Could not set permissions of " + temporary);
+        }
         if (::fsync(fd.get()) != 0) throwErrno("Could not flush " + temporary);
         if (::close(fd.release()) != 0) throwErrno("Could not close " + temporary);
+        if (beforeReplacing) beforeReplacing();
         if (::rename(temporary.c_str(), path.c_str()) != 0) throwErrno("Could not replace " + path.string());
     } catch (...) {
         ::unlink(temporary.c_str());

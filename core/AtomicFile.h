@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,17 @@ std::optional<std::string> read(const std::filesystem::path& path);
 
 // Creates missing folders, writes a temporary file beside `path`, flushes it to
 // disk and renames it over `path`, so a reader sees the old or the new file
-// whole. Throws std::system_error on failure (the old file is then untouched).
-void write(const std::filesystem::path& path, std::string_view contents);
+// whole. A replaced file keeps its permission bits; a new one gets those the
+// umask leaves of 0666. `beforeReplacing`, when given, runs once the new
+// content is safely on disk, just before the rename; what it throws ends the
+// write. Throws std::system_error on failure (the old file is then untouched
+// unless `beforeReplacing` moved it).
+//
+// The temporary file is named ".<name>.XXXXXX" (six letters or digits). One
+// that a killed writer left behind is removed by the next write of the same
+// file once it is a few minutes old, so a writer still at work is not disturbed.
+void write(const std::filesystem::path& path, std::string_view contents,
+           const std::function<void()>& beforeReplacing = {});
 
 // Moves a file that could not be read or decoded out of the way, keeping its
 // content, to "<name>.unreadable-<UTC timestamp>" in the same folder. Returns the

@@ -1,5 +1,6 @@
 #include "core/MeshMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -21,7 +22,10 @@ double distanceMeters(const MeshPosition& from, const MeshPosition& to) {
     const double sinHalfLambda = std::sin(deltaLambda / 2.0);
     const double sinSquaredHalfPhi = sinHalfPhi * sinHalfPhi;
     const double sinSquaredHalfLambda = sinHalfLambda * sinHalfLambda;
-    const double a = sinSquaredHalfPhi + std::cos(phi1) * std::cos(phi2) * sinSquaredHalfLambda;
+    // Rounding can push the sum a hair above 1 for nearly antipodal points,
+    // where sqrt(1 - a) would be NaN; the clamp changes nothing below 1.
+    const double a =
+        std::clamp(sinSquaredHalfPhi + std::cos(phi1) * std::cos(phi2) * sinSquaredHalfLambda, 0.0, 1.0);
     return 12'742'000.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
 }
 

@@ -1,8 +1,8 @@
 #include "core/RecordStore.h"
 
-#include "core/JsonArrayFile.h"
 #include "core/MeshMessage.h"
 #include "core/MeshPosition.h"
+#include "core/RecordArrayFile.h"
 
 #include <exception>
 #include <stdexcept>
@@ -16,7 +16,7 @@ RecordStore<Record>::RecordStore(std::filesystem::path file, PostToCaller post, 
     : path_(std::move(file)),
       post_(std::move(post)),
       isRepeat_(isRepeat),
-      file_(std::make_unique<JsonArrayFile<Record>>(path_)) {
+      file_(std::make_unique<RecordArrayFile<Record>>(path_, JsonLayout::pretty)) {
     if (!post_) throw std::invalid_argument("A store needs a way to hand results back to its caller.");
 }
 
@@ -28,7 +28,7 @@ void RecordStore<Record>::load(LoadCompletion done) {
     queue_.submit([this, done = std::move(done)]() mutable {
         std::vector<Record> records;
         try {
-            records = file_->records();
+            records = file_->load();
         } catch (const std::exception&) {
             // Loading never fails: what cannot be had reads as no records.
         }

@@ -18,7 +18,7 @@ namespace valdrun::core {
 using PostToCaller = std::function<void(std::function<void()>)>;
 
 template <class Record>
-class JsonArrayFile;
+class RecordArrayFile;
 
 // A history of records in one JSON file, kept by MessageStore and
 // PositionStore.
@@ -48,9 +48,9 @@ public:
     // Adds `record` unless the store's repeat rule finds it in the file (then
     // nothing is written), keeps the newest `maximumCount` records, and writes
     // the file atomically, creating its folder. A file whose content does not
-    // decode is moved aside first, never overwritten; a file that cannot be
-    // read fails the append and stays as it is. The completion gets a
-    // StoreError when the file could not be saved. Throws
+    // decode is kept aside, never overwritten; a file that cannot be read
+    // fails the append and stays as it is (see RecordArrayFile). The
+    // completion gets a StoreError when the file could not be saved. Throws
     // std::invalid_argument, at once, for a negative `maximumCount`.
     void append(Record record, std::int64_t maximumCount, AppendCompletion done);
 
@@ -68,7 +68,7 @@ private:
     std::filesystem::path path_;
     PostToCaller post_;
     IsRepeat isRepeat_;
-    std::unique_ptr<JsonArrayFile<Record>> file_;  // used on the queue's thread only
+    std::unique_ptr<RecordArrayFile<Record>> file_;  // used on the queue's thread only
     OperationQueue queue_;                         // last: stops before the file goes
 };
 

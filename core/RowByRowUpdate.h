@@ -45,15 +45,15 @@ bool updateRowByRow(List& list, List target, KeyOf keyOf, OnRow onRow) {
         return false;
     }
 
-    for (auto row = std::size(list); row-- > 0;) {
+    for (auto row = std::ssize(list); row-- > 0;) {
         if (after.contains(keyOf(list[row]))) continue;
         list.erase(std::begin(list) + row);
         onRow(RowChange::removed, static_cast<int>(row));
     }
     // What is left of `list` is the kept rows in target's order: every row of
     // `target` either matches the row at its place or is new.
-    for (std::size_t row = 0; row < std::size(target); ++row) {
-        if (row < std::size(list) && keyOf(list[row]) == keyOf(target[row])) {
+    for (std::ptrdiff_t row = 0; row < std::ssize(target); ++row) {
+        if (row < std::ssize(list) && keyOf(list[row]) == keyOf(target[row])) {
             if (list[row] == target[row]) continue;
             list[row] = target[row];
             onRow(RowChange::changed, static_cast<int>(row));
@@ -63,6 +63,30 @@ bool updateRowByRow(List& list, List target, KeyOf keyOf, OnRow onRow) {
         }
     }
     return true;
+}
+
+// The announcements of a list's rows, as member functions of `Owner` (in the
+// application: its Qt signals).
+template <class Owner>
+struct RowAnnouncements {
+    void (Owner::*inserted)(int);
+    void (Owner::*changed)(int);
+    void (Owner::*removed)(int);
+    void (Owner::*reset)();
+};
+
+// updateRowByRow, with each step, or else the reset, announced through `owner`.
+template <class Owner, class List, class KeyOf>
+void updateAndAnnounceRows(Owner& owner, const RowAnnouncements<Owner>& announce, List& list, List target,
+                           KeyOf keyOf) {
+    const bool rowByRow = updateRowByRow(list, std::move(target), keyOf, [&](RowChange change, int row) {
+        switch (change) {
+        case RowChange::inserted: (owner.*announce.inserted)(row); break;
+        case RowChange::changed: (owner.*announce.changed)(row); break;
+        case RowChange::removed: (owner.*announce.removed)(row); break;
+        }
+    });
+    if (!rowByRow) (owner.*announce.reset)();
 }
 
 }  // namespace valdrun::core

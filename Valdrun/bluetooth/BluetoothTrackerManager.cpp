@@ -10,7 +10,8 @@
 #include "Valdrun/platform/QtBluetoothCentral.h"
 #include "Valdrun/platform/QtLocationProvider.h"
 #include "Valdrun/platform/QtSoundPlayer.h"
-#include "Valdrun/platform/QtUuid.h"
+
+#include "core/RowByRowUpdate.h"
 
 #include <algorithm>
 
@@ -104,7 +105,10 @@ BluetoothTrackerManager::~BluetoothTrackerManager() {
 // MARK: Published state
 
 void BluetoothTrackerManager::setDevices(QList<DiscoveredTracker> devices) {
-    devices_ = std::move(devices);
+    core::updateAndAnnounceRows(*this,
+                                {&BluetoothTrackerManager::deviceInserted, &BluetoothTrackerManager::deviceChanged,
+                                 &BluetoothTrackerManager::deviceRemoved, &BluetoothTrackerManager::devicesReset},
+                                devices_, std::move(devices), [](const DiscoveredTracker& device) { return device.id; });
     emit devicesChanged();
 }
 
@@ -134,7 +138,11 @@ void BluetoothTrackerManager::setFinderSoundEnabled(bool enabled) {
 }
 
 void BluetoothTrackerManager::setTrackedDevices(QList<core::TrackedBluetoothDevice> devices) {
-    trackedDevices_ = std::move(devices);
+    core::updateAndAnnounceRows(
+        *this,
+        {&BluetoothTrackerManager::trackedDeviceInserted, &BluetoothTrackerManager::trackedDeviceChanged,
+         &BluetoothTrackerManager::trackedDeviceRemoved, &BluetoothTrackerManager::trackedDevicesReset},
+        trackedDevices_, std::move(devices), [](const core::TrackedBluetoothDevice& device) { return device.id; });
     emit trackedDevicesChanged();
 }
 
@@ -166,6 +174,12 @@ void BluetoothTrackerManager::setErrorMessageText(const QString& message) {
 
 QUuid BluetoothTrackerManager::trackedQUuid() const { return trackedID_ ? toQUuid(*trackedID_) : QUuid(); }
 
+std::optional<Uptime> BluetoothTrackerManager::liveHeardAt(const Uuid& id) const {
+    const auto heard = liveHeardAt_.find(id);
+    if (heard == liveHeardAt_.end()) return std::nullopt;
+    return heard->second;
+}
+
 std::optional<DiscoveredTracker> BluetoothTrackerManager::trackedDevice() const {
     if (!trackedID_) return std::nullopt;
     for (const auto& device : devices_)
@@ -193,11 +207,11 @@ void BluetoothTrackerManager::startScanning() {
     }
     if (!isFinding_) {
         setDevices({});
+        liveHeardAt_.clear();
         proximityEstimators_.clear();
     }
     setIsScanning(true);
-    monitoringStartedAt_ = clock_.now();
-    heardThisScan_.clear();
+    lossWatch_.openWindow();
     setState("Looking for Bluetooth devices…");
     startScanRefreshTimer();
     scanRadio();
@@ -215,8 +229,7 @@ void BluetoothTrackerManager::endScan() {
     isRadioScanning_ = false;
     setIsScanning(false);
     stopScanRefreshTimer();
-    monitoringStartedAt_.reset();
-    heardThisScan_.clear();
+    lossWatch_.closeWindow();
 }
 
 void BluetoothTrackerManager::scanRadio() {
@@ -229,7 +242,7 @@ void BluetoothTrackerManager::startScanRefreshTimer() {
     scanRefreshTimer_ = clock_.makeTimer();
     scanRefreshTimer_->onTimeout = [this] {
         emit refreshed();
-        if (isRadioScanning_) checkLossAlerts(clock_.now());
+        if (isRadioScanning_) checkLossAlerts();
     };
     scanRefreshTimer_->start(refreshInterval, true);
 }
@@ -240,12 +253,12 @@ void BluetoothTrackerManager::stopScanRefreshTimer() {
 }
 
 void BluetoothTrackerManager::macDidWake() {
+    // Every tracked device must be heard again after a wake before its loss counts.
     if (isScanning_) {
-        monitoringStartedAt_ = clock_.now();
+        lossWatch_.openWindow();
     } else {
-        monitoringStartedAt_.reset();
+        lossWatch_.closeWindow();
     }
-    heardThisScan_.clear();
     if (scanRequested_ && !isFinding_) scanRadio();
 }
 
@@ -254,12 +267,13 @@ void BluetoothTrackerManager::macDidWake() {
 void BluetoothTrackerManager::processAdvertisement(const Advertisement& advertisement) {
     const Uuid& id = advertisement.identifier;
     const Instant now = clock_.now();
+    const Uptime heardAt = clock_.uptime();
 
     if (!isFinding_) {
         const auto last = lastProcessedAdvertisement_.find(id);
-        if (last != lastProcessedAdvertisement_.end() && now - last->second < processingInterval) return;
+        if (last != lastProcessedAdvertisement_.end() && heardAt - last->second < processingInterval) return;
     }
-    lastProcessedAdvertisement_[id] = now;
+    lastProcessedAdvertisement_[id] = heardAt;
 
     auto listed = std::find_if(devices_.cbegin(), devices_.cend(), [&](const auto& d) { return d.id == id; });
     const bool wasMeshtastic = listed != devices_.cend() && listed->isMeshtastic;
@@ -291,17 +305,20 @@ void BluetoothTrackerManager::processAdvertisement(const Advertisement& advertis
                                    snapshot->band,
                                    now,
                                    snapshot->sampleCount};
+    liveHeardAt_[id] = heardAt;
     // Replaced in place, so the list keeps the order of first discovery.
     const auto position = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.id == id; });
     if (position != devices_.end()) {
         *position = device;
+        emit deviceChanged(int(position - devices_.begin()));
     } else {
         devices_.append(device);
+        emit deviceInserted(int(devices_.size() - 1));
     }
     emit devicesChanged();
 
     if (std::any_of(trackedDevices_.begin(), trackedDevices_.end(), [&](const auto& r) { return r.id == id; }))
-        updateTrackedDevice(device, now);
+        updateTrackedDevice(device, heardAt);
 
     if (trackedID_ == id) {
         setState("Live signal · " + QString::number(device.rssi) + " dBm");

@@ -1,14 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QObject>
-#include <QSettings>
-#include <QString>
-#include <QUuid>
-
-// moc (Qt 6.4) cannot parse the C++20 standard headers that the records pull
-// in, and needs nothing from them.
-#ifndef Q_MOC_RUN
 #include "Valdrun/bluetooth/DiscoveredTracker.h"
 #include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/platform/BluetoothCentral.h"
@@ -16,19 +7,25 @@
 #include "Valdrun/platform/LocationProvider.h"
 #include "Valdrun/platform/MessagesScriptRunner.h"
 #include "Valdrun/platform/Notifier.h"
+#include "Valdrun/platform/QtUuid.h"
 #include "Valdrun/platform/SoundPlayer.h"
 #include "Valdrun/platform/WakeMonitor.h"
 
+#include "core/BluetoothLossWatch.h"
 #include "core/BluetoothProximityEstimator.h"
+#include "core/FinderSoundPacer.h"
 #include "core/TrackedBluetoothDevice.h"
+
+#include <QList>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QUuid>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <vector>
-#endif
 
 namespace valdrun {
 
@@ -56,9 +53,19 @@ struct BluetoothTrackerServices {
 // the computer was when it heard them, and runs the warmer-or-colder finder
 // with its guidance sound.
 //
+// The rules (when a device counts as lost or back, when the finder's sound is
+// due) live in core: BluetoothLossWatch and FinderSoundPacer. This class wires
+// them to the central, the timers, the files and the published properties.
+//
 // Main thread only. Every assignment of a published property emits its change
 // signal, even when the value stays the same; `refreshed` asks views to redraw
 // without any property changing (ages shown, the finder's display).
+//
+// Rows: besides its whole-list signal, each list tells what happened to which
+// row (…Inserted, …Changed, …Removed with the row, or …Reset for anything
+// larger), each right after that one step, the list already in its new state,
+// and before the whole-list signal. A list model calls begin…/end… back to
+// back from them; their slots must not change the monitor.
 class BluetoothTrackerManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<valdrun::DiscoveredTracker> devices READ devices NOTIFY devicesChanged)
@@ -111,14 +118,23 @@ public:
 
     // The finder.
     void startFinding(const Uuid& id);
+    Q_INVOKABLE void startFinding(const QUuid& id) { startFinding(fromQUuid(id)); }
     Q_INVOKABLE void stopFinding();
 
-    // Tracking.
+    // Tracking. From QML by the device's identifier; tracking takes a device
+    // of the live list, an identifier not listed there changes nothing.
     void track(const DiscoveredTracker& device);
+    Q_INVOKABLE void track(const QUuid& id);
     void stopTracking(const Uuid& id);
+    Q_INVOKABLE void stopTracking(const QUuid& id) { stopTracking(fromQUuid(id)); }
     void renameTrackedDevice(const Uuid& id, const QString& name);
+    Q_INVOKABLE void renameTrackedDevice(const QUuid& id, const QString& name) {
+        renameTrackedDevice(fromQUuid(id), name);
+    }
     void setLossAlert(bool enabled, const Uuid& id);
+    Q_INVOKABLE void setLossAlert(bool enabled, const QUuid& id) { setLossAlert(enabled, fromQUuid(id)); }
     void setLossAlertDelay(double seconds, const Uuid& id);
+    Q_INVOKABLE void setLossAlertDelay(double seconds, const QUuid& id) { setLossAlertDelay(seconds, fromQUuid(id)); }
 
 signals:
     void devicesChanged();
@@ -134,12 +150,25 @@ signals:
     void iMessageStatusChanged();
     void refreshed();
 
+    // Rows of `devices` (see the class comment). Entries are never removed one
+    // by one: the list is only emptied, as a reset.
+    void deviceInserted(int row);
+    void deviceChanged(int row);
+    void deviceRemoved(int row);
+    void devicesReset();
+    // Rows of `trackedDevices`.
+    void trackedDeviceInserted(int row);
+    void trackedDeviceChanged(int row);
+    void trackedDeviceRemoved(int row);
+    void trackedDevicesReset();
+
 private:
     QUuid trackedQUuid() const;
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     void setErrorMessageText(const QString& message);
 
-    // Setters of the published state: each one notifies.
+    // Setters of the published state: each one notifies. The lists announce
+    // their rows first.
     void setDevices(QList<DiscoveredTracker> devices);
     void setState(const QString& state);
     void setIsScanning(bool scanning);
@@ -160,12 +189,12 @@ private:
     // Tracking and alerts.
     enum class SaveTrigger { user, discovery };
     void saveTrackedDevices(SaveTrigger trigger = SaveTrigger::user);
-    void updateTrackedDevice(const DiscoveredTracker& device, Instant now);
-    void checkLossAlerts(Instant now);
+    void updateTrackedDevice(const DiscoveredTracker& device, Uptime heardAt);
+    void checkLossAlerts();
     void sendRecoveryAlert(const core::TrackedBluetoothDevice& device);
-    void requestLocationIfNeeded(Instant now);
+    void requestLocationIfNeeded();
     void requestLocationAccessOrFix();
-    std::optional<LocationFix> freshLocation(Instant now) const;
+    std::optional<LocationFix> freshLocation() const;
     void locationAuthorizationChanged();
     void locationsUpdated(const std::vector<LocationFix>& fixes);
     void locationFailed(const LocationError& error);
@@ -178,7 +207,10 @@ private:
 
     // The finder.
     void startFinderTimer();
-    void playFinderSoundIfNeeded(Instant now);
+    void playFinderSoundIfNeeded();
+
+    // When the live entry of a device was last heard, on the uptime.
+    std::optional<Uptime> liveHeardAt(const Uuid& id) const;
 
     Clock& clock_;
     Notifier& notifier_;
@@ -203,21 +235,23 @@ private:
     QString iMessageRecipient_;
     QString iMessageStatus_ = "Not configured";
 
-    // Private state.
+    // Private state. Times on the uptime measure intervals; the wall clock
+    // only dates what is shown and stored.
     std::map<Uuid, core::BluetoothProximityEstimator> proximityEstimators_;
+    std::map<Uuid, Uptime> liveHeardAt_;  // per entry of `devices`
     std::unique_ptr<Timer> finderTimer_;
     std::unique_ptr<Timer> scanRefreshTimer_;
     bool isRadioScanning_ = false;
-    std::map<Uuid, Instant> lastProcessedAdvertisement_;
-    std::optional<Instant> lastFinderSound_;  // none: never
+    std::map<Uuid, Uptime> lastProcessedAdvertisement_;
+    core::FinderSoundPacer finderSound_;
     std::optional<LocationFix> currentLocation_;
-    std::optional<Instant> lastTrackedSave_;      // none: never
-    std::optional<Instant> lastFailedSave_;       // none: no failure since the last success
+    std::optional<Uptime> currentLocationTakenAt_;  // when `currentLocation_` was taken
+    std::optional<Uptime> lastTrackedSave_;      // none: never
+    std::optional<Uptime> lastFailedSave_;       // none: no failure since the last success
     bool saveFailureShown_ = false;
-    std::optional<Instant> lastLocationRequest_;  // none: never
-    std::optional<Instant> monitoringStartedAt_;
-    std::set<Uuid> heardThisScan_;
-    std::set<Uuid> lossAlertedIDs_;
+    std::optional<Uptime> lastLocationRequest_;  // none: never
+    // The scan window, the tracked devices heard in it and the losses reported.
+    core::BluetoothLossWatch lossWatch_;
     bool scanRequested_ = false;
 };
 

@@ -13,18 +13,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto finderTick = 250ms;
-constexpr auto silentAfter = 5s;  // no sound while the signal is lost
-
-// Least time between two sounds; none for a weak signal.
-std::optional<std::chrono::milliseconds> soundInterval(core::BluetoothProximityBand band) {
-    switch (band) {
-    case core::BluetoothProximityBand::veryClose: return 350ms;
-    case core::BluetoothProximityBand::nearby: return 700ms;
-    case core::BluetoothProximityBand::fartherAway: return 1200ms;
-    case core::BluetoothProximityBand::weak: break;
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -41,6 +29,7 @@ void BluetoothTrackerManager::startFinding(const Uuid& id) {
     if (listed != devices_.end()) {
         listed->sampleCount = 0;
         listed->trend = core::BluetoothProximityTrend::acquiring;
+        emit deviceChanged(int(listed - devices_.begin()));
         emit devicesChanged();
     }
     startFinderTimer();
@@ -66,21 +55,17 @@ void BluetoothTrackerManager::startFinderTimer() {
     finderTimer_->onTimeout = [this] {
         if (!isFinding_) return;
         emit refreshed();
-        playFinderSoundIfNeeded(clock_.now());
+        playFinderSoundIfNeeded();
     };
     finderTimer_->start(finderTick, true);
 }
 
-void BluetoothTrackerManager::playFinderSoundIfNeeded(Instant now) {
+void BluetoothTrackerManager::playFinderSoundIfNeeded() {
     if (!finderSoundEnabled_) return;
     const auto device = trackedDevice();
     if (!device) return;
-    if (now - device->lastSeen > silentAfter) return;
-    const auto interval = soundInterval(device->band);
-    if (!interval) return;
-    if (lastFinderSound_ && now - *lastFinderSound_ < *interval) return;
-    lastFinderSound_ = now;
-    sound_->play();
+    const auto heard = liveHeardAt(device->id);
+    if (heard && finderSound_.soundDue(device->band, *heard, clock_.uptime())) sound_->play();
 }
 
 }  // namespace valdrun

@@ -8,7 +8,7 @@
 #include "core/TextFolding.h"
 
 #include <algorithm>
-#include <cmath>
+#include <span>
 
 namespace valdrun {
 
@@ -19,7 +19,6 @@ namespace {
 constexpr auto discoverySaveInterval = 5s;
 constexpr auto locationRequestInterval = 300s;
 constexpr auto locationFreshness = 300s;
-constexpr auto armedIfHeardWithin = 5s;
 constexpr double minimumLossAlertDelay = 15;
 
 template <class List>
@@ -32,7 +31,7 @@ auto findRecord(List& list, const Uuid& id) {
 // MARK: The file
 
 void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
-    const Instant now = clock_.now();
+    const Uptime now = clock_.uptime();
     const auto failure = trackedFile_.save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
     if (!failure) {
         lastTrackedSave_ = now;
@@ -55,7 +54,7 @@ void BluetoothTrackerManager::track(const DiscoveredTracker& device) {
         setState("Already tracking " + device.name);
     } else {
         const Instant now = clock_.now();
-        const auto fix = freshLocation(now);
+        const auto fix = freshLocation();
         core::TrackedBluetoothDevice record;
         record.id = device.id;
         record.name = device.name.toStdString();
@@ -76,10 +75,16 @@ void BluetoothTrackerManager::track(const DiscoveredTracker& device) {
         std::stable_sort(devices.begin(), devices.end(),
                          [&](const auto& a, const auto& b) { return before(a.name, b.name); });
         setTrackedDevices(std::move(devices));
+        if (const auto heard = liveHeardAt(device.id)) lossWatch_.seen(device.id, *heard);
         saveTrackedDevices();
         setState("Tracking " + device.name);
     }
     requestLocationAccessOrFix();
+}
+
+void BluetoothTrackerManager::track(const QUuid& id) {
+    const auto device = findRecord(devices_, fromQUuid(id));
+    if (device != devices_.end()) track(DiscoveredTracker(*device));
 }
 
 void BluetoothTrackerManager::stopTracking(const Uuid& id) {
@@ -106,12 +111,10 @@ void BluetoothTrackerManager::setLossAlert(bool enabled, const Uuid& id) {
     record->lossAlertEnabled = enabled;
     setTrackedDevices(std::move(devices));
     if (!enabled) {
-        lossAlertedIDs_.erase(id);
+        lossWatch_.alertSwitchedOff(id);
     } else {
         notifier_.requestAuthorization();
-        const Instant now = clock_.now();
-        const auto live = findRecord(devices_, id);
-        if (live != devices_.end() && now - live->lastSeen <= armedIfHeardWithin) heardThisScan_.insert(id);
+        lossWatch_.alertSwitchedOn(id, liveHeardAt(id), clock_.uptime());
     }
     saveTrackedDevices();
 }
@@ -122,23 +125,21 @@ void BluetoothTrackerManager::setLossAlertDelay(double seconds, const Uuid& id) 
     if (record == devices.end()) return;
     // At least 15 seconds (also for a value that is not a number), and at most
     // the year that the records keep.
-    const double delay = std::isnan(seconds) ? minimumLossAlertDelay : std::max(seconds, minimumLossAlertDelay);
-    record->lossAlertDelay = std::min(delay, core::maximumLossAlertDelay);
+    record->lossAlertDelay = core::boundedLossAlertDelay(seconds, minimumLossAlertDelay);
     setTrackedDevices(std::move(devices));
-    lossAlertedIDs_.erase(id);
+    lossWatch_.delayChanged(id);
     saveTrackedDevices();
 }
 
 // MARK: Discovery of a tracked device
 
-void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& device, Instant now) {
-    heardThisScan_.insert(device.id);
-    requestLocationIfNeeded(now);
-    const bool wasAlerted = lossAlertedIDs_.erase(device.id) > 0;
-    const auto fix = freshLocation(now);
-
+void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& device, Uptime heardAt) {
     auto devices = trackedDevices_;
     const auto record = findRecord(devices, device.id);
+    const bool returned = lossWatch_.heard(device.id, heardAt, record->lossAlertEnabled);
+    requestLocationIfNeeded();
+    const auto fix = freshLocation();
+
     record->lastSeen = device.lastSeen;
     record->lastRSSI = device.rssi;
     if (fix) {
@@ -148,11 +149,11 @@ void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& devic
     const core::TrackedBluetoothDevice updated = *record;
     setTrackedDevices(std::move(devices));
 
-    if (wasAlerted && updated.lossAlertEnabled) sendRecoveryAlert(updated);
+    if (returned) sendRecoveryAlert(updated);
 
     // Saved at most every 5 seconds from here; after a failed save, the next
     // try waits as long, so a broken disk does not cost a write per advertisement.
-    const Instant current = clock_.now();
+    const Uptime current = clock_.uptime();
     const bool saveDue = !lastTrackedSave_ || current - *lastTrackedSave_ >= discoverySaveInterval;
     const bool retryDue = !lastFailedSave_ || current - *lastFailedSave_ >= discoverySaveInterval;
     if (saveDue && retryDue) saveTrackedDevices(SaveTrigger::discovery);
@@ -160,15 +161,14 @@ void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& devic
 
 // MARK: Alerts
 
-void BluetoothTrackerManager::checkLossAlerts(Instant now) {
-    if (!isScanning_ || central_->state() != CentralState::poweredOn || !monitoringStartedAt_) return;
+void BluetoothTrackerManager::checkLossAlerts() {
+    if (!isScanning_ || central_->state() != CentralState::poweredOn) return;
     // A copy: sending an alert may change the list.
     const auto records = trackedDevices_;
-    for (const auto& record : records) {
-        if (!record.lossAlertEnabled || !heardThisScan_.contains(record.id) || lossAlertedIDs_.contains(record.id))
-            continue;
-        if (std::chrono::duration<double>(now - record.lastSeen).count() < record.lossAlertDelay) continue;
-        lossAlertedIDs_.insert(record.id);
+    const auto due = lossWatch_.dueLossAlerts(std::span(records.constData(), size_t(records.size())), clock_.uptime());
+    const Instant now = clock_.now();
+    for (const auto& id : due) {
+        const auto& record = *findRecord(records, id);
         notifier_.post(lossNotification(QString::fromStdString(record.name), record.id, record.lossAlertDelay, now));
         sendIMessageLossAlert(record);
     }
@@ -181,18 +181,15 @@ void BluetoothTrackerManager::sendRecoveryAlert(const core::TrackedBluetoothDevi
 
 // MARK: Location
 
-std::optional<LocationFix> BluetoothTrackerManager::freshLocation(Instant now) const {
-    if (!currentLocation_) return std::nullopt;
-    const auto age = now > currentLocation_->timestamp ? now - currentLocation_->timestamp
-                                                        : currentLocation_->timestamp - now;
-    if (age >= locationFreshness) return std::nullopt;
+std::optional<LocationFix> BluetoothTrackerManager::freshLocation() const {
+    if (!currentLocation_ || clock_.uptime() - *currentLocationTakenAt_ >= locationFreshness) return std::nullopt;
     return currentLocation_;
 }
 
 void BluetoothTrackerManager::requestLocationAccessOrFix() {
     switch (location_->authorization()) {
     case LocationAuthorization::authorizedAlways:
-        requestLocationIfNeeded(clock_.now());
+        requestLocationIfNeeded();
         break;
     case LocationAuthorization::notDetermined:
         location_->requestWhenInUseAuthorization();
@@ -202,20 +199,28 @@ void BluetoothTrackerManager::requestLocationAccessOrFix() {
     }
 }
 
-void BluetoothTrackerManager::requestLocationIfNeeded(Instant now) {
+void BluetoothTrackerManager::requestLocationIfNeeded() {
     if (location_->authorization() != LocationAuthorization::authorizedAlways) return;
+    const Uptime now = clock_.uptime();
     if (lastLocationRequest_ && now - *lastLocationRequest_ < locationRequestInterval) return;
     lastLocationRequest_ = now;
     location_->requestLocation();
 }
 
 void BluetoothTrackerManager::locationAuthorizationChanged() {
-    if (location_->authorization() == LocationAuthorization::authorizedAlways) requestLocationIfNeeded(clock_.now());
+    if (location_->authorization() == LocationAuthorization::authorizedAlways) requestLocationIfNeeded();
 }
 
 void BluetoothTrackerManager::locationsUpdated(const std::vector<LocationFix>& fixes) {
     if (fixes.empty()) return;
-    if (fixes.back().horizontalAccuracy >= 0) currentLocation_ = fixes.back();
+    const LocationFix& fix = fixes.back();
+    if (fix.horizontalAccuracy < 0) return;
+    // The fix is dated on the wall clock; its age is taken once, on arrival,
+    // and counted on from there on the uptime.
+    const Instant now = clock_.now();
+    const auto age = now > fix.timestamp ? now - fix.timestamp : fix.timestamp - now;
+    currentLocation_ = fix;
+    currentLocationTakenAt_ = clock_.uptime() - std::chrono::duration_cast<Uptime::duration>(age);
 }
 
 void BluetoothTrackerManager::locationFailed(const LocationError& error) {

@@ -1,14 +1,45 @@
 #pragma once
 
-#include "Valdrun/platform/RecordArrayFile.h"
-
 #include "core/TrackedBluetoothDevice.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace valdrun {
 
+namespace core {
+template <class Record>
+class RecordArrayFile;
+}
+
 // The file tracked-bluetooth-devices.json: the tracked records in their stored
-// order. A damaged file is kept as "tracked-bluetooth-devices.json.unreadable-
-// <time>" and never overwritten (see RecordArrayFile).
-using TrackedDevicesFile = RecordArrayFile<core::TrackedBluetoothDevice>;
+// order, one compact JSON array. A damaged file is kept as
+// "tracked-bluetooth-devices.json.unreadable-<time>" and never overwritten
+// (see core::RecordArrayFile).
+class TrackedDevicesFile {
+public:
+    explicit TrackedDevicesFile(std::filesystem::path path);
+    ~TrackedDevicesFile();
+    TrackedDevicesFile(TrackedDevicesFile&&) noexcept;
+    TrackedDevicesFile& operator=(TrackedDevicesFile&&) noexcept;
+
+    const std::filesystem::path& path() const;
+
+    // The stored records in their stored order; empty when there are none or
+    // the file was unusable.
+    std::vector<core::TrackedBluetoothDevice> load();
+    // Absent on success, else the reason for people.
+    std::optional<QString> save(const std::vector<core::TrackedBluetoothDevice>& devices);
+
+    // Where a damaged file was moved, if it was.
+    const std::optional<std::filesystem::path>& movedAside() const;
+
+private:
+    std::unique_ptr<core::RecordArrayFile<core::TrackedBluetoothDevice>> file_;
+};
 
 }  // namespace valdrun

@@ -3,6 +3,7 @@
 #include "Valdrun/localnetwork/LocalNetworkAlerts.h"
 
 #include "core/LossAlertDelay.h"
+#include "core/RowByRowUpdate.h"
 #include "core/TextFolding.h"
 
 #include <algorithm>
@@ -22,6 +23,15 @@ constexpr auto monitorInterval = 5s;
 // there is a missing Avahi daemon.
 const QString daemonNotRunningHint =
     "The Avahi daemon (avahi-daemon) must be running for Valdrun to browse the Local Network.";
+
+// Avahi names a failure in a short phrase ("Timeout reached"); the user gets
+// a sentence around it.
+QString browsingFailedMessage(const std::optional<BonjourError>& error) {
+    if (!error || error->description.isEmpty()) return "Browsing the Local Network failed.";
+    QString reason = error->description;
+    if (!reason.endsWith(u'.')) reason += u'.';
+    return "Browsing the Local Network failed: " + reason;
+}
 
 QString serviceKey(const BonjourService& service) {
     return service.name + u'|' + service.type + u'|' + service.domain + u'|' + service.interfaceName;
@@ -60,9 +70,14 @@ void LocalNetworkBrowser::start() {
     serviceOwners_.clear();
     heardThisSession_.clear();
     offlineSince_.clear();
+    emit monitoringChanged();
 
     monitorTimer_ = clock_.makeTimer();
-    monitorTimer_->onTimeout = [this] { checkLossAlerts(clock_.now()); };
+    monitorTimer_->onTimeout = [this] {
+        // A copy: the announcement below may lead to changes of the list.
+        const auto devices = devices_;
+        if (checkLossAlerts(devices, clock_.uptime())) emit monitoringChanged();
+    };
     monitorTimer_->start(monitorInterval, true);
 
     for (const auto& type : serviceTypes()) {
@@ -84,8 +99,10 @@ void LocalNetworkBrowser::stop() {
     heardThisSession_.clear();
     monitorTimer_.reset();
     setScanning(false);
-    for (auto& device : devices_) device.isOnline = false;
-    emit devicesChanged();
+    auto devices = devices_;
+    for (auto& device : devices) device.isOnline = false;
+    setDevices(std::move(devices));
+    emit monitoringChanged();
     setState(devices_.empty() ? "Local Network is ready" : "Scan stopped");
 }
 
@@ -98,16 +115,17 @@ void LocalNetworkBrowser::handle(const BonjourBrowserState& browserState, const 
         // browser whose callback holds `serviceType`.
         const QString type = serviceType;
         setState("Local Network scan failed");
-        setError(browserState.error ? browserState.error->description : QString("Bonjour browsing failed."));
+        setError(browsingFailedMessage(browserState.error));
         if (!isScanning_) return;
         // A failed browser reports nothing more, so its last results would keep
         // their devices online for ever: they no longer count. The list keeps
         // its order until the next report.
-        const Instant now = clock_.now();
         liveServiceKeysByType_.erase(type);
-        recomputeOnline();
-        updateMonitoring(now);
-        emit devicesChanged();
+        auto devices = devices_;
+        markOnline(devices);
+        const bool departed = updateMonitoring(devices, clock_.uptime());
+        setDevices(std::move(devices));
+        if (departed) emit monitoringChanged();
         saveDevices(SaveTrigger::report);
         break;
     }
@@ -127,6 +145,7 @@ void LocalNetworkBrowser::handle(const BonjourBrowserState& browserState, const 
 void LocalNetworkBrowser::receive(const QList<BonjourService>& results, const QString& serviceType) {
     if (!isScanning_) return;  // a report that was under way when the scan stopped
     const Instant now = clock_.now();
+    auto devices = devices_;
 
     std::set<QString> keys;
     for (const auto& service : results) {
@@ -135,9 +154,9 @@ void LocalNetworkBrowser::receive(const QList<BonjourService>& results, const QS
         keys.insert(key);
         serviceOwners_[key] = id;
 
-        auto* device = find(id);
+        auto* device = find(devices, id);
         if (!device) {
-            devices_.push_back(LocalNetworkDevice{.id = id,
+            devices.push_back(LocalNetworkDevice{.id = id,
                                                   .name = service.name.toStdString(),
                                                   .domain = service.domain.toStdString(),
                                                   .serviceTypes = {},
@@ -147,7 +166,7 @@ void LocalNetworkBrowser::receive(const QList<BonjourService>& results, const QS
                                                   .isTracked = false,
                                                   .lossAlertEnabled = false,
                                                   .lossAlertDelay = newDeviceLossAlertDelay});
-            device = &devices_.back();
+            device = &devices.back();
         }
         std::optional<std::string> interfaceName;
         if (!service.interfaceName.isEmpty()) interfaceName = service.interfaceName.toStdString();
@@ -155,17 +174,18 @@ void LocalNetworkBrowser::receive(const QList<BonjourService>& results, const QS
     }
     liveServiceKeysByType_[serviceType] = std::move(keys);
 
-    recomputeOnline();
-    updateMonitoring(now);
-    sortDevices();
-    emit devicesChanged();
+    markOnline(devices);
+    const bool departed = updateMonitoring(devices, clock_.uptime());
+    sortDevices(devices);
+    setDevices(std::move(devices));
+    if (departed) emit monitoringChanged();
 
     const auto online = std::count_if(devices_.begin(), devices_.end(), [](const auto& d) { return d.isOnline; });
     setState(online == 0 ? QString("Listening for Bonjour services…") : QString::number(online) + " devices available");
     saveDevices(SaveTrigger::report);
 }
 
-void LocalNetworkBrowser::recomputeOnline() {
+void LocalNetworkBrowser::markOnline(std::vector<LocalNetworkDevice>& devices) const {
     std::set<std::string> onlineIDs;
     for (const auto& [type, keys] : liveServiceKeysByType_) {
         for (const auto& key : keys) {
@@ -174,19 +194,19 @@ void LocalNetworkBrowser::recomputeOnline() {
             }
         }
     }
-    for (auto& device : devices_) device.isOnline = onlineIDs.contains(device.id);
+    for (auto& device : devices) device.isOnline = onlineIDs.contains(device.id);
 }
 
-void LocalNetworkBrowser::sortDevices() {
+void LocalNetworkBrowser::sortDevices(std::vector<LocalNetworkDevice>& devices) {
     const core::text::LocalizedStandardComparator nameOrder;
-    std::stable_sort(devices_.begin(), devices_.end(), [&](const LocalNetworkDevice& a, const LocalNetworkDevice& b) {
+    std::stable_sort(devices.begin(), devices.end(), [&](const LocalNetworkDevice& a, const LocalNetworkDevice& b) {
         if (a.isOnline != b.isOnline) return a.isOnline;
         return nameOrder(a.name, b.name);
     });
 }
 
-void LocalNetworkBrowser::updateMonitoring(Instant now) {
-    for (const auto& device : devices_) {
+bool LocalNetworkBrowser::updateMonitoring(const std::vector<LocalNetworkDevice>& devices, Uptime now) {
+    for (const auto& device : devices) {
         if (!isArmed(device)) continue;
         if (device.isOnline) {
             heardThisSession_.insert(device.id);
@@ -196,12 +216,13 @@ void LocalNetworkBrowser::updateMonitoring(Instant now) {
             offlineSince_[device.id] = now;
         }
     }
-    checkLossAlerts(now);
+    return checkLossAlerts(devices, now);
 }
 
-void LocalNetworkBrowser::checkLossAlerts(Instant now) {
-    if (!isScanning_) return;
-    for (const auto& device : devices_) {
+bool LocalNetworkBrowser::checkLossAlerts(const std::vector<LocalNetworkDevice>& devices, Uptime now) {
+    if (!isScanning_) return false;
+    bool departed = false;
+    for (const auto& device : devices) {
         if (!isArmed(device) || device.isOnline || !heardThisSession_.contains(device.id) ||
             lossAlertedIDs_.contains(device.id)) {
             continue;
@@ -213,43 +234,49 @@ void LocalNetworkBrowser::checkLossAlerts(Instant now) {
         if (!(absent >= device.lossAlertDelay)) continue;
         lossAlertedIDs_.insert(device.id);
         notifier_.post(departureNotification(device));
-        emit monitoringChanged();
+        departed = true;
     }
+    return departed;
 }
 
 void LocalNetworkBrowser::track(const QString& id) {
-    auto* device = find(id.toStdString());
+    auto devices = devices_;
+    auto* device = find(devices, id.toStdString());
     if (!device) return;
     device->isTracked = true;
     if (device->isOnline) heardThisSession_.insert(device->id);
-    emit devicesChanged();
+    setDevices(std::move(devices));
     saveDevices();
 }
 
 void LocalNetworkBrowser::stopTracking(const QString& id) {
-    auto* device = find(id.toStdString());
+    auto devices = devices_;
+    auto* device = find(devices, id.toStdString());
     if (!device) return;
     device->isTracked = false;
     device->lossAlertEnabled = false;
     offlineSince_.erase(device->id);
     heardThisSession_.erase(device->id);
     lossAlertedIDs_.erase(device->id);
-    emit devicesChanged();
+    setDevices(std::move(devices));
+    emit monitoringChanged();
     saveDevices();
 }
 
 void LocalNetworkBrowser::forget(const QString& id) {
     const auto key = id.toStdString();
-    std::erase_if(devices_, [&](const LocalNetworkDevice& device) { return device.id == key; });
+    auto devices = devices_;
+    std::erase_if(devices, [&](const LocalNetworkDevice& device) { return device.id == key; });
     offlineSince_.erase(key);
     heardThisSession_.erase(key);
     lossAlertedIDs_.erase(key);
-    emit devicesChanged();
+    setDevices(std::move(devices));
     saveDevices();
 }
 
 void LocalNetworkBrowser::setLossAlert(bool enabled, const QString& id) {
-    auto* device = find(id.toStdString());
+    auto devices = devices_;
+    auto* device = find(devices, id.toStdString());
     if (!device) return;
     device->lossAlertEnabled = enabled;
     if (!enabled) {
@@ -260,23 +287,32 @@ void LocalNetworkBrowser::setLossAlert(bool enabled, const QString& id) {
         if (device->isOnline) heardThisSession_.insert(device->id);
         notifier_.requestAuthorization();
     }
-    emit devicesChanged();
+    setDevices(std::move(devices));
+    emit monitoringChanged();
     saveDevices();
 }
 
 void LocalNetworkBrowser::setLossAlertDelay(double seconds, const QString& id) {
-    auto* device = find(id.toStdString());
+    auto devices = devices_;
+    auto* device = find(devices, id.toStdString());
     if (!device) return;
-    // Delays are saved and shown as whole numbers: keep them finite and sane.
-    device->lossAlertDelay = core::limitedLossAlertDelay(seconds);
+    // The bounds the devices file reads back, so a restart keeps the delay.
+    device->lossAlertDelay = core::boundedLossAlertDelay(seconds, LocalNetworkDevice::minimumLossAlertDelay);
     if (device->isOnline) {
         offlineSince_.erase(device->id);
     } else {
-        offlineSince_[device->id] = clock_.now();
+        offlineSince_[device->id] = clock_.uptime();
     }
     lossAlertedIDs_.erase(device->id);
-    emit devicesChanged();
+    setDevices(std::move(devices));
+    emit monitoringChanged();
     saveDevices();
+}
+
+QString LocalNetworkBrowser::monitoringStatus(const QString& id) const {
+    const auto key = id.toStdString();
+    const auto device = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.id == key; });
+    return device == devices_.end() ? QString() : monitoringStatus(*device);
 }
 
 QString LocalNetworkBrowser::monitoringStatus(const LocalNetworkDevice& device) const {
@@ -298,9 +334,17 @@ void LocalNetworkBrowser::saveDevices(SaveTrigger trigger) {
     }
 }
 
-LocalNetworkDevice* LocalNetworkBrowser::find(const std::string& id) {
-    const auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& device) { return device.id == id; });
-    return it == devices_.end() ? nullptr : &*it;
+LocalNetworkDevice* LocalNetworkBrowser::find(std::vector<LocalNetworkDevice>& devices, const std::string& id) {
+    const auto it = std::find_if(devices.begin(), devices.end(), [&](const auto& device) { return device.id == id; });
+    return it == devices.end() ? nullptr : &*it;
+}
+
+void LocalNetworkBrowser::setDevices(std::vector<LocalNetworkDevice> devices) {
+    core::updateAndAnnounceRows(*this,
+                                {&LocalNetworkBrowser::deviceInserted, &LocalNetworkBrowser::deviceChanged,
+                                 &LocalNetworkBrowser::deviceRemoved, &LocalNetworkBrowser::devicesReset},
+                                devices_, std::move(devices), [](const LocalNetworkDevice& device) { return device.id; });
+    emit devicesChanged();
 }
 
 void LocalNetworkBrowser::setState(const QString& state) {

@@ -28,6 +28,13 @@ namespace valdrun {
 // Lives on the main thread; browser reports and timer ticks arrive there too.
 // Every assignment of a published property emits its change signal, also when
 // the value stays the same.
+//
+// Rows: besides `devicesChanged`, the list tells what happened to which row
+// (deviceInserted, deviceChanged, deviceRemoved with the row, or devicesReset
+// for anything larger, such as a new order), each right after that one step,
+// the list already in its new state, and before `devicesChanged`. A list
+// model calls begin…/end… back to back from them; their slots must not change
+// the browser.
 class LocalNetworkBrowser final : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::vector<valdrun::core::LocalNetworkDevice> devices READ devices NOTIFY devicesChanged)
@@ -61,37 +68,49 @@ public:
     Q_INVOKABLE void stopTracking(const QString& id);
     Q_INVOKABLE void forget(const QString& id);
     Q_INVOKABLE void setLossAlert(bool enabled, const QString& id);
-    // Stored as given up to a year (longer, or not a finite number: a year),
-    // and the device's absence is counted anew from now.
+    // Held between a minute (also for a value that is not a number) and a
+    // year, the bounds the devices file keeps; the device's absence is counted
+    // anew from now.
     Q_INVOKABLE void setLossAlertDelay(double seconds, const QString& id);
 
     // "Online · alarm armed", "Offline · alert sent", "Waiting to see this
     // device online" or "Offline · waiting for grace period".
     QString monitoringStatus(const core::LocalNetworkDevice& device) const;
+    // The same for the listed device with this id; empty for an unknown id.
+    Q_INVOKABLE QString monitoringStatus(const QString& id) const;
 
 signals:
     void devicesChanged();
     void stateChanged();
     void isScanningChanged();
     void errorMessageChanged();
-    // The monitoring texts may have changed although no property did.
+    // The monitoring texts may have changed although no row did.
     void monitoringChanged();
+
+    // Rows of `devices` (see the class comment).
+    void deviceInserted(int row);
+    void deviceChanged(int row);
+    void deviceRemoved(int row);
+    void devicesReset();
 
 private:
     void handle(const BonjourBrowserState& browserState, const QString& serviceType);
     void receive(const QList<BonjourService>& results, const QString& serviceType);
     // Marks online exactly the devices that own a live service key.
-    void recomputeOnline();
-    void sortDevices();
-    void updateMonitoring(Instant now);
-    void checkLossAlerts(Instant now);
+    void markOnline(std::vector<core::LocalNetworkDevice>& devices) const;
+    static void sortDevices(std::vector<core::LocalNetworkDevice>& devices);
+    // Both work on the list about to be published; true when a departure
+    // alert went out (the caller announces it once the list is in place).
+    bool updateMonitoring(const std::vector<core::LocalNetworkDevice>& devices, Uptime now);
+    bool checkLossAlerts(const std::vector<core::LocalNetworkDevice>& devices, Uptime now);
     // Saves after a browser report show a failure once until a save succeeds;
     // saves after the user's own changes report every failure.
     enum class SaveTrigger { user, report };
     void saveDevices(SaveTrigger trigger = SaveTrigger::user);
 
-    core::LocalNetworkDevice* find(const std::string& id);
+    static core::LocalNetworkDevice* find(std::vector<core::LocalNetworkDevice>& devices, const std::string& id);
     static bool isArmed(const core::LocalNetworkDevice& device) { return device.isTracked && device.lossAlertEnabled; }
+    void setDevices(std::vector<core::LocalNetworkDevice> devices);
     void setState(const QString& state);
     void setScanning(bool scanning);
     void setError(std::optional<QString> message);
@@ -112,7 +131,7 @@ private:
     std::map<QString, std::set<QString>> liveServiceKeysByType_;
     std::map<QString, std::string> serviceOwners_;  // service key → device id
     std::set<std::string> heardThisSession_;
-    std::map<std::string, Instant> offlineSince_;
+    std::map<std::string, Uptime> offlineSince_;  // absences are measured on the uptime
     std::unique_ptr<Timer> monitorTimer_;
 
     // Departure alerts sent and not yet followed by a return; kept across scans.

@@ -2,21 +2,44 @@
 
 #include "Valdrun/platform/DataFolder.h"
 
+#include "core/RecordArrayFile.h"
+
+#include <utility>
+
 namespace valdrun {
+
+LocalNetworkDevicesFile::LocalNetworkDevicesFile(std::filesystem::path path)
+    : file_(std::make_unique<core::RecordArrayFile<core::LocalNetworkDevice>>(std::move(path),
+                                                                               core::JsonLayout::compact)) {}
+
+LocalNetworkDevicesFile::~LocalNetworkDevicesFile() = default;
+LocalNetworkDevicesFile::LocalNetworkDevicesFile(LocalNetworkDevicesFile&&) noexcept = default;
+LocalNetworkDevicesFile& LocalNetworkDevicesFile::operator=(LocalNetworkDevicesFile&&) noexcept = default;
 
 std::filesystem::path LocalNetworkDevicesFile::defaultLocation() {
     return dataFolder() / "local-network-devices.json";
 }
 
+const std::filesystem::path& LocalNetworkDevicesFile::path() const { return file_->path(); }
+
 std::vector<core::LocalNetworkDevice> LocalNetworkDevicesFile::load() {
-    auto devices = file_.load();
+    auto devices = file_->load();
     for (auto& device : devices) device.isOnline = false;
     return devices;
 }
 
 std::optional<QString> LocalNetworkDevicesFile::save(std::vector<core::LocalNetworkDevice> devices) {
     for (auto& device : devices) device.isOnline = false;
-    return file_.save(devices);
+    try {
+        file_->replace(devices);
+    } catch (const core::StoreError& error) {
+        return QString::fromStdString(error.what());
+    }
+    return std::nullopt;
+}
+
+const std::optional<std::filesystem::path>& LocalNetworkDevicesFile::movedAside() const {
+    return file_->movedAside();
 }
 
 }  // namespace valdrun

@@ -1,29 +1,37 @@
 #pragma once
 
-#include "Valdrun/platform/RecordArrayFile.h"
-
 #include "core/LocalNetworkDevice.h"
 
 #include <QString>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace valdrun {
 
+namespace core {
+template <class Record>
+class RecordArrayFile;
+}
+
 // The file local-network-devices.json: every known local-network device, each
-// record marked not online (availability is found anew by every scan). A
-// damaged file is kept as "local-network-devices.json.unreadable-<time>" and
-// never overwritten (see RecordArrayFile).
+// record marked not online (availability is found anew by every scan), one
+// compact JSON array. A damaged file is kept as
+// "local-network-devices.json.unreadable-<time>" and never overwritten (see
+// core::RecordArrayFile).
 class LocalNetworkDevicesFile {
 public:
-    explicit LocalNetworkDevicesFile(std::filesystem::path path) : file_(std::move(path)) {}
+    explicit LocalNetworkDevicesFile(std::filesystem::path path);
+    ~LocalNetworkDevicesFile();
+    LocalNetworkDevicesFile(LocalNetworkDevicesFile&&) noexcept;
+    LocalNetworkDevicesFile& operator=(LocalNetworkDevicesFile&&) noexcept;
 
     // "<XDG data home>/Valdrun/local-network-devices.json".
     static std::filesystem::path defaultLocation();
 
-    const std::filesystem::path& path() const { return file_.path(); }
+    const std::filesystem::path& path() const;
 
     // The stored records in their stored order, all not online; empty when
     // there are none or the file was unusable.
@@ -31,11 +39,11 @@ public:
     // Absent on success, else the reason for people.
     std::optional<QString> save(std::vector<core::LocalNetworkDevice> devices);
 
-    // Where an unusable file was moved, if it was.
-    const std::optional<std::filesystem::path>& movedAside() const { return file_.movedAside(); }
+    // Where a damaged file was moved, if it was.
+    const std::optional<std::filesystem::path>& movedAside() const;
 
 private:
-    RecordArrayFile<core::LocalNetworkDevice> file_;
+    std::unique_ptr<core::RecordArrayFile<core::LocalNetworkDevice>> file_;
 };
 
 }  // namespace valdrun

@@ -26,7 +26,7 @@ struct BonjourError {
     };
     Kind kind = Kind::other;
     int code = 0;          // the platform's error code
-    QString description;   // a sentence for people
+    QString description;   // the platform's phrase for it, "Timeout reached"
 
     friend bool operator==(const BonjourError&, const BonjourError&) = default;
 };

@@ -14,7 +14,15 @@ const QString interface = "org.freedesktop.Notifications";
 
 }  // namespace
 
-DBusNotifier::DBusNotifier(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
+DBusNotifier::DBusNotifier(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+    bus_.connect(service, path, interface, "NotificationClosed", this, SLOT(notificationClosed(uint, uint)));
+}
+
+void DBusNotifier::notificationClosed(uint serverId, uint /*reason*/) {
+    // The id may be given to another notification later: a closed one is
+    // never replaced, its identifier starts afresh.
+    serverIds_.removeIf([serverId](const auto& entry) { return entry.value() == serverId; });
+}
 
 void DBusNotifier::post(const Notification& notification) {
     if (bodyMarkup_) {

@@ -14,7 +14,8 @@ namespace valdrun {
 
 // Notifications through the desktop's org.freedesktop.Notifications service.
 // Calls are asynchronous; of their outcome only the server's id is kept, so
-// that a notification replaces the one shown earlier with its identifier.
+// that a notification replaces the one shown earlier with its identifier, and
+// only until the server reports that notification closed.
 // Each asks for its own sound, or the desktop's sound for a new message, and
 // a critical one says so in the urgency hint. Texts are plain: where
 // the server reads markup in bodies, the body is escaped first, so a device's
@@ -27,6 +28,12 @@ public:
     // The desktop asks for no permission: nothing to do.
     void requestAuthorization() override {}
     void post(const Notification& notification) override;
+
+    // Notifications the server still shows, as far as this notifier knows.
+    qsizetype shownCount() const { return serverIds_.size(); }
+
+private slots:
+    void notificationClosed(uint serverId, uint reason);
 
 private:
     void askCapabilities();

@@ -3,8 +3,13 @@
 #include "Valdrun/platform/QtUuid.h"
 
 #include <QBluetoothUuid>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QLoggingCategory>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcCentral, "app.bluetooth.central", QtWarningMsg)
 
@@ -12,8 +17,15 @@ namespace valdrun {
 
 namespace {
 
+const QString bluezService = "org.bluez";
+const QString objectManager = "org.freedesktop.DBus.ObjectManager";
+const QString adapterInterface = "org.bluez.Adapter1";
+
 // Namespace of the name-based identifiers derived from Bluetooth addresses.
 const QUuid addressNamespace{"82aef344-727f-4cc9-90ea-31a60506d56d"};
+
+// How long a failed scan waits before it looks whether its adapter is back.
+constexpr auto recheckAfterFailure = std::chrono::seconds(2);
 
 // BlueZ gives an unnamed device its address with dashes as alias; that is no name.
 std::optional<QString> peripheralName(const QBluetoothDeviceInfo& info) {
@@ -25,40 +37,45 @@ std::optional<QString> peripheralName(const QBluetoothDeviceInfo& info) {
     return name;
 }
 
+// The adapter's address from an object's interfaces and their properties
+// (a{sa{sv}}); empty when the object is no adapter.
+QString adapterAddress(const QDBusArgument& interfaces) {
+    QString address;
+    interfaces.beginMap();
+    while (!interfaces.atEnd()) {
+        QString interface;
+        QVariantMap properties;
+        interfaces.beginMapEntry();
+        interfaces >> interface >> properties;
+        interfaces.endMapEntry();
+        if (interface == adapterInterface) address = properties.value("Address").toString();
+    }
+    interfaces.endMap();
+    return address;
+}
+
 }  // namespace
 
-QtBluetoothCentral::QtBluetoothCentral(QObject* parent) : QObject(parent) {
-    attach(std::make_unique<QBluetoothLocalDevice>());
-    reattachTimer_.setInterval(2000);
-    connect(&reattachTimer_, &QTimer::timeout, this, &QtBluetoothCentral::reattach);
-    // The first state is reported from the event loop, after the owner has
-    // installed its callbacks.
-    QTimer::singleShot(0, this, &QtBluetoothCentral::updateState);
-}
-
-void QtBluetoothCentral::attach(std::unique_ptr<QBluetoothLocalDevice> localDevice) {
-    agent_.reset();
-    localDevice_ = std::move(localDevice);
-    connect(localDevice_.get(), &QBluetoothLocalDevice::hostModeStateChanged, this, [this] {
-        accessRefused_ = false;
-        updateState();
-    });
-    if (!localDevice_->isValid()) return;
-    agent_ = std::make_unique<QBluetoothDeviceDiscoveryAgent>(localDevice_->address());
-    agent_->setLowEnergyDiscoveryTimeout(0);  // scan until told to stop
-    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-            &QtBluetoothCentral::handleDiscovered);
-    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this, &QtBluetoothCentral::handleUpdated);
-    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this, &QtBluetoothCentral::handleAgentError);
-}
-
-void QtBluetoothCentral::reattach() {
-    auto localDevice = std::make_unique<QBluetoothLocalDevice>();
-    if (!localDevice->isValid()) return;  // still gone: try again later
-    reattachTimer_.stop();
-    resetting_ = false;
-    attach(std::move(localDevice));
-    updateState();
+QtBluetoothCentral::QtBluetoothCentral(QDBusConnection bus, QObject* parent)
+    : QObject(parent),
+      bus_(std::move(bus)),
+      bluezWatcher_(bluezService, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+    bus_.connect(bluezService, "/", objectManager, "InterfacesAdded", this, SLOT(interfacesAdded(QDBusMessage)));
+    bus_.connect(bluezService, "/", objectManager, "InterfacesRemoved", this, SLOT(interfacesRemoved(QDBusMessage)));
+    // bluetoothd started or stopped: what it had is gone, what it has is new.
+    connect(&bluezWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                adapters_.clear();
+                if (!adapterPath_.isEmpty()) detach();
+                updateState();
+                if (!newOwner.isEmpty()) listAdapters();
+            });
+    recheckTimer_.setSingleShot(true);
+    recheckTimer_.setInterval(recheckAfterFailure);
+    connect(&recheckTimer_, &QTimer::timeout, this, &QtBluetoothCentral::listAdapters);
+    // The first state is reported from the event loop (once the adapters are
+    // known), after the owner has installed its callbacks.
+    listAdapters();
 }
 
 QtBluetoothCentral::~QtBluetoothCentral() {
@@ -68,6 +85,124 @@ QtBluetoothCentral::~QtBluetoothCentral() {
 Uuid QtBluetoothCentral::identifierForAddress(const QBluetoothAddress& address) {
     return fromQUuid(QUuid::createUuidV5(addressNamespace, address.toString().toUpper()));
 }
+
+// MARK: Adapters
+
+void QtBluetoothCentral::listAdapters() {
+    if (listing_) return;
+    listing_ = true;
+    const auto call = bus_.asyncCall(QDBusMessage::createMethodCall(bluezService, "/", objectManager, "GetManagedObjects"));
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        listing_ = false;
+        const QDBusMessage reply = finished->reply();
+        // Without bluetoothd there are no adapters; its start is watched.
+        QMap<QString, QString> adapters;
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            const auto objects = reply.arguments().value(0).value<QDBusArgument>();
+            objects.beginMap();
+            while (!objects.atEnd()) {
+                QDBusObjectPath path;
+                objects.beginMapEntry();
+                objects >> path;
+                const QString address = adapterAddress(objects);
+                objects.endMapEntry();
+                if (!address.isEmpty()) adapters.insert(path.path(), address);
+            }
+            objects.endMap();
+        }
+        adapters_ = adapters;
+        if (!adapterPath_.isEmpty() && !adapters_.contains(adapterPath_)) detach();
+        useAnAdapter();
+        updateState();
+    });
+}
+
+void QtBluetoothCentral::interfacesAdded(const QDBusMessage& message) {
+    const QString path = message.arguments().value(0).value<QDBusObjectPath>().path();
+    const QString address = adapterAddress(message.arguments().value(1).value<QDBusArgument>());
+    if (address.isEmpty()) return;
+    qCDebug(lcCentral) << "adapter added" << path;
+    adapters_.insert(path, address);
+    if (adapterPath_.isEmpty()) {
+        useAnAdapter();
+        updateState();
+    }
+}
+
+void QtBluetoothCentral::interfacesRemoved(const QDBusMessage& message) {
+    const QString path = message.arguments().value(0).value<QDBusObjectPath>().path();
+    if (!message.arguments().value(1).toStringList().contains(adapterInterface)) return;
+    qCDebug(lcCentral) << "adapter removed" << path;
+    adapters_.remove(path);
+    if (path != adapterPath_) return;
+    detach();
+    useAnAdapter();
+    updateState();
+}
+
+void QtBluetoothCentral::useAnAdapter() {
+    if (!adapterPath_.isEmpty()) return;
+    for (auto adapter = adapters_.cbegin(); adapter != adapters_.cend(); ++adapter) {
+        attach(adapter.key());
+        if (!adapterPath_.isEmpty()) return;
+    }
+}
+
+void QtBluetoothCentral::attach(const QString& path) {
+    auto localDevice = std::make_unique<QBluetoothLocalDevice>(QBluetoothAddress(adapters_.value(path)));
+    if (!localDevice->isValid()) return;  // gone again already
+    recheckTimer_.stop();
+    adapterPath_ = path;
+    hadAdapter_ = true;
+    localDevice_ = std::move(localDevice);
+    connect(localDevice_.get(), &QBluetoothLocalDevice::hostModeStateChanged, this, [this] {
+        accessRefused_ = false;
+        updateState();
+    });
+    agent_ = std::make_unique<QBluetoothDeviceDiscoveryAgent>(localDevice_->address());
+    agent_->setLowEnergyDiscoveryTimeout(0);  // scan until told to stop
+    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
+            &QtBluetoothCentral::handleDiscovered);
+    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this, &QtBluetoothCentral::handleUpdated);
+    connect(agent_.get(), &QBluetoothDeviceDiscoveryAgent::errorOccurred, this, &QtBluetoothCentral::handleAgentError);
+}
+
+void QtBluetoothCentral::detach() {
+    if (agent_) {
+        agent_->disconnect(this);
+        if (agent_->isActive()) agent_->stop();
+    }
+    agent_.reset();
+    localDevice_.reset();
+    adapterPath_.clear();
+    reported_.clear();
+}
+
+// MARK: State
+
+void QtBluetoothCentral::updateState() {
+    if (listing_ && !stateKnown_) return;  // not known before the first listing
+    CentralState next;
+    if (!localDevice_) {
+        next = hadAdapter_ ? CentralState::resetting : CentralState::unsupported;
+    } else if (accessRefused_) {
+        next = CentralState::unauthorized;
+    } else if (localDevice_->hostMode() == QBluetoothLocalDevice::HostPoweredOff) {
+        next = CentralState::poweredOff;
+    } else {
+        next = CentralState::poweredOn;
+    }
+    const bool first = !stateKnown_;
+    stateKnown_ = true;
+    if (next == state_ && !first) return;
+    state_ = next;
+    qCDebug(lcCentral) << "central state" << int(state_);
+    if (onStateChanged) onStateChanged();
+}
+
+// MARK: Scanning
 
 void QtBluetoothCentral::scanForPeripherals() {
     scanWanted_ = true;
@@ -87,27 +222,6 @@ void QtBluetoothCentral::startAgent() {
     // scanning again, so a new scan always stops the old one first.
     if (agent_->isActive()) agent_->stop();
     agent_->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
-}
-
-void QtBluetoothCentral::updateState() {
-    CentralState next;
-    if (resetting_) {
-        next = CentralState::resetting;
-    } else if (!localDevice_->isValid()) {
-        next = CentralState::unsupported;
-    } else if (accessRefused_) {
-        next = CentralState::unauthorized;
-    } else if (localDevice_->hostMode() == QBluetoothLocalDevice::HostPoweredOff) {
-        next = CentralState::poweredOff;
-    } else {
-        next = CentralState::poweredOn;
-    }
-    const bool first = !stateKnown_;
-    stateKnown_ = true;
-    if (next == state_ && !first) return;
-    state_ = next;
-    qCDebug(lcCentral) << "central state" << int(state_);
-    if (onStateChanged) onStateChanged();
 }
 
 void QtBluetoothCentral::handleDiscovered(const QBluetoothDeviceInfo& info) {
@@ -133,14 +247,19 @@ void QtBluetoothCentral::handleAgentError(QBluetoothDeviceDiscoveryAgent::Error 
         break;
     case QBluetoothDeviceDiscoveryAgent::InputOutputError:
     case QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError:
-        // The adapter went away or failed. Qt does not notice it coming back,
-        // so look for it again every few seconds; the owner scans again once
-        // it reports poweredOn.
-        if (!resetting_) {
-            resetting_ = true;
-            reattachTimer_.start();
-            updateState();
-        }
+        // The adapter went away or failed. A removal is told by the object
+        // manager as well, maybe after this error: decide once both are in.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = adapterPath_] {
+                if (path.isEmpty() || path != adapterPath_) return;  // already handled as a removal
+                // Still listed: the adapter failed. Start afresh with it, or
+                // another, a little later; the owner scans again once poweredOn.
+                detach();
+                updateState();
+                recheckTimer_.start();
+            },
+            Qt::QueuedConnection);
         break;
     default:
         // A scan started while powered off fails; the power state says why.

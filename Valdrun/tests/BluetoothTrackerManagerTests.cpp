@@ -13,7 +13,12 @@
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
+#include "Valdrun/platform/QtUuid.h"
+
 #include "core/AtomicFile.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
 
 #include <cmath>
 #include <filesystem>
@@ -470,6 +475,133 @@ private slots:
         monitor.setLossAlert(true, bike);  // heard long ago: in the window still, so it fires again
         m.clock.advanceSeconds(5);
         QCOMPARE(m.notifier.posted.size(), 3);
+    }
+
+    // Setting the wall clock must neither freeze the monitor (a step back) nor
+    // raise a loss and a return for a device that never left (a step forward).
+    void clockStepsNeitherFreezeNorFireTheAlerts_data() {
+        QTest::addColumn<int>("stepSeconds");
+        QTest::newRow("an hour back") << -3600;
+        QTest::newRow("a day forward") << 86400;
+    }
+    void clockStepsNeitherFreezeNorFireTheAlerts() {
+        QFETCH(int, stepSeconds);
+        Monitor m;
+        m.create();
+        m.trackWithAlert(bike, "Bike");  // heard now; checks every 5 s from now
+        m.clock.stepWallClock(std::chrono::seconds(stepSeconds));
+
+        m.clock.advanceSeconds(5);
+        QVERIFY(m.notifier.posted.isEmpty());  // heard 5 s ago
+        m.hear(bike, -61, "Bike");
+        QCOMPARE(m.listed(bike)->sampleCount, 2);  // five seconds on, the advertisement counts
+        QCOMPARE(m.manager->trackedDevices()[0].lastSeen, m.clock.now());  // dated by the wall clock
+
+        m.clock.advanceSeconds(25);
+        QVERIFY(m.notifier.posted.isEmpty());
+        m.clock.advanceSeconds(5);  // silent for the 30 s delay
+        QCOMPARE(m.notifier.posted.size(), 1);
+        // Identifiers carry the time of day as the wall clock tells it.
+        const auto lossTime = QString::number(1'700'000'035LL + stepSeconds) + ".0";
+        QCOMPARE(m.notifier.posted[0].identifier, "bluetooth-lost-B1CE0000-0000-4000-8000-000000000002-" + lossTime);
+        m.hear(bike, -60, "Bike");
+        QCOMPARE(m.notifier.posted.size(), 2);
+        QCOMPARE(m.notifier.posted[1].title, "Bike is nearby again");
+    }
+
+    void listsAnnounceTheirRows() {
+        Monitor m;
+        auto& monitor = m.create();
+        QStringList events;
+        const auto record = [&](const char* what) { return [&events, what](int row) { events << what + QString::number(row); }; };
+        connect(&monitor, &BluetoothTrackerManager::deviceInserted, record("device+"));
+        connect(&monitor, &BluetoothTrackerManager::deviceChanged, record("device~"));
+        connect(&monitor, &BluetoothTrackerManager::deviceRemoved, record("device-"));
+        connect(&monitor, &BluetoothTrackerManager::devicesReset, [&] { events << "devices reset"; });
+        connect(&monitor, &BluetoothTrackerManager::devicesChanged, [&] { events << "devices"; });
+        connect(&monitor, &BluetoothTrackerManager::trackedDeviceInserted, record("tracked+"));
+        connect(&monitor, &BluetoothTrackerManager::trackedDeviceChanged, record("tracked~"));
+        connect(&monitor, &BluetoothTrackerManager::trackedDeviceRemoved, record("tracked-"));
+        connect(&monitor, &BluetoothTrackerManager::trackedDevicesReset, [&] { events << "tracked reset"; });
+        connect(&monitor, &BluetoothTrackerManager::trackedDevicesChanged, [&] { events << "tracked"; });
+        // Each row signal sees the list with that row already in place.
+        connect(&monitor, &BluetoothTrackerManager::deviceInserted,
+                [&](int row) { QVERIFY(row < monitor.devices().size()); });
+
+        monitor.startScanning();
+        m.hear(keys, -60, "Keys");
+        m.hear(bike, -60, "Bike");
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -58, "Keys");
+        QCOMPARE(events, (QStringList{"devices reset", "devices", "device+0", "devices", "device+1", "devices",
+                                      "device~0", "devices"}));
+
+        events.clear();
+        monitor.track(*m.listed(keys));
+        monitor.track(*m.listed(bike));  // sorted in before Keys
+        monitor.renameTrackedDevice(keys, "Bag");
+        monitor.setLossAlert(true, keys);
+        m.clock.advanceSeconds(2);
+        m.hear(keys, -57, "Keys");  // a heard tracked device changes its row twice: live and tracked
+        monitor.stopTracking(bike);
+        QCOMPARE(events, (QStringList{"tracked+0", "tracked", "tracked+0", "tracked", "tracked~1", "tracked",
+                                      "tracked~1", "tracked", "device~0", "devices", "tracked~1", "tracked",
+                                      "tracked-0", "tracked"}));
+
+        events.clear();
+        monitor.startFinding(bike);
+        QCOMPARE(events, (QStringList{"device~1", "devices"}));
+        // Renamed out of order, then a new one tracked: the list sorts itself
+        // anew, which only a reset can tell.
+        monitor.stopFinding();
+        monitor.track(*m.listed(bike));
+        monitor.renameTrackedDevice(keys, "Zoo");
+        events.clear();
+        m.clock.advanceSeconds(2);
+        monitor.startScanning();
+        m.hear(other, -70, "Car");
+        monitor.track(*m.listed(other));
+        QCOMPARE(events.mid(events.size() - 2), (QStringList{"tracked reset", "tracked"}));
+    }
+
+    // The operations the windows call, by name and with Qt's UUIDs, as QML does.
+    void operationsAreCallableFromScripts() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.setIMessageRecipient("bob@example.com");
+        QJSEngine engine;
+        engine.globalObject().setProperty("monitor", engine.newQObject(&monitor));
+        QQmlEngine::setObjectOwnership(&monitor, QQmlEngine::CppOwnership);
+        const auto run = [&](const QString& script) {
+            const auto result = engine.evaluate(script);
+            QVERIFY2(!result.isError(), qPrintable(script + ": " + result.toString()));
+        };
+        run("monitor.startScanning()");
+        m.hear(keys, -60, "Keys");
+        const QString id = toQUuid(keys).toString(QUuid::WithoutBraces);
+        run("monitor.track('" + id + "')");
+        QCOMPARE(m.names(), QStringList{"Keys"});
+        run("monitor.renameTrackedDevice('" + id + "', 'Bag')");
+        run("monitor.setLossAlert(true, '" + id + "')");
+        run("monitor.setLossAlertDelay(900, '" + id + "')");
+        QCOMPARE(m.names(), QStringList{"Bag"});
+        QVERIFY(monitor.trackedDevices()[0].lossAlertEnabled);
+        QCOMPARE(monitor.trackedDevices()[0].lossAlertDelay, 900.0);
+        run("monitor.startFinding(monitor.devices.length ? '" + id + "' : '')");
+        QVERIFY(monitor.isFinding());
+        QCOMPARE(monitor.trackedID(), keys);
+        // The finder's identifier goes back as it came.
+        run("monitor.stopTracking(monitor.trackedID)");
+        QVERIFY(monitor.trackedDevices().isEmpty());
+        run("monitor.stopFinding()");
+        run("monitor.stopScanning()");
+        QVERIFY(!monitor.isScanning());
+        run("monitor.sendTestIMessage()");
+        QCOMPARE(monitor.iMessageStatus(), "Test message sent");
+        run("monitor.updateIMessageStatus()");
+        QCOMPARE(monitor.iMessageStatus(), "Ready, but off");
+        run("monitor.track('" + toQUuid(bike).toString() + "')");  // not in the live list: nothing
+        QVERIFY(monitor.trackedDevices().isEmpty());
     }
 
     // MARK: The tracked-devices file

@@ -38,6 +38,32 @@ private slots:
         QCOMPARE(count, 2);
     }
 
+    void aWallClockStepMovesNeitherTheUptimeNorTheTimers() {
+        ManualClock clock;
+        const auto wall = clock.now();
+        const auto uptime = clock.uptime();
+        int fired = 0;
+        auto timer = clock.makeTimer();
+        timer->onTimeout = [&] { ++fired; };
+        timer->start(5s, true);
+        clock.stepWallClock(-1h);
+        clock.stepWallClock(25h);
+        QCOMPARE(clock.now() - wall, 24h);
+        QCOMPARE(clock.uptime(), uptime);
+        QCOMPARE(fired, 0);
+        clock.advance(5s);
+        QCOMPARE(fired, 1);
+        QCOMPARE(clock.now() - wall, 24h + 5s);
+        QCOMPARE(clock.uptime() - uptime, 5s);
+    }
+
+    void systemClockUptimeGoesOnAndCountsFromBoot() {
+        valdrun::SystemClock clock;
+        const auto first = clock.uptime();
+        QVERIFY(first.time_since_epoch() > 0s);
+        QTRY_VERIFY(clock.uptime() - first >= 10ms);
+    }
+
     void systemClockInstantsSurviveTheFilesDateForm() {
         valdrun::SystemClock clock;
         for (int i = 0; i < 1000; ++i) {

@@ -11,6 +11,8 @@
 #include "core/AtomicFile.h"
 #include "jsonwire/JsonWire.h"
 
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <unicode/locid.h>
 #include <QTemporaryDir>
@@ -315,7 +317,8 @@ private slots:
 
         r.reportState(ipp, {BonjourBrowserState::Phase::failed, other});
         QCOMPARE(r.browser->state(), "Local Network scan failed");
-        QCOMPARE(r.browser->errorMessage(), "Timeout reached");
+        // Avahi's phrase, in a sentence for the user.
+        QCOMPARE(r.browser->errorMessage(), "Browsing the Local Network failed: Timeout reached.");
         QVERIFY(r.browser->isScanning());
         r.report(ssh, {service("Desk", ssh)});  // the other browsers go on
         QCOMPARE(r.browser->state(), "1 devices available");
@@ -481,29 +484,22 @@ private slots:
         QCOMPARE(r.notifier.posted.size(), 2);
     }
 
-    void delayThatIsNotANumberNeverComesDue() {
-        auto& r = *rig_;
-        r.browser->start();
-        r.report(ssh, {service("Desk", ssh)});
-        r.arm("Desk", std::numeric_limits<double>::quiet_NaN());
-        r.report(ssh, {});
-        r.clock.advanceSeconds(3600);
-        QVERIFY(r.notifier.posted.isEmpty());
-        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
-    }
-
-    void delayIsHeldToAYearSoTheDeviceCanStillBeSaved_data() {
+    // The delay kept in memory is the one a restart reads back from the file.
+    void delayIsHeldBetweenAMinuteAndAYearAndSurvivesARestart_data() {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<double>("stored");
         constexpr double year = 31'536'000;
-        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << year;
-        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << year;
-        QTest::newRow("huge") << 1e300 << year;
-        QTest::newRow("just over a year") << year + 1 << year;
-        QTest::newRow("a year") << year << year;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 60.0;
+        QTest::newRow("half a minute") << 30.0 << 60.0;
+        QTest::newRow("negative") << -5.0 << 60.0;
+        QTest::newRow("a minute") << 60.0 << 60.0;
         QTest::newRow("half an hour") << 1800.0 << 1800.0;
+        QTest::newRow("a year") << year << year;
+        QTest::newRow("just over a year") << year + 1 << year;
+        QTest::newRow("huge") << 1e300 << year;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << year;
     }
-    void delayIsHeldToAYearSoTheDeviceCanStillBeSaved() {
+    void delayIsHeldBetweenAMinuteAndAYearAndSurvivesARestart() {
         QFETCH(double, seconds);
         QFETCH(double, stored);
         auto& r = *rig_;
@@ -511,11 +507,138 @@ private slots:
         r.report(ssh, {service("Desk", ssh)});
         r.browser->setLossAlertDelay(seconds, r.id("Desk"));
         QCOMPARE(r.device("Desk").lossAlertDelay, stored);
-        r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});
         QCOMPARE(r.browser->errorMessage(), QString());
-        const auto json = jsonwire::parse(readFile(r.file));
-        QCOMPARE(json.size(), 2u);
-        QCOMPARE(json[1]["lossAlertDelay"].get<double>(), stored);
+        r.make();
+        QCOMPARE(r.device("Desk").lossAlertDelay, stored);
+    }
+
+    void startAndStopAnnounceTheMonitoringTexts() {
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.arm("Desk");
+        r.browser->stop();
+        // While idle, a new delay starts counting for the away device.
+        r.browser->setLossAlertDelay(900, r.id("Desk"));
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
+        QSignalSpy monitoring(r.browser.get(), &LocalNetworkBrowser::monitoringChanged);
+        r.browser->start();
+        QCOMPARE(r.status("Desk"), "Waiting to see this device online");
+        QCOMPARE(monitoring.count(), 1);
+        r.browser->setLossAlertDelay(900, r.id("Desk"));  // the record stays as it was; its text does not
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
+        QCOMPARE(monitoring.count(), 2);
+        r.browser->stop();
+        QCOMPARE(r.status("Desk"), "Waiting to see this device online");
+        QCOMPARE(monitoring.count(), 3);
+    }
+
+    // A slot that changes the list when told of a departure must not pull the
+    // list from under the check that announced it.
+    void aDepartureMayChangeTheListFromItsAnnouncement() {
+        auto& r = *rig_;
+        r.browser->start();
+        // Names long enough to live on the heap, where a use after free shows.
+        const std::string first = "The desk computer in the upstairs study";
+        const std::string second = "The living room speaker by the window";
+        r.report(ssh, {service(QString::fromStdString(first), ssh), service(QString::fromStdString(second), ssh)});
+        r.arm(first, 60);
+        r.arm(second, 60);
+        r.report(ssh, {});
+        QObject::connect(r.browser.get(), &LocalNetworkBrowser::monitoringChanged, r.browser.get(), [&r] {
+            const auto devices = r.browser->devices();
+            for (const auto& device : devices) r.browser->forget(QString::fromStdString(device.id));
+        });
+        r.clock.advanceSeconds(65);
+        QCOMPARE(r.notifier.posted.size(), 2);  // both were due at the same check
+        QVERIFY(r.browser->devices().empty());
+        r.clock.advanceSeconds(65);
+        QCOMPARE(r.notifier.posted.size(), 2);
+    }
+
+    // Setting the wall clock neither starts nor stops the count of an absence.
+    void clockStepsDoNotChangeAbsences_data() {
+        QTest::addColumn<int>("stepSeconds");
+        QTest::newRow("an hour back") << -3600;
+        QTest::newRow("a day forward") << 86400;
+    }
+    void clockStepsDoNotChangeAbsences() {
+        QFETCH(int, stepSeconds);
+        auto& r = *rig_;
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.arm("Desk", 600);
+        r.report(ssh, {});
+        r.clock.stepWallClock(std::chrono::seconds(stepSeconds));
+        r.clock.advanceSeconds(595);
+        QVERIFY(r.notifier.posted.isEmpty());
+        QCOMPARE(r.status("Desk"), "Offline · waiting for grace period");
+        r.clock.advanceSeconds(5);
+        QCOMPARE(r.postedIdentifiers(), QStringList{"local-network-left-desk|local."});
+        r.report(ssh, {service("Desk", ssh)});
+        QCOMPARE(r.postedIdentifiers().last(), "local-network-returned-desk|local.");
+        // The record is dated by the wall clock.
+        QCOMPARE(r.device("Desk").lastSeen, r.clock.now());
+    }
+
+    void listAnnouncesItsRows() {
+        auto& r = *rig_;
+        QStringList events;
+        const auto record = [&](const char* what) { return [&events, what](int row) { events << what + QString::number(row); }; };
+        connect(r.browser.get(), &LocalNetworkBrowser::deviceInserted, record("+"));
+        connect(r.browser.get(), &LocalNetworkBrowser::deviceChanged, record("~"));
+        connect(r.browser.get(), &LocalNetworkBrowser::deviceRemoved, record("-"));
+        connect(r.browser.get(), &LocalNetworkBrowser::devicesReset, [&] { events << "reset"; });
+        connect(r.browser.get(), &LocalNetworkBrowser::devicesChanged, [&] { events << "devices"; });
+
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.clock.advanceSeconds(1);
+        r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});  // sorted in before Desk, seen anew
+        r.report(ipp, {service("Printer", ipp)});
+        QCOMPARE(events, (QStringList{"+0", "devices", "+0", "~1", "devices", "+2", "devices"}));
+        QCOMPARE(r.list(), (QStringList{"Attic", "Desk", "Printer"}));
+
+        events.clear();
+        r.browser->track(r.id("Desk"));
+        r.report(ssh, {service("Desk", ssh)});  // Attic goes offline and to the end
+        QCOMPARE(events, (QStringList{"~1", "devices", "reset", "devices"}));
+        QCOMPARE(r.list(), (QStringList{"Desk", "Printer", "(Attic)"}));
+
+        events.clear();
+        r.browser->forget(r.id("Printer"));
+        r.browser->stop();
+        QCOMPARE(events, (QStringList{"-1", "devices", "~0", "devices"}));
+    }
+
+    // The operations the window calls, by name, as QML does.
+    void operationsAreCallableFromScripts() {
+        auto& r = *rig_;
+        QJSEngine engine;
+        engine.globalObject().setProperty("browser", engine.newQObject(r.browser.get()));
+        QQmlEngine::setObjectOwnership(r.browser.get(), QQmlEngine::CppOwnership);
+        const auto run = [&](const QString& script) {
+            const auto result = engine.evaluate(script);
+            if (result.isError()) qWarning() << script << result.toString();
+            return result;
+        };
+        run("browser.start()");
+        QVERIFY(r.browser->isScanning());
+        r.report(ssh, {service("Desk", ssh)});
+        const QString id = "'desk|local.'";
+        run("browser.track(" + id + ")");
+        run("browser.setLossAlert(true, " + id + ")");
+        run("browser.setLossAlertDelay(900, " + id + ")");
+        QVERIFY(r.device("Desk").lossAlertEnabled);
+        QCOMPARE(r.device("Desk").lossAlertDelay, 900.0);
+        QCOMPARE(run("browser.monitoringStatus(" + id + ")").toString(), "Online · alarm armed");
+        QCOMPARE(run("browser.monitoringStatus('nobody|local.')").toString(), QString());
+        run("browser.stopTracking(" + id + ")");
+        QVERIFY(!r.device("Desk").isTracked);
+        run("browser.forget(" + id + ")");
+        QVERIFY(r.browser->devices().empty());
+        run("browser.stop()");
+        QVERIFY(!r.browser->isScanning());
     }
 
     void forgottenDeviceComesBackAsANewRecordAndUnknownIdsChangeNothing() {

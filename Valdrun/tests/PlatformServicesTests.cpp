@@ -106,6 +106,30 @@ private slots:
         QCOMPARE(hints.value("urgency").value<uchar>(), uchar(2));
     }
 
+    // The server's ids are kept only while it shows their notifications.
+    void closedNotificationsAreForgotten() {
+        DBusMock daemon(DBusMock::Bus::session, "notification_daemon", "org.freedesktop.Notifications");
+        startOrFail(daemon);
+        DBusNotifier notifier;
+        for (const char* identifier : {"first", "second", "third"}) notifier.post({identifier, "Title", "Body"});
+        QTRY_COMPARE(notifier.shownCount(), 3);
+        // The mock numbers notifications from 1, in the order posted.
+        for (const int serverId : {1, 3}) {
+            const auto reply = daemon.call("/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                           "CloseNotification", {serverId});
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        }
+        QTRY_COMPARE(notifier.shownCount(), 1);
+
+        notifier.post({"first", "Again", "Body"});   // closed: a new notification
+        notifier.post({"second", "Again", "Body"});  // still shown: replaced
+        QList<QVariantList> calls;
+        QTRY_COMPARE((calls = receivedCalls(daemon, "/org/freedesktop/Notifications", "Notify")).size(), 5);
+        QCOMPARE(calls[3].value(1).toUInt(), 0u);
+        QCOMPARE(calls[4].value(1).toUInt(), 2u);
+        QTRY_COMPARE(notifier.shownCount(), 2);
+    }
+
     void wakeIsReportedWhenSleepEnds() {
         DBusMock logind(DBusMock::Bus::system, "logind", "org.freedesktop.login1");
         startOrFail(logind);

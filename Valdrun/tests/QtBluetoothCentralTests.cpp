@@ -14,6 +14,8 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/platform/QtBluetoothCentral.h"
 
+#include <QProcess>
+
 #include <memory>
 
 using namespace valdrun;
@@ -38,6 +40,45 @@ struct Recorder {
             if (a.identifier == id) result.append(a);
         return result;
     }
+};
+
+// Records the method calls that this process sends to BlueZ, through
+// dbus-monitor.
+class OwnBusCalls {
+public:
+    OwnBusCalls() {
+        const QString rule = "type='method_call',destination='org.bluez',sender='" +
+                             QDBusConnection::systemBus().baseService() + "'";
+        monitor_.setProcessChannelMode(QProcess::SeparateChannels);
+        monitor_.start("dbus-monitor", {"--system", rule});
+    }
+    ~OwnBusCalls() {
+        monitor_.terminate();
+        monitor_.waitForFinished(3000);
+    }
+    // True once the monitor reports calls: a marked call of the test's own
+    // shows up. Marked calls are left out of `calls()`.
+    bool waitUntilListening(MockedBlueZ& bluez) {
+        for (int attempt = 0; attempt < 50 && !output_.contains(markerPath); ++attempt) {
+            bluez.introspect(markerPath);
+            monitor_.waitForReadyRead(100);
+            calls();
+        }
+        return output_.contains(markerPath);
+    }
+    // One line per call: "… member=GetManagedObjects" and the like.
+    QStringList calls() {
+        output_ += QString::fromUtf8(monitor_.readAllStandardOutput());
+        QStringList calls;
+        for (const auto& line : output_.split('\n'))
+            if (line.startsWith("method call") && !line.contains(markerPath)) calls << line;
+        return calls;
+    }
+
+private:
+    static constexpr const char* markerPath = "/valdrun/test/marker";
+    QProcess monitor_;
+    QString output_;
 };
 
 }  // namespace
@@ -142,6 +183,54 @@ private slots:
         QTRY_VERIFY(bluez_->isDiscovering());
     }
 
+    // A USB dongle plugged in, or bluetoothd started, after the application.
+    void takesAnAdapterThatComesAfterTheStart_data() {
+        QTest::addColumn<bool>("bluetoothdLater");
+        QTest::newRow("bluetoothd without an adapter") << false;
+        QTest::newRow("bluetoothd not running yet") << true;
+    }
+    void takesAnAdapterThatComesAfterTheStart() {
+        QFETCH(bool, bluetoothdLater);
+        if (bluetoothdLater) {
+            bluez_->stop();
+        } else {
+            QVERIFY(bluez_->removeAdapter());
+        }
+        QtBluetoothCentral central;
+        Recorder recorder(central);
+        QTRY_COMPARE(recorder.states, QList<CentralState>{CentralState::unsupported});
+
+        QVERIFY(bluetoothdLater ? bluez_->start() : bluez_->addAdapter());
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
+        central.scanForPeripherals();
+        QTRY_VERIFY(bluez_->isDiscovering());
+        QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -60));
+        QTRY_VERIFY(!recorder.from("AA:BB:CC:DD:EE:01").isEmpty());
+    }
+
+    // Once the adapter is gone and no scan is wanted, nothing is asked of
+    // BlueZ until it tells of a new adapter.
+    void losingTheAdapterAsksNothingOfBlueZWhileIdle() {
+        QtBluetoothCentral central;
+        Recorder recorder(central);
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
+        central.scanForPeripherals();
+        QTRY_VERIFY(bluez_->isDiscovering());
+        QVERIFY(bluez_->removeAdapter());
+        QTRY_COMPARE(central.state(), CentralState::resetting);
+        central.stopScan();
+
+        OwnBusCalls own;
+        QVERIFY2(own.waitUntilListening(*bluez_), "dbus-monitor reports nothing");
+        const auto before = own.calls().size();
+        QTest::qWait(3000);  // longer than any retry of a failed scan
+        const auto during = own.calls().mid(before);
+        QVERIFY2(during.isEmpty(), qPrintable(during.join("\n")));
+
+        QVERIFY(bluez_->addAdapter());
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
+    }
+
     void recoversWhenTheAdapterComesBack() {
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -70));
         QtBluetoothCentral central;
@@ -153,7 +242,7 @@ private slots:
         QVERIFY(bluez_->removeAdapter());
         QTRY_COMPARE(central.state(), CentralState::resetting);
         QVERIFY(bluez_->addAdapter());
-        QTRY_COMPARE_WITH_TIMEOUT(central.state(), CentralState::poweredOn, 6000);
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
         central.scanForPeripherals();
         QTRY_VERIFY(bluez_->isDiscovering());
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:02", "Bag", -60));

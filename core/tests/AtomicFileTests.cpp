@@ -1,12 +1,23 @@
 #include "core/AtomicFile.h"
 
+#include "core/tests/ProcessFaults.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <set>
+#include <string>
 
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
 using namespace valdrun::core;
+using valdrun::core::testsupport::runInChild;
 
 namespace {
 
@@ -54,6 +65,67 @@ TEST_F(AtomicFileTest, WriteIntoAFolderThatIsAFileFails) {
     fs::create_directories(folder);
     AtomicFile::write(folder / "blocker", "x");
     EXPECT_THROW(AtomicFile::write(folder / "blocker" / "data.json", "y"), std::system_error);
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+void makeOlder(const fs::path& path, std::chrono::minutes age) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST_F(AtomicFileTest, TheNextWriteRemovesTheTemporaryFileOfAWriterKilledMidWay) {
+    const auto path = folder / "positions.json";
+    AtomicFile::write(path, "[]");
+    const int ended = runInChild([&] {
+        // The write passes 4 KiB, the kernel signals, and the writer is killed
+        // as by kill -9: no clean-up runs.
+        std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+        const rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        AtomicFile::write(path, std::string(1 << 20, 'x'));
+        return 0;
+    });
+    ASSERT_EQ(ended, -SIGKILL);
+    auto names = namesIn(folder);
+    ASSERT_EQ(names.size(), 2u);
+    names.erase("positions.json");
+    const std::string leftover = *names.begin();
+    ASSERT_EQ(leftover.rfind(".positions.json.", 0), 0u) << leftover;
+
+    makeOlder(folder / leftover, std::chrono::minutes(10));
+    // Kept: a writer busy right now, another file's leftover, a name of another pattern.
+    for (const auto& name : {".positions.json.Busy01", ".messages.json.Old001", ".positions.json.older"}) {
+        AtomicFile::write(folder / name, "kept");
+    }
+    makeOlder(folder / ".messages.json.Old001", std::chrono::minutes(10));
+    makeOlder(folder / ".positions.json.older", std::chrono::minutes(10));
+
+    AtomicFile::write(path, "[1]");
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"positions.json", ".positions.json.Busy01",
+                                                      ".messages.json.Old001", ".positions.json.older"}));
+    EXPECT_EQ(AtomicFile::read(path), "[1]");
+}
+
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    const auto path = folder / "messages.json";
+    const mode_t formerMask = ::umask(027);
+    AtomicFile::write(path, "new");
+    EXPECT_EQ(modeOf(path), 0640u);
+
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    AtomicFile::write(path, "private");
+    EXPECT_EQ(modeOf(path), 0600u);
+    ::umask(formerMask);
 }
 
 }  // namespace

@@ -119,3 +119,10 @@ TEST(GuardProfile, RawValuesTitlesAndSymbols) {
     EXPECT_EQ(fromRawValue<GuardProfile>("Bicycle"), std::nullopt);
     EXPECT_EQ(fromRawValue<GuardProfile>(""), std::nullopt);
 }
+
+TEST(BicycleMovementDetector, AReportOnTheFarSideOfTheEarthIsOutside) {
+    const MeshPosition parkedSouth(jsonwire::Uuid::random(), 7, -87.5, 10.0, std::nullopt, parkedTime);
+    const MeshPosition antipode(jsonwire::Uuid::random(), 7, 87.5, -170.0, std::nullopt, parkedTime + 60s);
+    BicycleMovementDetector detector(2);
+    EXPECT_EQ(detector.evaluate(antipode, parkedSouth, 75).kind(), Result::Kind::confirming);
+}

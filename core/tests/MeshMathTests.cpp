@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+#include <utility>
+
 using namespace valdrun::core;
 
 namespace {
@@ -29,5 +32,18 @@ TEST(MeshMath, HaversineReferenceDistances) {
     for (const auto& c : cases) {
         EXPECT_NEAR(MeshMath::distanceMeters(c.from, c.to), c.metres, c.tolerance)
             << c.from.latitude() << "," << c.from.longitude() << " -> " << c.to.latitude() << "," << c.to.longitude();
+    }
+}
+
+TEST(MeshMath, NearAntipodalPointsAreHalfTheCircumferenceAway) {
+    // For these pairs rounding makes the haversine term a hair above 1.
+    const std::pair<MeshPosition, MeshPosition> pairs[] = {
+        {at(-87.5, 10.0), at(87.5, -170.0)},
+        {at(-88.625, 10.0), at(88.625, -170.0)},
+        {at(83.75, -170.0), at(-83.75, 10.0)},
+    };
+    for (const auto& [from, to] : pairs) {
+        EXPECT_DOUBLE_EQ(MeshMath::distanceMeters(from, to), 6'371'000.0 * std::numbers::pi)
+            << from.latitude() << "," << from.longitude() << " -> " << to.latitude() << "," << to.longitude();
     }
 }

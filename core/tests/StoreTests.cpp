@@ -2,14 +2,17 @@
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
 #include "core/tests/CallerQueue.h"
+#include "core/tests/ProcessFaults.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +22,8 @@
 namespace fs = std::filesystem;
 using namespace valdrun::core;
 using valdrun::core::testsupport::CallerQueue;
+using valdrun::core::testsupport::exhaustDescriptors;
+using valdrun::core::testsupport::runInChild;
 using jsonwire::Instant;
 using jsonwire::Json;
 
@@ -48,6 +53,12 @@ std::string fileText(const std::vector<Record>& records) {
 template <class Record>
 Record readBack(const Record& record) {
     return Record::fromJson(record.toJson());
+}
+
+std::vector<fs::path> entriesOf(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
+    return entries;
 }
 
 class StoreTest : public ::testing::Test {
@@ -207,18 +218,78 @@ TEST_F(StoreTest, ADamagedFileLoadsEmptyAndIsMovedAsideBeforeTheFirstWrite) {
     }
 }
 
-TEST_F(StoreTest, AFileThatCannotBeReadIsMovedAsideToo) {
-    // A folder in the file's place opens but does not read: the store must not
-    // write over it, and it keeps what it holds.
+TEST_F(StoreTest, AFileThatCannotBeReadFailsTheAppendAndStaysWhereItIs) {
+    // A folder in the file's place opens but does not read: nothing is known
+    // of what it holds, so it is neither written over nor moved.
     const auto path = folder / "messages.json";
     fs::create_directories(path / "inside");
     MessageStore store(path, caller.poster());
     EXPECT_TRUE(caller.loaded(store).empty());
-    caller.appended(store, message(1, 1), 10);
-    EXPECT_EQ(caller.loaded(store).size(), 1u);
-    bool keptInside = false;
-    for (const auto& entry : fs::directory_iterator(folder)) keptInside |= fs::exists(entry.path() / "inside");
-    EXPECT_TRUE(keptInside);
+    EXPECT_THROW(caller.appended(store, message(1, 1), 10), StoreError);
+    EXPECT_EQ(entriesOf(folder), std::vector{path});
+    EXPECT_TRUE(fs::exists(path / "inside"));
+}
+
+TEST_F(StoreTest, OutOfFileDescriptorsAnAppendFailsAndTheHistoryStays) {
+    const auto path = folder / "positions.json";
+    const auto first = position(1, 47.0, 8.0);
+    {
+        PositionStore store(path, caller.poster());
+        caller.appended(store, first, 100);
+    }
+    const auto before = contents(path);
+
+    const int outcome = runInChild([&] {
+        CallerQueue childCaller;
+        PositionStore store(path, childCaller.poster());
+        // The same failure once while descriptors are left: UBSan's type check
+        // needs one the first time it meets a type, and remembers it after.
+        PositionStore folderInPlace(folder, childCaller.poster());
+        try {
+            childCaller.appended(folderInPlace, position(2, 48.0, 9.0), 100);
+        } catch (const StoreError&) {
+        }
+        const rlimit former = exhaustDescriptors();
+        int result = 0;
+        try {
+            childCaller.appended(store, position(2, 48.0, 9.0), 100);
+            result = 1;  // the append claimed success
+        } catch (const StoreError&) {
+        }
+        ::setrlimit(RLIMIT_NOFILE, &former);
+        if (result == 0 && childCaller.loaded(store) != std::vector{readBack(first)}) result = 2;
+        return result;
+    });
+    EXPECT_EQ(outcome, 0) << "1: the append reported success, 2: the history was lost";
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(entriesOf(folder), std::vector{path});  // nothing moved aside, no temporary file left
+}
+
+TEST_F(StoreTest, ADamagedFileStaysInPlaceWhenTheNewFileCannotBeWritten) {
+    const auto path = folder / "messages.json";
+    AtomicFile::write(path, "garbage");
+    const int outcome = runInChild([&] {
+        // Writes beyond 8 bytes fail with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        CallerQueue childCaller;
+        MessageStore store(path, childCaller.poster());
+        try {
+            childCaller.appended(store, message(1, 1, "a text longer than the limit"), 100);
+        } catch (const StoreError&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(outcome, 0) << "the append claimed success";
+    EXPECT_EQ(contents(path), "garbage");
+    EXPECT_EQ(entriesOf(folder), std::vector{path});
+
+    // Once a write succeeds, the damaged file is kept beside the new one.
+    MessageStore store(path, caller.poster());
+    caller.appended(store, message(1, 1), 100);
+    EXPECT_EQ(entriesOf(folder).size(), 2u);
 }
 
 TEST_F(StoreTest, ChangesMadeToTheFileByOthersAreSeen) {

@@ -38,8 +38,12 @@ bool DBusMock::start() {
     }
     const QDeadlineTimer deadline(10000);
     auto* bus = connection().interface();
+    // The service counts once this process owns it: a mock stopped just
+    // before may still hold the name for a moment.
+    const auto ownPid = uint(process_.processId());
     while (!deadline.hasExpired()) {
-        if (bus && bus->isServiceRegistered(service_).value()) return true;
+        if (bus && bus->isServiceRegistered(service_).value() && bus->servicePid(service_).value() == ownPid)
+            return true;
         if (process_.state() == QProcess::NotRunning) break;
         QThread::msleep(20);
     }

@@ -13,6 +13,8 @@ class MockedBlueZ {
 public:
     // Starts the mock and adds the adapter; false (see `error()`) when that fails.
     bool start();
+    // Ends the mocked bluetoothd, as when the daemon stops.
+    void stop() { mock_.stop(); }
     QString error() const { return mock_.error(); }
 
     static QString devicePath(const QString& address);
@@ -24,6 +26,8 @@ public:
     // Takes the adapter away (as when a dongle is unplugged) and brings it back.
     bool removeAdapter();
     bool addAdapter();
+    // Asks the mock to describe `path`; only the call matters (it may fail).
+    void introspect(const QString& path) { mock_.call(path, "org.freedesktop.DBus.Introspectable", "Introspect"); }
 
 private:
     bool updateProperties(const QString& path, const QString& interface, const QVariantMap& properties);

@@ -1,0 +1,32 @@
+#include "Valdrun/bluetooth/TrackedDevicesFile.h"
+
+#include "core/RecordArrayFile.h"
+
+#include <utility>
+
+namespace valdrun {
+
+TrackedDevicesFile::TrackedDevicesFile(std::filesystem::path path)
+    : file_(std::make_unique<core::RecordArrayFile<core::TrackedBluetoothDevice>>(std::move(path),
+                                                                                   core::JsonLayout::compact)) {}
+
+TrackedDevicesFile::~TrackedDevicesFile() = default;
+TrackedDevicesFile::TrackedDevicesFile(TrackedDevicesFile&&) noexcept = default;
+TrackedDevicesFile& TrackedDevicesFile::operator=(TrackedDevicesFile&&) noexcept = default;
+
+const std::filesystem::path& TrackedDevicesFile::path() const { return file_->path(); }
+
+std::vector<core::TrackedBluetoothDevice> TrackedDevicesFile::load() { return file_->load(); }
+
+std::optional<QString> TrackedDevicesFile::save(const std::vector<core::TrackedBluetoothDevice>& devices) {
+    try {
+        file_->replace(devices);
+    } catch (const core::StoreError& error) {
+        return QString::fromStdString(error.what());
+    }
+    return std::nullopt;
+}
+
+const std::optional<std::filesystem::path>& TrackedDevicesFile::movedAside() const { return file_->movedAside(); }
+
+}  // namespace valdrun

@@ -1,0 +1,40 @@
+#include "Valdrun/map/Graticule.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace valdrun::map {
+
+Graticule graticuleFor(const MapCamera& camera, double minimumSpacing) {
+    Graticule graticule;
+    const double w = camera.width(), h = camera.height();
+    if (w <= 0 || h <= 0) return graticule;
+
+    static constexpr std::array steps{30.0, 20.0, 10.0, 5.0,   2.0,   1.0,    0.5,    0.2,    0.1,
+                                      0.05, 0.02, 0.01, 0.005, 0.002, 0.001, 0.0005, 0.0002, 0.0001};
+    const double pixelsPerDegree = camera.worldSize() / 360;
+    graticule.stepDegrees = steps.front();
+    for (const double step : steps) {
+        if (step * pixelsPerDegree < minimumSpacing) break;
+        graticule.stepDegrees = step;
+    }
+
+    const std::array corners{camera.toWorld({0, 0}), camera.toWorld({w, 0}), camera.toWorld({0, h}),
+                             camera.toWorld({w, h})};
+    const auto [west, east] = std::ranges::minmax(corners, {}, &WorldPoint::x);
+    const auto [north, south] = std::ranges::minmax(corners, {}, &WorldPoint::y);
+    const double step = graticule.stepDegrees;
+
+    const double westLongitude = west.x * 360 - 180, eastLongitude = east.x * 360 - 180;
+    for (double k = std::ceil(westLongitude / step); k * step <= eastLongitude; ++k)
+        graticule.meridianXs.push_back((k * step + 180) / 360);
+
+    const double northLatitude = WebMercator::unproject({0, std::max(0.0, north.y)}).latitude;
+    const double southLatitude = WebMercator::unproject({0, std::min(1.0, south.y)}).latitude;
+    for (double k = std::ceil(southLatitude / step); k * step <= northLatitude; ++k)
+        graticule.parallelYs.push_back(WebMercator::project({k * step, 0}).y);
+    return graticule;
+}
+
+}  // namespace valdrun::map

@@ -1,0 +1,172 @@
+#include "Valdrun/map/MapScene.h"
+
+#include "Valdrun/map/Graticule.h"
+#include "Valdrun/map/TileLoader.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QSGTexture>
+#include <QSGTransformNode>
+
+#include <algorithm>
+#include <cmath>
+
+namespace valdrun::map {
+
+namespace {
+
+const QColor backgroundColor(0xec, 0xe8, 0xe0);
+const QColor graticuleColor(0xcf, 0xc9, 0xbd);
+// Textures kept beyond those drawn in the current frame.
+constexpr std::size_t keptTextures = 160;
+
+// The first `count` children of `parent`, made with `make` where missing
+// (not yet appended: the software renderer reads a node as it is appended,
+// so adopt() appends them once they are set up); extra children are removed.
+template <typename Node, typename Make>
+std::vector<Node*> children(QSGNode* parent, int count, Make make) {
+    std::vector<Node*> nodes;
+    nodes.reserve(count);
+    for (QSGNode* child = parent->firstChild(); child && int(nodes.size()) < count; child = child->nextSibling())
+        nodes.push_back(static_cast<Node*>(child));
+    while (int(nodes.size()) < count) nodes.push_back(make());
+    while (parent->childCount() > count) {
+        QSGNode* last = parent->lastChild();
+        parent->removeChildNode(last);
+        delete last;
+    }
+    return nodes;
+}
+
+template <typename Node>
+void adopt(QSGNode* parent, const std::vector<Node*>& nodes) {
+    for (Node* node : nodes)
+        if (!node->parent()) parent->appendChildNode(node);
+}
+
+}  // namespace
+
+MapScene::MapScene(QQuickWindow* window)
+    : window_(window), background_(new QSGNode), turned_(new QSGTransformNode), graticule_(new QSGNode),
+      tiles_(new QSGNode) {
+    appendChildNode(background_);
+    appendChildNode(turned_);
+    turned_->appendChildNode(graticule_);
+    turned_->appendChildNode(tiles_);
+    for (QSGNode* node : {background_, graticule_, tiles_}) node->setFlag(QSGNode::OwnedByParent);
+}
+
+MapScene::~MapScene() = default;
+
+QSGTexture* MapScene::texture(const TileKey& key, TileLoader* tiles) {
+    const auto found = textures_.find(key.packed());
+    if (found != textures_.end()) {
+        found->second.lastFrame = frame_;
+        return found->second.texture.get();
+    }
+    const QImage* image = tiles ? tiles->image(key) : nullptr;
+    if (!image) return nullptr;
+    QSGTexture* made = window_->createTextureFromImage(*image);
+    if (!made) return nullptr;
+    made->setFiltering(QSGTexture::Linear);
+    textures_[key.packed()] = {std::unique_ptr<QSGTexture>(made), frame_};
+    return made;
+}
+
+void MapScene::evictTextures() {
+    if (textures_.size() <= keptTextures) return;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> unused;  // last frame, key
+    for (const auto& [key, cached] : textures_)
+        if (cached.lastFrame != frame_) unused.emplace_back(cached.lastFrame, key);
+    std::ranges::sort(unused);
+    const std::size_t excess = std::min(unused.size(), textures_.size() - keptTextures);
+    for (std::size_t i = 0; i < excess; ++i) textures_.erase(unused[i].second);
+}
+
+void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles) {
+    ++frame_;
+    const double w = camera.width(), h = camera.height();
+    const CameraState& state = camera.state();
+    const double size = camera.worldSize();
+
+    auto background = children<QSGRectangleNode>(background_, 1, [this] { return window_->createRectangleNode(); });
+    background[0]->setRect(QRectF(0, 0, w, h));
+    background[0]->setColor(backgroundColor);
+    adopt(background_, background);
+
+    // Unturned at a whole level the tiles sit on whole pixels, so they stay sharp.
+    const double tilePixels = size / double(1 << tileZoom);
+    const bool onPixels = state.bearing == 0 && std::abs(tilePixels - WebMercator::tileSize) < 1e-9;
+    const auto snap = [onPixels](double v) { return onPixels ? std::round(v) : v; };
+    // Unturned, graticule lines sit on whole pixels too.
+    const bool upright = state.bearing == 0;
+    const auto snapLine = [upright](double v) { return upright ? std::round(v) : v - 0.5; };
+    const double shiftX = upright ? std::round(w / 2) : w / 2, shiftY = upright ? std::round(h / 2) : h / 2;
+    const double originX = snap(state.center.x * size), originY = snap(state.center.y * size);
+
+    // The graticule, across the view's circumcircle so it also covers turned corners.
+    const double reach = std::hypot(w, h) / 2 + 1;
+    const Graticule graticule = graticuleFor(camera);
+    const double top = std::max(-reach, -originY), bottom = std::min(reach, size - originY);
+    const int lineCount = int(graticule.meridianXs.size() + graticule.parallelYs.size());
+    auto lines = children<QSGRectangleNode>(graticule_, lineCount, [this] { return window_->createRectangleNode(); });
+    std::size_t line = 0;
+    for (const double x : graticule.meridianXs) {
+        lines[line]->setRect(QRectF(snapLine(x * size - originX), top, 1, std::max(0.0, bottom - top)));
+        lines[line++]->setColor(graticuleColor);
+    }
+    for (const double y : graticule.parallelYs) {
+        lines[line]->setRect(QRectF(-reach, snapLine(y * size - originY), 2 * reach, 1));
+        lines[line++]->setColor(graticuleColor);
+    }
+    adopt(graticule_, lines);
+
+    // Each slot shows its own tile, or while that loads the nearest loaded
+    // ancestor's part of it, scaled up.
+    struct Drawn {
+        QSGTexture* texture;
+        QRectF source;
+        QRectF target;
+    };
+    std::vector<Drawn> drawn;
+    drawn.reserve(tileSlots.size());
+    for (const TileSlot& slot : tileSlots) {
+        for (int levels = 0; levels <= slot.key.z; ++levels) {
+            const AncestorPart part = TileGrid::ancestorPart(slot.key, levels);
+            QSGTexture* found = texture(part.ancestor, tiles);
+            if (!found) continue;
+            const QSizeF side = found->textureSize();
+            const WorldPoint origin = TileGrid::slotOrigin(slot);
+
+            drawn.push_back({found,
+                             QRectF(part.x * side.width(), part.y * side.height(), part.size * side.width(),
+                                    part.size * side.height()),
+                             QRectF(snap(origin.x * size) - originX, snap(origin.y * size) - originY, tilePixels,
+                                    tilePixels)});
+            break;
+        }
+    }
+    auto images = children<QSGImageNode>(tiles_, int(drawn.size()), [this] {
+        QSGImageNode* node = window_->createImageNode();
+        node->setOwnsTexture(false);
+        node->setFiltering(QSGTexture::Linear);
+        return node;
+    });
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        images[i]->setTexture(drawn[i].texture);
+        images[i]->setSourceRect(drawn[i].source);
+        images[i]->setRect(drawn[i].target);
+    }
+    adopt(tiles_, images);
+
+    // Set last: the software renderer places nodes added under a transform
+    // only when that transform changes.
+    QMatrix4x4 matrix;
+    matrix.translate(float(shiftX), float(shiftY));
+    matrix.rotate(float(-state.bearing), 0, 0, 1);
+    turned_->setMatrix(matrix);
+    evictTextures();
+}
+
+}  // namespace valdrun::map

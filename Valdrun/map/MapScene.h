@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Valdrun/map/MapCamera.h"
+#include "Valdrun/map/TileGrid.h"
+
+#include <QSGNode>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QQuickWindow;
+class QSGTexture;
+class QSGTransformNode;
+
+namespace valdrun::map {
+
+class TileLoader;
+
+// The scene-graph nodes of the map's base: a plain background, the graticule
+// and the tiles, turned with the camera's bearing. Lives on the render thread;
+// update() runs while the GUI thread waits, so it may read the camera and the
+// loader's images. Keeps the textures of recently drawn tiles, so a tile that
+// left the loader's memory still draws, and a zoom step back is drawn at once.
+class MapScene : public QSGNode {
+public:
+    explicit MapScene(QQuickWindow* window);
+    ~MapScene() override;
+
+    void update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles);
+
+private:
+    struct CachedTexture {
+        std::unique_ptr<QSGTexture> texture;
+        std::uint64_t lastFrame = 0;
+    };
+
+    QSGTexture* texture(const TileKey& key, TileLoader* tiles);
+    void evictTextures();
+
+    QQuickWindow* window_;
+    QSGNode* background_;
+    QSGTransformNode* turned_;
+    QSGNode* graticule_;
+    QSGNode* tiles_;
+    std::unordered_map<std::uint64_t, CachedTexture> textures_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace valdrun::map

@@ -1,0 +1,234 @@
+// Frame times of the map rendered offscreen (software scene graph) with a
+// mesh-sized load: 500 annotated markers, a 10,000-point path and a circle.
+// Reports the median and 90th percentile frame of a drag, of zoom steps
+// redrawn from tiles already loaded, and of the frame that paints the path
+// anew once a zoom has settled.
+#include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/TileLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Valdrun_MapPlugin)
+
+using namespace valdrun::map;
+
+namespace {
+
+const GeoRegion city{{47.37, 8.54}, 0.06, 0.08};
+
+const char* scene = R"(
+import QtQuick
+import Valdrun.Map
+MapView {
+    width: 1024; height: 768
+    property var markers: []
+    property alias path: line.path
+    MapCircle { latitude: 47.37; longitude: 8.54; radius: 500; color: "#1f007aff"; strokeColor: "#a6007aff"; lineWidth: 2 }
+    property alias pathWidth: line.lineWidth
+    MapPolyline { id: line; strokeColor: "#c7007aff"; lineWidth: 3 }
+    Repeater {
+        model: markers
+        delegate: MapAnnotation {
+            required property var modelData
+            latitude: modelData.latitude
+            longitude: modelData.longitude
+            title: modelData.title
+            Rectangle {
+                width: 38; height: 38; radius: 19
+                color: modelData.guarded ? "#ff9500" : "#007aff"
+                Text { anchors.centerIn: parent; text: "\u25B2"; color: "white"; font.pixelSize: 15 }
+            }
+        }
+    }
+}
+)";
+
+struct Fixture {
+    QTemporaryDir tiles;
+    std::unique_ptr<QQuickView> view;
+    MapSurface* map = nullptr;
+
+    Fixture() {
+        // One solid tile per level: every tile of a level reads the same file.
+        for (int z = 0; z <= 19; ++z) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            tile.fill(QColor::fromHsv((z * 37) % 360, 60, 230));
+            tile.save(tiles.filePath(QStringLiteral("%1.png").arg(z)));
+        }
+        QSettings settings;
+        settings.setValue("tiles.urlTemplate", QUrl::fromLocalFile(tiles.path()).toString() + "/{z}.png");
+        settings.setValue("tiles.maximumZoom", 19);
+
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath("qrc:/qt/qml");
+        QQmlComponent component(view->engine());
+        component.setData(scene, QUrl("qrc:/MapFrameBenchmarkScene.qml"));
+        QObject* root = component.create();
+        if (!root) qFatal("%s", qPrintable(component.errorString()));
+        view->setContent(QUrl(), &component, root);
+        map = qobject_cast<MapSurface*>(root);
+
+        QRandomGenerator random(17);
+        QVariantList markers;
+        for (int i = 0; i < 500; ++i) {
+            markers.append(QVariantMap{
+                {"latitude", city.center.latitude + (random.generateDouble() - 0.5) * city.latitudeDelta},
+                {"longitude", city.center.longitude + (random.generateDouble() - 0.5) * city.longitudeDelta},
+                {"title", QStringLiteral("Node %1").arg(i)},
+                {"guarded", i == 0}});
+        }
+        root->setProperty("markers", markers);
+        // A day of positions every nine seconds: parked spells (fixes
+        // scattered a few metres) and rides at about 15 m a fix.
+        std::vector<GeoCoordinate> path;
+        GeoCoordinate at = city.center;
+        for (int spell = 0; spell < 20; ++spell) {
+            const bool riding = spell % 2 == 1;
+            const double heading = random.generateDouble() * 2 * M_PI;
+            const GeoCoordinate parked = at;
+            for (int i = 0; i < (riding ? 300 : 700); ++i) {
+                if (riding) {
+                    const double turn = heading + (random.generateDouble() - 0.5) * 0.6;
+                    at.latitude = std::clamp(at.latitude + std::cos(turn) * 0.000135, 47.345, 47.395);
+                    at.longitude = std::clamp(at.longitude + std::sin(turn) * 0.0002, 8.505, 8.575);
+                } else {
+                    at = {parked.latitude + (random.generateDouble() - 0.5) * 0.00008,
+                          parked.longitude + (random.generateDouble() - 0.5) * 0.00012};
+                }
+                path.push_back(at);
+            }
+        }
+        root->setProperty("path", QVariant::fromValue(MapPath(std::move(path))));
+
+        view->show();
+        map->setRegion(city, false);
+        settle();
+    }
+
+    // Renders until every wanted tile has arrived.
+    void settle() {
+        for (int i = 0; i < 200; ++i) {
+            QCoreApplication::processEvents();
+            view->grabWindow();
+            if (map->tiles()->requestsInFlight() == 0 && i > 3) return;
+        }
+    }
+
+    void mouse(QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &event);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+void report(benchmark::State& state, std::vector<double>& frames) {
+    std::ranges::sort(frames);
+    if (frames.empty()) return;
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+}
+
+void BM_PanFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.map->setRegion(city, false);
+    f.settle();
+    std::vector<double> frames;
+    QPointF at(300, 300);
+    f.mouse(QEvent::MouseButtonPress, at);
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // Back and forth over 200 px, so the tiles stay those already loaded.
+        at += QPointF((step++ / 40) % 2 ? -5 : 5, 0);
+        f.mouse(QEvent::MouseMove, at);
+        benchmark::DoNotOptimize(f.view->grabWindow());
+        frames.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    f.mouse(QEvent::MouseButtonRelease, at);
+    report(state, frames);
+}
+BENCHMARK(BM_PanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomStepFromCachedTiles(benchmark::State& state) {
+    Fixture& f = fixture();
+    const GeoRegion closer{city.center, city.latitudeDelta / 2, city.longitudeDelta / 2};
+    // Load both levels first.
+    f.map->setRegion(closer, false);
+    f.settle();
+    f.map->setRegion(city, false);
+    f.settle();
+    std::vector<double> frames;
+    bool in = true;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        f.map->setRegion(in ? closer : city, false);
+        benchmark::DoNotOptimize(f.view->grabWindow());
+        frames.push_back(timer.nsecsElapsed() / 1e6);
+        in = !in;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// The frame that paints the path anew, as after a zoom has settled: its
+// width is nudged so that it must be painted again.
+void BM_PathRepaintFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.map->setRegion(city, false);
+    f.settle();
+    std::vector<double> frames;
+    bool nudged = false;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        f.map->setProperty("pathWidth", nudged ? 3.0 : 3.01);
+        benchmark::DoNotOptimize(f.view->grabWindow());
+        frames.push_back(timer.nsecsElapsed() / 1e6);
+        nudged = !nudged;
+    }
+    report(state, frames);
+}
+BENCHMARK(BM_PathRepaintFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("ValdrunTests");
+    QCoreApplication::setApplicationName("MapFrameBenchmarks");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "Valdrun/map/Graticule.h"
+#include "Valdrun/map/MapCamera.h"
+#include "Valdrun/map/RegionFit.h"
+#include "Valdrun/map/ScaleBar.h"
+#include "Valdrun/map/TileGrid.h"
+#include "Valdrun/map/TileUrlTemplate.h"
+#include "Valdrun/map/WebMercator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace valdrun::map;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+MapCamera cameraOfSize(double width, double height, CameraState state = {}) {
+    MapCamera camera;
+    camera.setViewport(width, height);
+    camera.setState(state);
+    return camera;
+}
+
+}  // namespace
+
+TEST(WebMercator, coordinatesBecomePixelsAndBackAtSeveralZooms) {
+    struct Case {
+        GeoCoordinate coordinate;
+        double zoom;
+        WorldPoint pixel;
+    } cases[] = {
+        {{0, 0}, 0, {128, 128}},
+        {{0, 0}, 1, {256, 256}},
+        {{0, 90}, 2, {768, 512}},
+        {{0, -180}, 3, {0, 1024}},
+        {{WebMercator::maximumLatitude, -180}, 4, {0, 0}},
+        {{-WebMercator::maximumLatitude, 180}, 0, {256, 256}},
+        // Half a level: the world is 256 × √2 pixels wide.
+        {{0, 0}, 0.5, {128 * std::sqrt(2.0), 128 * std::sqrt(2.0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.coordinate.latitude << "," << c.coordinate.longitude << " z" << c.zoom);
+        const WorldPoint pixel = WebMercator::toPixel(c.coordinate, c.zoom);
+        EXPECT_NEAR(pixel.x, c.pixel.x, 1e-6);
+        EXPECT_NEAR(pixel.y, c.pixel.y, 1e-6);
+        const GeoCoordinate back = WebMercator::fromPixel(pixel, c.zoom);
+        EXPECT_NEAR(back.latitude, c.coordinate.latitude, 1e-9);
+        EXPECT_NEAR(back.longitude, c.coordinate.longitude, 1e-9);
+    }
+}
+
+TEST(WebMercator, placesKnownTilesAndClampsThePoles) {
+    // London is in tile 511/340 at level 10, Sydney in 1884/1228 at level 11.
+    const WorldPoint london = WebMercator::toPixel({51.5074, -0.1278}, 10);
+    EXPECT_EQ(int(london.x / 256), 511);
+    EXPECT_EQ(int(london.y / 256), 340);
+    const WorldPoint sydney = WebMercator::toPixel({-33.8688, 151.2093}, 11);
+    EXPECT_EQ(int(sydney.x / 256), 1884);
+    EXPECT_EQ(int(sydney.y / 256), 1228);
+    // Beyond the projection's edge a latitude lands on the edge.
+    EXPECT_NEAR(WebMercator::toPixel({89.9, 0}, 5).y, 0, 1e-9);
+    EXPECT_NEAR(WebMercator::toPixel({-90, 0}, 5).y, WebMercator::worldSize(5), 1e-9);
+}
+
+TEST(WebMercator, wrapsLongitudes) {
+    const double cases[][2] = {{190, -170}, {-190, 170}, {180, -180}, {-180, -180}, {540, -180}, {214, -146}, {0, 0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(WebMercator::wrapLongitude(c[0]), c[1]) << c[0];
+}
+
+TEST(WebMercator, metresBecomeCirclePixels) {
+    struct Case {
+        double meters, latitude, zoom, pixels;
+    } cases[] = {
+        {156543.03392804097, 0, 0, 1},  // one pixel at the equator at level 0
+        {75, 0, 16, 31.3967},
+        {75, 60, 16, 62.7934},          // twice as many pixels where a degree is half as long
+        {500, 52.5, 18, 1375.40},
+        {25, -33.9, 14.5, 4.45817},
+    };
+    for (const Case& c : cases) {
+        const MapCamera camera = cameraOfSize(256, 256, {{0.5, 0.5}, c.zoom, 0});
+        EXPECT_NEAR(camera.pixelsForMeters(c.meters, c.latitude), c.pixels, c.pixels * 1e-4)
+            << c.meters << " m at " << c.latitude << "°, z" << c.zoom;
+    }
+}
+
+TEST(MapCamera, screenAndWorldConvertBothWaysUnderRotation) {
+    for (const double bearing : {0.0, 30.0, 90.0, 271.5}) {
+        const MapCamera camera = cameraOfSize(640, 480, {{0.3, 0.4}, 5.25, bearing});
+        const ScreenPoint center = camera.toScreen(camera.state().center);
+        EXPECT_NEAR(center.x, 320, 1e-9);
+        EXPECT_NEAR(center.y, 240, 1e-9);
+        for (const ScreenPoint p : {ScreenPoint{0, 0}, ScreenPoint{640, 17}, ScreenPoint{100.5, 479}}) {
+            const ScreenPoint back = camera.toScreen(camera.toWorld(p));
+            EXPECT_NEAR(back.x, p.x, 1e-6);
+            EXPECT_NEAR(back.y, p.y, 1e-6);
+        }
+    }
+    // With east at the top, a point east of the centre is drawn above it.
+    const MapCamera east = cameraOfSize(640, 480, {{0.5, 0.5}, 3, 90});
+    const ScreenPoint p = east.toScreen({0.51, 0.5});
+    EXPECT_NEAR(p.x, 320, 1e-9);
+    EXPECT_LT(p.y, 240);
+}
+
+TEST(MapCamera, gesturesKeepThePointUnderThePointer) {
+    MapCamera camera = cameraOfSize(800, 600, {{0.52, 0.33}, 12.3, 20});
+    const ScreenPoint pointer{123, 456};
+    const WorldPoint under = camera.toWorld(pointer);
+
+    camera.zoomBy(1.7, pointer);
+    EXPECT_NEAR(camera.state().zoom, 14.0, 1e-12);
+    ScreenPoint now = camera.toScreen(under);
+    EXPECT_NEAR(now.x, pointer.x, 1e-6);
+    EXPECT_NEAR(now.y, pointer.y, 1e-6);
+
+    camera.rotateBy(-45, pointer);
+    EXPECT_NEAR(camera.state().bearing, 335, 1e-9);
+    now = camera.toScreen(under);
+    EXPECT_NEAR(now.x, pointer.x, 1e-6);
+    EXPECT_NEAR(now.y, pointer.y, 1e-6);
+
+    camera.panBy(30, -12);
+    now = camera.toScreen(under);
+    EXPECT_NEAR(now.x, pointer.x + 30, 1e-6);
+    EXPECT_NEAR(now.y, pointer.y - 12, 1e-6);
+}
+
+TEST(MapCamera, regionsAreClampedToWhatTheMapCanShow) {
+    const MapCamera camera = cameraOfSize(480, 400);
+    struct Case {
+        const char* name;
+        GeoRegion region;
+        double latitude, longitude;  // expected centre
+        double zoom;                 // expected zoom, notANumber: not checked
+    } cases[] = {
+        {"ordinary", {{47.37, 8.54}, 0.02, 0.02}, 47.37, 8.54, notANumber},
+        {"longitude east of 180 wraps", {{10, 190}, 1, 1}, 10, -170, notANumber},
+        {"longitude west of -180 wraps", {{10, -214}, 1, 1}, 10, 146, notANumber},
+        {"zero spans zoom in as far as allowed", {{1, 2}, 0, 0}, 1, 2, MapCamera::maximumZoom},
+        {"spans larger than the world zoom out as far as allowed", {{0, 0}, 180, 400}, 0, 0, camera.minimumZoom()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto state = camera.cameraFor(c.region);
+        ASSERT_TRUE(state);
+        const GeoCoordinate center = WebMercator::unproject(state->center);
+        EXPECT_NEAR(center.latitude, c.latitude, 1e-9);
+        EXPECT_NEAR(WebMercator::wrapLongitude(center.longitude), c.longitude, 1e-9);
+        if (!std::isnan(c.zoom)) {
+            EXPECT_DOUBLE_EQ(state->zoom, c.zoom);
+        }
+    }
+
+    // A centre beyond the projection's edge is held where the view still
+    // shows only the world.
+    const auto polar = camera.cameraFor({{95, 0}, 1, 1});
+    ASSERT_TRUE(polar);
+    EXPECT_NEAR(polar->center.y, 200 / WebMercator::worldSize(polar->zoom), 1e-12);
+    EXPECT_LT(WebMercator::unproject(polar->center).latitude, WebMercator::maximumLatitude);
+}
+
+TEST(MapCamera, regionsThatAreNotNumbersAreRefused) {
+    const MapCamera camera = cameraOfSize(480, 400);
+    const GeoRegion cases[] = {
+        {{notANumber, 0}, 1, 1},      {{0, notANumber}, 1, 1},       {{0, 0}, notANumber, 1}, {{0, 0}, 1, notANumber},
+        {{infinity, 0}, 1, 1}, {{0, 0}, infinity, 1}, {{0, 0}, -1, 1},  {{0, 0}, 1, -0.5},
+    };
+    for (const GeoRegion& region : cases)
+        EXPECT_FALSE(camera.cameraFor(region)) << region.center.latitude << " " << region.latitudeDelta;
+}
+
+TEST(MapCamera, showsSmallSpansAndReportsTheRegionItShows) {
+    MapCamera camera = cameraOfSize(480, 400);
+    // A 0.002° fit of a node's movement is shown, not clamped.
+    camera.setState(*camera.cameraFor({{59.91, 10.75}, 0.002, 0.002}));
+    GeoRegion shown = camera.region();
+    EXPECT_NEAR(shown.center.latitude, 59.91, 1e-9);
+    EXPECT_NEAR(shown.center.longitude, 10.75, 1e-9);
+    EXPECT_NEAR(std::min(shown.latitudeDelta, shown.longitudeDelta), 0.002, 1e-7);
+    EXPECT_LT(std::max(shown.latitudeDelta, shown.longitudeDelta), 0.006);
+
+    // The reported region sets the same camera again (a saved region comes
+    // back as it was), at any latitude and rotation.
+    for (const CameraState state : {CameraState{{0.5, 0.5}, 3, 0}, CameraState{{0.53, 0.31}, 11.7, 0},
+                                    CameraState{{0.9, 0.2}, 16.2, 40}, CameraState{{0.1, 0.7}, 8, 0}}) {
+        camera.setState(state);
+        const auto again = camera.cameraFor(camera.region());
+        ASSERT_TRUE(again);
+        EXPECT_NEAR(again->zoom, state.zoom, 1e-9);
+        EXPECT_NEAR(again->center.x, state.center.x, 1e-12);
+        EXPECT_NEAR(again->center.y, state.center.y, 1e-12);
+        EXPECT_DOUBLE_EQ(again->bearing, state.bearing);
+    }
+}
+
+TEST(MapCamera, animationsTakeTheShorterWayRound) {
+    const CameraState from{{0.95, 0.5}, 4, 350};
+    const CameraState to{{0.05, 0.5}, 6, 10};
+    const CameraState half = interpolate(from, to, 0.5);
+    EXPECT_NEAR(half.center.x, 1.0, 1e-12);
+    EXPECT_NEAR(half.zoom, 5, 1e-12);
+    EXPECT_NEAR(half.bearing, 0, 1e-9);
+    EXPECT_EQ(interpolate(from, to, 0), from);
+}
+
+TEST(RegionFit, framesPositionsWithAMinimumSpan) {
+    struct Case {
+        const char* name;
+        std::vector<GeoCoordinate> positions;
+        double minimumSpan;
+        GeoRegion region;
+    } cases[] = {
+        {"one node", {{47.5, 8.25}}, 0.02, {{47.5, 8.25}, 0.02, 0.02}},
+        {"two nodes 0.1° apart in longitude", {{47.5, 8.2}, {47.5, 8.3}}, 0.02, {{47.5, 8.25}, 0.02, 0.145}},
+        {"a movement path", {{10.0, 20.0}, {10.001, 20.0005}, {10.0005, 20.001}}, 0.002,
+         {{10.0005, 20.0005}, 0.002, 0.002}},
+        {"extent times 1.45", {{-1, -2}, {1, 2}}, 0.02, {{0, 0}, 2.9, 5.8}},
+        {"no wrap across 180°", {{0, 179}, {0, -179}}, 0.02, {{0, 0}, 0.02, 358 * 1.45}},
+        {"positions that cannot be drawn are left out",
+         {{notANumber, 1}, {47.5, 8.25}, {0, 214}, {95, 0}, {0, infinity}}, 0.02, {{47.5, 8.25}, 0.02, 0.02}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto region = fitRegion(c.positions, c.minimumSpan);
+        ASSERT_TRUE(region);
+        EXPECT_NEAR(region->center.latitude, c.region.center.latitude, 1e-12);
+        EXPECT_NEAR(region->center.longitude, c.region.center.longitude, 1e-12);
+        EXPECT_NEAR(region->latitudeDelta, c.region.latitudeDelta, 1e-12);
+        EXPECT_NEAR(region->longitudeDelta, c.region.longitudeDelta, 1e-12);
+    }
+    EXPECT_FALSE(fitRegion({}, 0.02));
+    const std::vector<GeoCoordinate> undrawable{{notANumber, notANumber}, {0, -214}};
+    EXPECT_FALSE(fitRegion(undrawable, 0.02));
+}
+
+TEST(TileGrid, choosesTheTilesOfTheView) {
+    // 512 × 512 at level 2 over the world's centre: the four middle tiles,
+    // the centre's own first.
+    const MapCamera middle = cameraOfSize(512, 512, {{0.5, 0.5}, 2, 0});
+    auto slots = TileGrid::visibleTiles(middle, 2);
+    ASSERT_EQ(slots.size(), 4u);
+    std::vector<TileKey> keys;
+    for (const TileSlot& s : slots) keys.push_back(s.key);
+    std::ranges::sort(keys);
+    EXPECT_EQ(keys, (std::vector<TileKey>{{2, 1, 1}, {2, 1, 2}, {2, 2, 1}, {2, 2, 2}}));
+
+    // A region around London at about level 10 includes London's tile, and
+    // nothing beyond the view.
+    MapCamera london = cameraOfSize(300, 200);
+    london.setState(*london.cameraFor({{51.5074, -0.1278}, 0.15, 0.15}));
+    const int level = TileGrid::tileZoomFor(london.state().zoom, 19);
+    EXPECT_EQ(level, 10);
+    slots = TileGrid::visibleTiles(london, level);
+    EXPECT_EQ(slots.front().key, (TileKey{10, 511, 340}));
+    EXPECT_LE(slots.size(), 6u);
+
+    // A view wider than the world draws its copies, all from the one tile.
+    const MapCamera wide = cameraOfSize(1024, 256, {{0.5, 0.5}, 0, 0});
+    slots = TileGrid::visibleTiles(wide, 0);
+    ASSERT_EQ(slots.size(), 5u);
+    for (const TileSlot& s : slots) EXPECT_EQ(s.key, (TileKey{0, 0, 0}));
+    EXPECT_EQ(slots.front().column, 0);
+
+    // West of 180° W the columns wrap to the world's east.
+    const MapCamera dateLine = cameraOfSize(256, 256, {{0.0, 0.5}, 3, 0});
+    slots = TileGrid::visibleTiles(dateLine, 3);
+    ASSERT_EQ(slots.size(), 4u);
+    for (const TileSlot& s : slots) EXPECT_EQ(s.key.x, s.column < 0 ? 7 : 0);
+
+    // Turning the view brings in the tiles at its corners.
+    EXPECT_GT(TileGrid::visibleTiles(cameraOfSize(512, 512, {{0.5, 0.5}, 3, 45}), 3).size(),
+              TileGrid::visibleTiles(cameraOfSize(512, 512, {{0.5, 0.5}, 3, 0}), 3).size());
+}
+
+TEST(TileGrid, levelsAndAncestors) {
+    const double zooms[][3] = {{2.4, 19, 2}, {2.5, 19, 3}, {0, 19, 0}, {21.3, 19, 19}, {-1, 19, 0}, {5, 3, 3}};
+    for (const auto& z : zooms) EXPECT_EQ(TileGrid::tileZoomFor(z[0], int(z[1])), int(z[2])) << z[0];
+
+    const AncestorPart part = TileGrid::ancestorPart({3, 5, 6}, 2);
+    EXPECT_EQ(part.ancestor, (TileKey{1, 1, 1}));
+    EXPECT_DOUBLE_EQ(part.x, 0.25);
+    EXPECT_DOUBLE_EQ(part.y, 0.5);
+    EXPECT_DOUBLE_EQ(part.size, 0.25);
+    EXPECT_EQ(TileGrid::ancestorPart({2, 3, 1}, 5).ancestor, (TileKey{0, 0, 0}));
+    EXPECT_NE((TileKey{1, 0, 1}).packed(), (TileKey{1, 1, 0}).packed());
+}
+
+TEST(ScaleBar, picksRoundMetricLengths) {
+    struct Case {
+        double metersPerPixel, maximum, pixels;
+        const char* text;
+    } cases[] = {
+        {1, 100, 100, "100 m"}, {2.3887, 100, 83.72, "200 m"}, {12.5, 100, 80, "1 km"},
+        {0.037, 100, 54.05, "2 m"}, {700, 100, 71.43, "50 km"}, {0.001, 100, 1000, "1 m"},
+    };
+    for (const Case& c : cases) {
+        const ScaleBar bar = scaleBarFor(c.metersPerPixel, c.maximum);
+        EXPECT_EQ(bar.text, c.text) << c.metersPerPixel;
+        EXPECT_NEAR(bar.pixels, c.pixels, 0.01) << c.metersPerPixel;
+    }
+    EXPECT_EQ(scaleBarFor(notANumber, 100).text, "");
+    EXPECT_EQ(scaleBarFor(0, 100).text, "");
+}
+
+TEST(TileUrlTemplate, fillsLevelColumnAndRow) {
+    EXPECT_EQ(tileUrl("https://tile.openstreetmap.org/{z}/{x}/{y}.png", {12, 2148, 1436}),
+              "https://tile.openstreetmap.org/12/2148/1436.png");
+    EXPECT_EQ(tileUrl("file:///srv/tiles/{z}-{y}-{x}-{z}", {1, 0, 1}), "file:///srv/tiles/1-1-0-1");
+    EXPECT_EQ(tileUrl("{q}/{z", {1, 0, 1}), "{q}/{z");
+}
+
+TEST(Graticule, spacesRoundDegreesAcrossTheView) {
+    const MapCamera camera = cameraOfSize(800, 600, {WebMercator::project({47.37, 8.54}), 12, 0});
+    const Graticule graticule = graticuleFor(camera);
+    EXPECT_DOUBLE_EQ(graticule.stepDegrees, 0.05);
+    EXPECT_GE(graticule.meridianXs.size(), 5u);
+    EXPECT_GE(graticule.parallelYs.size(), 2u);
+    for (const double x : graticule.meridianXs) {
+        const ScreenPoint p = camera.toScreen({x, camera.state().center.y});
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x, 800);
+    }
+    EXPECT_DOUBLE_EQ(graticuleFor(cameraOfSize(800, 600, {{0.5, 0.5}, 2, 0})).stepDegrees, 30);
+}

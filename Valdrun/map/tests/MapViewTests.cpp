@@ -1,0 +1,392 @@
+// The map rendered offscreen from fixture tiles in a local folder: tiles in
+// their places, parents standing in for missing children, the graticule
+// without tiles, overlays in order, annotations, and the camera-change-ended
+// signal once per movement.
+#include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/TileLoader.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <map>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Valdrun_MapPlugin)
+
+using namespace valdrun::map;
+
+namespace {
+
+// Each fixture tile is one colour that tells its level, column and row.
+QColor tileColor(int z, int x, int y) { return QColor(40 + z * 50, 20 + x * 30, 20 + y * 30); }
+
+void writeTiles(const QString& folder, int lowestZoom, int highestZoom) {
+    for (int z = lowestZoom; z <= highestZoom; ++z) {
+        for (int x = 0; x < (1 << z); ++x) {
+            QDir().mkpath(QStringLiteral("%1/%2/%3").arg(folder).arg(z).arg(x));
+            for (int y = 0; y < (1 << z); ++y) {
+                QImage tile(256, 256, QImage::Format_RGB32);
+                tile.fill(tileColor(z, x, y));
+                QVERIFY(tile.save(QStringLiteral("%1/%2/%3/%4.png").arg(folder).arg(z).arg(x).arg(y)));
+            }
+        }
+    }
+}
+
+// A map view of 512 × 512 over the world's centre at level 2 (world 1024 px).
+const GeoRegion levelTwo{{0, 0}, 10, 180};
+
+}  // namespace
+
+class MapViewTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tilesAreDrawnInTheirPlaces();
+    void parentTilesStandInForMissingChildren();
+    void withoutTilesTheBackgroundShowsAGraticule();
+    void overlaysAreDrawnInDeclarationOrder();
+    void annotationsFollowTheirCoordinates();
+    void aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne();
+    void cameraChangeEndsOncePerProgrammaticSet();
+    void cameraChangeEndsOncePerAnimation();
+    void cameraChangeEndsOncePerDragAndWheelBurst();
+    void pinchesZoomAndTurnAboutTheirCentre();
+    void controlsZoomAndTurnBackNorth();
+    void dragsThatStartOnAnAnnotationPanTheMap();
+
+private:
+    // Shows `qml` (the body of a MapView) with tiles from `tileFolder`.
+    void show(const QString& tileFolder, const QByteArray& content = {}, int maximumZoom = 3);
+    QImage grab() {
+        QImage image = view_->grabWindow();
+        if (qEnvironmentVariableIsSet("MAP_TEST_GRABS")) image.save(QString("/tmp/mapt/%1.png").arg(QTest::currentTestFunction()));
+        return image;
+    }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<QQuickView> view_;
+    MapSurface* map_ = nullptr;
+};
+
+void MapViewTests::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName("ValdrunTests");
+    QCoreApplication::setApplicationName("MapViewTests");
+    QVERIFY(folder_.isValid());
+    writeTiles(folder_.filePath("all"), 0, 3);
+    writeTiles(folder_.filePath("upToOne"), 0, 1);
+    QDir().mkpath(folder_.filePath("none"));
+}
+
+void MapViewTests::show(const QString& tileFolder, const QByteArray& content, int maximumZoom) {
+    {
+        QSettings settings;
+        settings.setValue("tiles.urlTemplate",
+                          QUrl::fromLocalFile(folder_.filePath(tileFolder)).toString() + "/{z}/{x}/{y}.png");
+        settings.setValue("tiles.maximumZoom", maximumZoom);
+        settings.setValue("tiles.attribution", "Fixture tiles");
+    }
+    view_ = std::make_unique<QQuickView>();
+    view_->engine()->addImportPath("qrc:/qt/qml");
+    QQmlComponent component(view_->engine());
+    component.setData("import QtQuick\nimport Valdrun.Map\nMapView { width: 512; height: 512\n" + content + "\n}",
+                      QUrl("qrc:/MapViewTestScene.qml"));
+    QObject* root = component.create();
+    QVERIFY2(root, qPrintable(component.errorString()));
+    view_->setContent(QUrl(), &component, root);
+    map_ = qobject_cast<MapSurface*>(root);
+    QVERIFY(map_);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    QCOMPARE(map_->tiles()->attribution(), "Fixture tiles");
+}
+
+void MapViewTests::tilesAreDrawnInTheirPlaces() {
+    show("all");
+    map_->setRegion(levelTwo, false);
+    QCOMPARE(map_->zoomLevel(), 2.0);
+    // The view shows world pixels 256…768 of 1024: tiles 1 and 2 both ways.
+    const struct {
+        QPoint pixel;
+        QColor color;
+    } expected[] = {
+        {{128, 128}, tileColor(2, 1, 1)}, {{384, 128}, tileColor(2, 2, 1)},
+        {{128, 384}, tileColor(2, 1, 2)}, {{384, 384}, tileColor(2, 2, 2)},
+        {{250, 250}, tileColor(2, 1, 1)}, {{260, 260}, tileColor(2, 2, 2)},
+    };
+    for (const auto& e : expected) QTRY_COMPARE(grab().pixelColor(e.pixel), e.color);
+
+    // Panned by half a tile to the left, the next column comes in.
+    map_->setRegion(GeoRegion{{0, 45}, 10, 180}, false);
+    QTRY_COMPARE(grab().pixelColor(384, 128), tileColor(2, 3, 1));
+    QCOMPARE(grab().pixelColor(128, 128), tileColor(2, 2, 1));
+}
+
+void MapViewTests::parentTilesStandInForMissingChildren() {
+    // Level 2 is asked for but missing: the level-1 tiles are drawn twice as large.
+    show("upToOne");
+    map_->setRegion(GeoRegion{{0, 0}, 10, 360}, false);
+    QCOMPARE(map_->zoomLevel(), 1.0);
+    QTRY_COMPARE(grab().pixelColor(128, 128), tileColor(1, 0, 0));
+    QTRY_COMPARE(grab().pixelColor(384, 384), tileColor(1, 1, 1));
+    QTRY_COMPARE(grab().pixelColor(384, 128), tileColor(1, 1, 0));
+    QTRY_COMPARE(grab().pixelColor(128, 384), tileColor(1, 0, 1));
+    map_->setRegion(levelTwo, false);
+    QTRY_COMPARE(grab().pixelColor(128, 128), tileColor(1, 0, 0));
+    QCOMPARE(grab().pixelColor(384, 128), tileColor(1, 1, 0));
+    QCOMPARE(grab().pixelColor(128, 384), tileColor(1, 0, 1));
+    QCOMPARE(grab().pixelColor(384, 384), tileColor(1, 1, 1));
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+}
+
+void MapViewTests::withoutTilesTheBackgroundShowsAGraticule() {
+    show("none");
+    map_->setRegion(GeoRegion{{47.37, 8.54}, 0.05, 0.05}, false);
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    const QImage image = grab();
+    // Along a row: the plain background, crossed by a few meridians.
+    std::map<QRgb, int> colors;
+    for (int x = 0; x < 512; ++x) ++colors[image.pixel(x, 5)];
+    QCOMPARE(colors.size(), 2u);
+    const int lines = std::min(colors.begin()->second, colors.rbegin()->second);
+    QVERIFY2(lines >= 2 && lines < 12, qPrintable(QString::number(lines)));
+    QVERIFY(!map_->scaleBarText().isEmpty());
+}
+
+void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
+    show("none", R"(
+        MapCircle { latitude: 0; longitude: 0; radius: 20000; color: "red"; strokeColor: "black"; lineWidth: 2 }
+        MapPolyline { objectName: "line"; strokeColor: "blue"; lineWidth: 6 }
+        MapAnnotation { latitude: 0; longitude: 0.25; Rectangle { width: 10; height: 10; color: "lime" } }
+    )");
+    map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
+    auto* line = map_->findChild<QQuickItem*>("line");
+    QVERIFY(line);
+    line->setProperty("path", QVariant::fromValue(MapPath({{0, -0.4}, {0, 0.6}})));
+
+    const double radius = map_->camera().pixelsForMeters(20000, 0);
+    QVERIFY(radius > 50 && radius < 250);
+    // Above the line inside the circle: the fill (once painted for the
+    // camera, which a zoom waits for); beyond the radius: none.
+    QTRY_COMPARE(grab().pixelColor(256, int(256 - radius / 2)), QColor("red"));
+    const QImage image = grab();
+    QVERIFY(image.pixelColor(256, int(256 - radius - 6)) != QColor("red"));
+    // The line over the circle, the annotation over the line.
+    QCOMPARE(image.pixelColor(256, 256), QColor("blue"));
+    const QPointF pin = *map_->itemPosition({0, 0.25});
+    QCOMPARE(image.pixelColor(pin.toPoint()), QColor("lime"));
+
+    // Zoomed in, the circle grows by the metres it covers.
+    map_->setRegion(GeoRegion{{0, 0}, 0.5, 0.5}, false);
+    const double larger = map_->camera().pixelsForMeters(20000, 0);
+    QVERIFY(larger > radius * 1.5);
+    QTRY_COMPARE(grab().pixelColor(256, int(256 - (larger + radius) / 2)), QColor("red"));
+}
+
+void MapViewTests::annotationsFollowTheirCoordinates() {
+    show("none", R"(
+        MapAnnotation { objectName: "good"; latitude: 0.1; longitude: 0.2; title: "Good"
+                        Rectangle { width: 20; height: 20; color: "lime" } }
+        MapAnnotation { objectName: "bad"; latitude: 0; longitude: 214; title: "Bad"
+                        Rectangle { width: 20; height: 20; color: "lime" } }
+    )");
+    map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
+    auto* good = map_->findChild<QQuickItem*>("good");
+    auto* bad = map_->findChild<QQuickItem*>("bad");
+    QVERIFY(good && bad);
+    QTRY_VERIFY(good->property("placed").toBool());
+    QTRY_COMPARE(good->position(), *map_->itemPosition({0.1, 0.2}));
+    QVERIFY(!bad->property("placed").toBool());
+    QCOMPARE(grab().pixelColor(map_->itemPosition({0.1, 0.2})->toPoint()), QColor("lime"));
+
+    map_->setRegion(GeoRegion{{0.1, 0.2}, 1, 1}, false);
+    QTRY_COMPARE(good->position(), QPointF(256, 256));
+    // Far outside the view it is not drawn, back in view it is.
+    map_->setRegion(GeoRegion{{0.1, 10}, 1, 1}, false);
+    QTRY_VERIFY(!good->property("placed").toBool());
+    map_->setRegion(GeoRegion{{0.1, 0.5}, 1, 1}, false);
+    QTRY_VERIFY(good->property("placed").toBool());
+    good->setProperty("longitude", 400.0);
+    QTRY_VERIFY(!good->property("placed").toBool());
+}
+
+void MapViewTests::aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne() {
+    MapSurface surface;
+    QSignalSpy ended(&surface, &MapSurface::cameraChangeEnded);
+    surface.setRegion(GeoRegion{{47.37, 8.54}, 0.02, 0.02}, false);
+    QCOMPARE(surface.region().latitude(), 47.37);
+    surface.setSize(QSizeF(400, 300));
+    QVERIFY(ended.wait(1000));
+    const MapRegion shown = ended.front().front().value<MapRegion>();
+    QVERIFY(qAbs(shown.latitude() - 47.37) < 1e-9);
+    QVERIFY(qAbs(qMin(shown.latitudeDelta(), shown.longitudeDelta()) - 0.02) < 1e-5);
+}
+
+void MapViewTests::cameraChangeEndsOncePerProgrammaticSet() {
+    show("none");
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(qAbs(ended.front().front().value<MapRegion>().latitude() - 10) < 1e-9);
+
+    // Regions that are not numbers, and the same region again, move nothing.
+    map_->setRegion(GeoRegion{{qQNaN(), 10}, 1, 1}, false);
+    map_->setRegion(GeoRegion{{10, 10}, -1, 1}, false);
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QTest::qWait(50);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(qAbs(map_->region().latitude() - 10) < 1e-9);
+}
+
+void MapViewTests::cameraChangeEndsOncePerAnimation() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QSignalSpy changed(map_, &MapSurface::cameraChanged);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+
+    // A saved region restored and at once replaced by an animated fit: one movement.
+    map_->setRegion(GeoRegion{{20, 20}, 1, 1}, false);
+    map_->setRegion(GeoRegion{{30, 30}, 0.1, 0.1}, true);
+    QVERIFY(map_->isMoving());
+    QVERIFY(ended.wait(2000));
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(changed.count() > 3);
+    const MapRegion shown = ended.front().front().value<MapRegion>();
+    QVERIFY(qAbs(shown.latitude() - 30) < 1e-9);
+    QVERIFY(qAbs(shown.longitude() - 30) < 1e-9);
+    QTest::qWait(100);
+    QCOMPARE(ended.count(), 1);
+}
+
+void MapViewTests::cameraChangeEndsOncePerDragAndWheelBurst() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+
+    // A click does not move the map.
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::qWait(20);
+    QCOMPARE(ended.count(), 0);
+
+    const double longitude = map_->region().longitude();
+    QTest::mousePress(view_.get(), Qt::LeftButton, {}, QPoint(200, 200));
+    for (int x = 210; x <= 300; x += 10) QTest::mouseMove(view_.get(), QPoint(x, 200));
+    QCOMPARE(ended.count(), 0);
+    QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, QPoint(300, 200));
+    QCOMPARE(ended.count(), 1);
+    // Dragged to the right, the map shows what lay west.
+    QVERIFY(ended.front().front().value<MapRegion>().longitude() < longitude);
+
+    ended.clear();
+    const double zoom = map_->zoomLevel();
+    const QPointF pointer(100, 400);
+    const QPointF underBefore(map_->camera().toWorld({pointer.x(), pointer.y()}).x,
+                              map_->camera().toWorld({pointer.x(), pointer.y()}).y);
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(pointer, view_->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view_.get(), &wheel);
+    }
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(map_->zoomLevel(), zoom + 1.5);
+    const WorldPoint underAfter = map_->camera().toWorld({pointer.x(), pointer.y()});
+    QVERIFY(qAbs(underAfter.x - underBefore.x()) < 1e-9 && qAbs(underAfter.y - underBefore.y()) < 1e-9);
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 1);
+}
+
+void MapViewTests::pinchesZoomAndTurnAboutTheirCentre() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+
+    const double zoom = map_->zoomLevel();
+    const ScreenPoint centroid{150, 320};
+    const WorldPoint under = map_->camera().toWorld(centroid);
+    map_->beginPinch(1, 0);
+    map_->updatePinch(1.5, 10, QPointF(centroid.x, centroid.y));
+    map_->updatePinch(2, 30, QPointF(centroid.x, centroid.y));
+    QCOMPARE(ended.count(), 0);
+    map_->endPinch();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(qAbs(map_->zoomLevel() - (zoom + 1)) < 1e-9);
+    // Fingers turning clockwise turn the content with them: north moves left.
+    QVERIFY(qAbs(map_->bearing() - 330) < 1e-9);
+    const ScreenPoint now = map_->camera().toScreen(under);
+    QVERIFY(qAbs(now.x - centroid.x) < 1e-6 && qAbs(now.y - centroid.y) < 1e-6);
+}
+
+void MapViewTests::controlsZoomAndTurnBackNorth() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+
+    auto* zoomIn = map_->findChild<QQuickItem*>("zoomIn");
+    QVERIFY(zoomIn);
+    const double zoom = map_->zoomLevel();
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {},
+                      zoomIn->mapToScene(QPointF(zoomIn->width() / 2, zoomIn->height() / 2)).toPoint());
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(qAbs(map_->zoomLevel() - (zoom + 1)) < 1e-9);
+
+    // Turned by a right-button drag, then back north by the compass.
+    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(400, 256));
+    for (int y = 266; y <= 356; y += 10) QTest::mouseMove(view_.get(), QPoint(400, y));
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(400, 356));
+    QVERIFY(map_->bearing() > 10 && map_->bearing() < 350);
+    auto* compass = map_->findChild<QQuickItem*>("compass");
+    QVERIFY(compass);
+    ended.clear();
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, compass->mapToScene(QPointF(18, 18)).toPoint());
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(map_->bearing(), 0.0);
+}
+
+void MapViewTests::dragsThatStartOnAnAnnotationPanTheMap() {
+    show("none", R"(
+        MapAnnotation { objectName: "pin"; latitude: 10; longitude: 10
+                        Rectangle { width: 40; height: 40; color: "lime" } }
+    )");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    auto* pin = map_->findChild<QObject*>("pin");
+    QSignalSpy clicked(pin, SIGNAL(clicked()));
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(256, 256));
+    QCOMPARE(clicked.count(), 1);
+
+    QTest::mousePress(view_.get(), Qt::LeftButton, {}, QPoint(256, 256));
+    for (int y = 266; y <= 356; y += 10) QTest::mouseMove(view_.get(), QPoint(256, y));
+    QTest::mouseRelease(view_.get(), Qt::LeftButton, {}, QPoint(256, 356));
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(map_->region().latitude() > 10);
+}
+
+QTEST_MAIN(MapViewTests)
+#include "MapViewTests.moc"

@@ -1,0 +1,263 @@
+#pragma once
+
+#include "core/AtomicFile.h"
+#include "core/StoreError.h"
+
+#include "jsonwire/JsonWire.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace valdrun::core {
+
+// How a record file lays out its JSON: one compact line, or pretty-printed
+// with a two-space indent. Keys are sorted either way.
+enum class JsonLayout { compact, pretty };
+
+// A JSON file that holds one array of records (each coded by its
+// jsonwire::Codec), oldest first, written whole and atomically.
+//
+// Damaged files: a file whose bytes were read but do not decode (not JSON, not
+// an array, a record that does not decode) loads as an empty list and is never
+// overwritten: the next write first writes its new file, then moves the
+// damaged one aside (AtomicFile::moveAside, "<name>.unreadable-<time>"), then
+// puts the new one in place. A file that cannot be read at all (permissions,
+// no descriptors left, a folder in its place) also loads as an empty list,
+// but says nothing of what it holds: a write then fails with StoreError and
+// leaves it as it is.
+//
+// The file is the truth: every operation reads it as it is on disk. What this
+// object keeps is the decoded records (and each record's encoded text) of the
+// last text it read or wrote; when the file still holds exactly that text,
+// decoding is skipped, and an append only encodes the new record. Any change
+// by anyone else, even one of the same size within the same clock tick,
+// differs in its bytes and is decoded afresh. What the cache holds is what the
+// file decodes to: a new record is cached as it reads back from its JSON.
+//
+// Not thread-safe.
+template <class Record>
+class RecordArrayFile {
+public:
+    RecordArrayFile(std::filesystem::path path, JsonLayout layout) : path_(std::move(path)), layout_(layout) {}
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The records in file order; empty when the file is missing, cannot be
+    // read or does not decode. Reports nothing and changes no file.
+    const std::vector<Record>& load() {
+        try {
+            refresh();
+            unreadAtLoad_ = false;
+        } catch (const std::system_error&) {
+            unreadAtLoad_ = true;
+        }
+        return records_;
+    }
+
+    // Unless `isRepeat(records)` says the file already holds it: adds `record`
+    // at the end, drops the oldest records beyond `maximumCount`, and replaces
+    // the file. Throws StoreError; the file is then as it was.
+    template <class IsRepeat>
+    void append(const Record& record, std::size_t maximumCount, IsRepeat isRepeat) {
+        refreshForWriting();
+        if (isRepeat(std::as_const(records_))) return;
+        auto [fragment, stored] = encoded(record);
+
+        const std::size_t kept = std::min(records_.size() + 1, maximumCount);
+        const std::size_t dropped = records_.size() + 1 - kept;  // from the front, the new one included
+        const auto keptFrom = fragments_.begin() + static_cast<std::ptrdiff_t>(std::min(dropped, fragments_.size()));
+        std::string contents = arrayText(keptFrom, fragments_.end(), kept > 0 ? &fragment : nullptr);
+        write(contents);
+
+        // The cache becomes exactly what was written.
+        if (dropped > records_.size()) {
+            records_.clear();
+            fragments_.clear();
+        } else {
+            records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(dropped));
+            fragments_.erase(fragments_.begin(), fragments_.begin() + static_cast<std::ptrdiff_t>(dropped));
+            records_.push_back(std::move(stored));
+            fragments_.push_back(std::move(fragment));
+        }
+        text_ = std::move(contents);
+    }
+
+    // Replaces the file's records with `records`. Throws StoreError; the file
+    // is then as it was. When the last load could not read the file, a file
+    // that now reads with records in it is not replaced: the list being saved
+    // was made without them.
+    void replace(const std::vector<Record>& records) {
+        refreshForWriting();
+        if (unreadAtLoad_ && !records_.empty()) {
+            throw StoreError("The file " + path_.string() +
+                             " could not be read when it was loaded; it was left as it is so that its records are "
+                             "not lost.");
+        }
+        std::vector<Record> stored;
+        std::vector<std::string> fragments;
+        stored.reserve(records.size());
+        fragments.reserve(records.size());
+        for (const auto& record : records) {
+            auto [fragment, readBack] = encoded(record);
+            fragments.push_back(std::move(fragment));
+            stored.push_back(std::move(readBack));
+        }
+        std::string contents = arrayText(fragments.begin(), fragments.end(), nullptr);
+        write(contents);
+        records_ = std::move(stored);
+        fragments_ = std::move(fragments);
+        text_ = std::move(contents);
+        unreadAtLoad_ = false;
+    }
+
+    // Where the last damaged file was moved, if one was.
+    const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
+
+private:
+    // Brings the cache up to the file. Throws std::system_error when the file
+    // exists but cannot be read; the cache then holds no records.
+    void refresh() {
+        std::optional<std::string> contents;
+        try {
+            contents = AtomicFile::read(path_);
+        } catch (const std::system_error&) {
+            forget();
+            throw;
+        }
+        if (text_ && contents == text_) return;  // exactly what the cache came from
+        forget();
+        if (!contents) return;  // no file yet
+        try {
+            decode(*contents);
+            text_ = std::move(contents);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            forget();
+            damaged_ = true;
+        }
+    }
+
+    void refreshForWriting() {
+        try {
+            refresh();
+        } catch (const std::system_error& error) {
+            throw StoreError("The file " + path_.string() + " could not be read, so it was left as it is: " +
+                             error.code().message() + ".");
+        }
+    }
+
+    void decode(const std::string& contents) {
+        const jsonwire::Json array = jsonwire::parse(contents);
+        if (!array.is_array()) throw jsonwire::DecodeError("The file does not hold a JSON array.");
+        records_.reserve(array.size());
+        fragments_.reserve(array.size());
+        for (const auto& element : array) {
+            records_.push_back(jsonwire::Codec<Record>::decode(element));
+            // The text that re-encoding this record gives, as a later write would.
+            auto text = encodedText(jsonwire::Codec<Record>::encode(records_.back()));
+            if (!text) throw jsonwire::DecodeError("A stored record cannot be encoded again.");
+            fragments_.push_back(std::move(*text));
+        }
+    }
+
+    void forget() {
+        records_.clear();
+        fragments_.clear();
+        text_.reset();
+        damaged_ = false;
+    }
+
+    // A record's element text and the record as it reads back from it.
+    std::pair<std::string, Record> encoded(const Record& record) const {
+        const jsonwire::Json json = jsonwire::Codec<Record>::encode(record);
+        auto text = encodedText(json);
+        if (!text) {
+            throw StoreError("The record could not be encoded as JSON (a number is not finite or a text is not UTF-8).");
+        }
+        try {
+            return {std::move(*text), jsonwire::Codec<Record>::decode(json)};
+        } catch (const jsonwire::DecodeError& error) {
+            throw StoreError(std::string("The record would not read back from its JSON: ") + error.what());
+        }
+    }
+
+    // One array element as it appears inside the array.
+    std::optional<std::string> encodedText(const jsonwire::Json& json) const {
+        if (layout_ == JsonLayout::compact) return jsonwire::encodeLine(json);
+        auto text = jsonwire::encodePretty(json);
+        if (!text) return text;
+        std::string out;
+        out.reserve(text->size() + 64);
+        out += "  ";
+        for (const char c : *text) {
+            out += c;
+            if (c == '\n') out += "  ";  // JSON strings never hold a raw line feed
+        }
+        return out;
+    }
+
+    // The array of the elements in [first, last), then `*next` if given; the
+    // same text as jsonwire's encoder gives for the whole array.
+    template <class Iterator>
+    std::string arrayText(Iterator first, Iterator last, const std::string* next) const {
+        if (first == last && !next) return "[]";
+        const bool pretty = layout_ == JsonLayout::pretty;
+        const std::string_view open = pretty ? "[\n" : "[";
+        const std::string_view separator = pretty ? ",\n" : ",";
+        const std::string_view close = pretty ? "\n]" : "]";
+        std::size_t size = open.size() + close.size() + (next ? next->size() + separator.size() : 0);
+        for (auto it = first; it != last; ++it) size += it->size() + separator.size();
+        std::string out;
+        out.reserve(size);
+        out += open;
+        for (auto it = first; it != last; ++it) {
+            if (it != first) out += separator;
+            out += *it;
+        }
+        if (next) {
+            if (first != last) out += separator;
+            out += *next;
+        }
+        out += close;
+        return out;
+    }
+
+    // Writes `contents` in place of the file, a damaged file first moved aside
+    // once the new content is safely on disk.
+    void write(const std::string& contents) {
+        try {
+            AtomicFile::write(path_, contents, [this] {
+                if (!damaged_) return;
+                try {
+                    movedAside_ = AtomicFile::moveAside(path_);
+                } catch (const std::system_error& error) {
+                    throw StoreError("The unreadable file " + path_.string() +
+                                     " could not be moved aside, so it was left untouched: " + error.what());
+                }
+            });
+        } catch (const std::system_error& error) {
+            throw StoreError(std::string("The file could not be saved: ") + error.what());
+        }
+        damaged_ = false;
+    }
+
+    std::filesystem::path path_;
+    JsonLayout layout_;
+    std::vector<Record> records_;
+    std::vector<std::string> fragments_;  // each record's element text
+    std::optional<std::string> text_;     // the file text they came from; absent: none
+    bool damaged_ = false;                // the file's bytes were read and did not decode
+    bool unreadAtLoad_ = false;           // the last load could not read the file
+    std::optional<std::filesystem::path> movedAside_;
+};
+
+}  // namespace valdrun::core

@@ -87,6 +87,19 @@ TestCase {
         verify(find(window, "findOrTrackPanel"))
     }
 
+    function test_arrowKeysMoveTheSelection() {
+        const window = open(1)
+        harness.announce("Alpha", "_ipp._tcp")
+        harness.announce("Beta", "_ipp._tcp")
+        mouseClick(rowNamed(window, "Alpha"))
+        const first = harness.localNetworkSelection
+        keyClick(Qt.Key_Down)
+        verify(harness.localNetworkSelection !== first)
+        compare(find(window, "inspectorTitle").text, "Beta")
+        keyClick(Qt.Key_Up)
+        compare(harness.localNetworkSelection, first)
+    }
+
     function test_forgettingClearsTheSelection() {
         const window = open(1)
         harness.announce("Laser Printer", "_ipp._tcp")

@@ -84,7 +84,8 @@ void MapScene::evictTextures() {
     for (std::size_t i = 0; i < excess; ++i) textures_.erase(unused[i].second);
 }
 
-void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles) {
+void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles,
+                      bool moving) {
     ++frame_;
     const double w = camera.width(), h = camera.height();
     const CameraState& state = camera.state();
@@ -150,10 +151,10 @@ void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<T
     auto images = children<QSGImageNode>(tiles_, int(drawn.size()), [this] {
         QSGImageNode* node = window_->createImageNode();
         node->setOwnsTexture(false);
-        node->setFiltering(QSGTexture::Linear);
         return node;
     });
     for (std::size_t i = 0; i < drawn.size(); ++i) {
+        images[i]->setFiltering(moving && !onPixels ? QSGTexture::Nearest : QSGTexture::Linear);
         images[i]->setTexture(drawn[i].texture);
         images[i]->setSourceRect(drawn[i].source);
         images[i]->setRect(drawn[i].target);

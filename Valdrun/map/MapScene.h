@@ -28,7 +28,10 @@ public:
     explicit MapScene(QQuickWindow* window);
     ~MapScene() override;
 
-    void update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles);
+    // While `moving`, scaled tiles are drawn without smoothing, which the
+    // software scene graph does several times faster.
+    void update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles,
+                bool moving);
 
 private:
     struct CachedTexture {

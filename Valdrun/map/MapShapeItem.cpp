@@ -18,6 +18,9 @@ constexpr double paintMargin = 256;
 MapShapeItem::MapShapeItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setTransformOrigin(TopLeft);
+    // The picture is drawn pixel for pixel; scaled only as a stand-in while a
+    // zoom lasts, where smoothing would cost the software scene graph dearly.
+    setSmooth(false);
     setFillColor(Qt::transparent);
 }
 
@@ -95,6 +98,7 @@ void MapShapeItem::updatePolish() {
     setPosition(painted_.topLeft());
     setSize(painted_.size());
     update();
+    map_->repaintWholeView();
 }
 
 void MapShapeItem::paint(QPainter* painter) {

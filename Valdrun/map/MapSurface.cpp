@@ -168,6 +168,8 @@ std::optional<QPointF> MapSurface::itemPosition(const GeoCoordinate& coordinate)
     return QPointF(p.x, p.y);
 }
 
+void MapSurface::repaintWholeView() { wholeViewDamage_->update(); }
+
 void MapSurface::apply(const CameraState& state) {
     const CameraState before = camera_.state();
     camera_.setState(state);
@@ -201,7 +203,9 @@ void MapSurface::beginMovement(Movement movement) { moving_ |= movement; }
 void MapSurface::endMovement(Movement movement) {
     if (!(moving_ & movement)) return;
     moving_ &= ~unsigned(movement);
-    if (moving_ || !movedSinceEnd_) return;
+    if (moving_) return;
+    update();  // tiles smoothed again
+    if (!movedSinceEnd_) return;
     movedSinceEnd_ = false;
     emit cameraChangeEnded(region());
 }
@@ -234,7 +238,7 @@ void MapSurface::updatePolish() {
 QSGNode* MapSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     auto* scene = static_cast<MapScene*>(oldNode);
     if (!scene) scene = new MapScene(window());
-    scene->update(camera_, tileZoom_, slots_, tiles_.data());
+    scene->update(camera_, tileZoom_, slots_, tiles_.data(), isMoving());
     return scene;
 }
 

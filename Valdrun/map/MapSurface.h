@@ -74,6 +74,9 @@ public:
     // centre), or none for a coordinate that cannot be drawn.
     std::optional<QPointF> itemPosition(const GeoCoordinate& coordinate) const;
     bool isMoving() const { return moving_ != 0; }
+    // The next frame repaints the whole view (see MapSurface.cpp): for
+    // changes that cover much of it, such as an overlay painted anew.
+    void repaintWholeView();
 
 signals:
     void tilesChanged();

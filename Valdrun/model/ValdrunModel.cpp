@@ -94,18 +94,24 @@ ValdrunModel::ValdrunModel(ValdrunServices services, QObject* parent)
 
 ValdrunModel::~ValdrunModel() = default;
 
-QCoro::Task<> ValdrunModel::Impl::restoreAndAutoConnect() {
-    // Each store reads its file on its own thread; the main thread stays free.
-    auto positions = co_await awaitLoad(positionStore);
-    assign(model.history_, std::move(positions), &ValdrunModel::historyChanged);
-    auto messages = co_await awaitLoad(messageStore);
-    assign(model.messages_, std::move(messages), &ValdrunModel::messagesChanged);
+void ValdrunModel::Impl::restoreAndAutoConnect() {
+    // Each store reads its file on its own thread and hands the records back
+    // on this one; positions first, then messages, then the ports.
+    positionStore.load([this](std::vector<core::MeshPosition> positions) {
+        assign(model.history_, std::move(positions), &ValdrunModel::historyChanged);
+        messageStore.load([this](std::vector<core::MeshMessage> messages) {
+            assign(model.messages_, std::move(messages), &ValdrunModel::messagesChanged);
+            autoConnect();
+        });
+    });
+}
 
+void ValdrunModel::Impl::autoConnect() {
     model.refreshPorts();
     const QString port = settings.serialPort();
     if (model.availablePorts_.contains(port)) {
         model.connect(port);
-        co_return;
+        return;
     }
     assign(model.connectionState_, text(model.availablePorts_.isEmpty() ? noRadioListed : chooseRadio),
            &ValdrunModel::connectionStateChanged);

@@ -12,10 +12,6 @@ using core::BridgeEvent;
 
 namespace {
 
-// The stores keep at most this many records.
-constexpr std::int64_t storedMessagesLimit = 5000;
-constexpr std::int64_t storedPositionsLimit = 10000;
-
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 std::optional<QString> optionalText(const std::optional<std::string>& value) {

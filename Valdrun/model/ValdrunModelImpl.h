@@ -15,7 +15,10 @@
 #include "core/PositionStore.h"
 
 #include <QCoroTask>
+#include <QMetaObject>
 
+#include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -23,13 +26,47 @@
 
 namespace valdrun {
 
+// Suspends a coroutine until the event loop of `context`'s thread takes it up
+// again: a task that an operation starts runs after the operation has
+// returned. When `context` is destroyed first, the waiting coroutine is
+// destroyed with it instead (the model's tasks are never awaited by others).
+class NextEventLoopTurn {
+public:
+    explicit NextEventLoopTurn(QObject* context) : context_(context) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QMetaObject::invokeMethod(
+            context_, [owned = std::make_shared<Owned>(waiting)] { owned->release().resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    // Destroys the coroutine unless it was taken to be resumed.
+    class Owned {
+    public:
+        explicit Owned(std::coroutine_handle<> handle) : handle_(handle) {}
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+        ~Owned() {
+            if (handle_) handle_.destroy();
+        }
+        std::coroutine_handle<> release() { return std::exchange(handle_, nullptr); }
+
+    private:
+        std::coroutine_handle<> handle_;
+    };
+
+    QObject* context_;
+};
+
 class ValdrunModel::Impl {
 public:
     Impl(ValdrunModel& model, ValdrunServices& services);
 
     // Start-up: the stored history and messages, the ports, and the port of
     // the last successful connection.
-    QCoro::Task<> restoreAndAutoConnect();
+    void restoreAndAutoConnect();
+    void autoConnect();
 
     // Bridge events.
     void handle(const core::BridgeResponse& event);
@@ -61,6 +98,11 @@ public:
     // The guard: evaluates a new position report of `nodeNumber`.
     void checkParking(const core::MeshPosition& position, std::uint32_t nodeNumber);
     void resetGuard();
+
+    // The stores keep at most this many records; the lists in memory grow
+    // while the application runs.
+    static constexpr std::int64_t storedMessagesLimit = 5000;
+    static constexpr std::int64_t storedPositionsLimit = 10000;
 
     ValdrunModel& model;
     Clock& clock;

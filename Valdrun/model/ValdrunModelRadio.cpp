@@ -3,7 +3,6 @@
 
 #include "Valdrun/model/ValdrunModelImpl.h"
 
-#include "Valdrun/platform/StoreAwaiting.h"
 #include "Valdrun/radio/MeshRadioError.h"
 
 #include "core/ConnectionStatusTexts.h"
@@ -19,7 +18,6 @@ using core::ConnectionFailure;
 
 namespace {
 
-constexpr std::int64_t storedMessagesLimit = 5000;
 // How long an applied radio restarts before its settings are read back.
 constexpr std::chrono::seconds readBackDelay{3};
 
@@ -101,6 +99,7 @@ void ValdrunModel::connect(std::optional<QString> port) {
 }
 
 QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
+    co_await NextEventLoopTurn(&model);
     // The radio client keeps the handler for the bridge's life; the model may
     // be gone by then.
     QPointer<ValdrunModel> weakModel(&model);
@@ -153,7 +152,10 @@ void ValdrunModel::disconnect() {
     d.runDisconnect();
 }
 
-QCoro::Task<> ValdrunModel::Impl::runDisconnect() { co_await radio.disconnect(); }
+QCoro::Task<> ValdrunModel::Impl::runDisconnect() {
+    co_await NextEventLoopTurn(&model);
+    co_await radio.disconnect();
+}
 
 void ValdrunModel::Impl::bridgeStopped() {
     // The bridge exited by itself: the radio it reported is gone, as after its
@@ -174,6 +176,7 @@ void ValdrunModel::sendMessage(const QString& text) {
 
 QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std::uint32_t> recipient,
                                                  std::uint32_t channel, std::uint32_t sender) {
+    co_await NextEventLoopTurn(&model);
     std::uint32_t packetID = 0;
     try {
         packetID = co_await radio.sendText(text, recipient, channel);
@@ -185,11 +188,9 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
                               channel, text.toStdString(), clock.now(), true);
     model.messages_.push_back(message);
     emit model.messagesChanged();
-    try {
-        co_await awaitAppend(messageStore, std::move(message), storedMessagesLimit);
-    } catch (...) {
-        model.setErrorMessage(describe(std::current_exception()));
-    }
+    messageStore.append(std::move(message), storedMessagesLimit, [this](std::optional<core::StoreError> failure) {
+        if (failure) model.setErrorMessage(QString::fromUtf8(failure->what()));
+    });
 }
 
 void ValdrunModel::requestRadioSettings() {
@@ -202,6 +203,7 @@ void ValdrunModel::requestRadioSettings() {
 }
 
 QCoro::Task<> ValdrunModel::Impl::runRequestRadioSettings() {
+    co_await NextEventLoopTurn(&model);
     try {
         // The settings themselves arrive later, as an event.
         co_await radio.requestRadioSettings();
@@ -222,6 +224,7 @@ void ValdrunModel::applyRadioSettings(const core::RadioSettings& settings) {
 }
 
 QCoro::Task<> ValdrunModel::Impl::runApplyRadioSettings(core::RadioSettings settings) {
+    co_await NextEventLoopTurn(&model);
     try {
         co_await radio.applyRadioSettings(settings);
     } catch (...) {

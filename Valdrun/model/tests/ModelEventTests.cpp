@@ -9,10 +9,13 @@
 
 #include "core/AtomicFile.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using valdrun::Notification;
 using valdrun::ValdrunModel;
@@ -288,6 +291,46 @@ private slots:
         QCOMPARE(numbers(model.otherMeshNodes()), (std::vector<std::uint32_t>{4, 5}));
         rig.clock.advanceSeconds(3601);
         QCOMPARE(numbers(model.directlyHeardNodes()), std::vector<std::uint32_t>{});
+    }
+
+    // QML reads the records through their gadgets and an absent value as undefined.
+    void qmlReadsTheState() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base", position(5, 52.5))),
+                  lines::channel(1, "Team"), lines::radioSettings(lines::settings(4)),
+                  lines::message(received(3, 5, "hello"))});
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQml
+            QtObject {
+                required property var model
+                property string name: model.nodes[0].longName
+                property real latitude: model.nodes[0].position.latitude
+                property bool noBattery: model.nodes[0].batteryLevel === 80
+                property var local: model.localNodeID
+                property string channel: model.channels[1].name
+                property int hops: model.loraConfig.hopLimit
+                property string preset: model.loraConfig.modemPreset
+                property string text: model.messages[0].text
+                property bool noRecipient: model.messageRecipient === undefined
+                property string profile: model.guardProfile
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties({{"model", QVariant::fromValue(static_cast<QObject*>(&model))}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("name").toString(), QStringLiteral("Base"));
+        QCOMPARE(object->property("latitude").toDouble(), 52.5);
+        QVERIFY(object->property("noBattery").toBool());
+        QCOMPARE(object->property("local").toUInt(), 5U);
+        QCOMPARE(object->property("channel").toString(), QStringLiteral("Team"));
+        QCOMPARE(object->property("hops").toInt(), 4);
+        QCOMPARE(object->property("preset").toString(), QStringLiteral("longFast"));
+        QCOMPARE(object->property("text").toString(), QStringLiteral("hello"));
+        QVERIFY(object->property("noRecipient").toBool());
+        QCOMPARE(object->property("profile").toString(), QStringLiteral("general"));
     }
 };
 

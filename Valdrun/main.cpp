@@ -10,8 +10,9 @@
 #include "Valdrun/platform/DBusNotifier.h"
 #include "Valdrun/windows/AppScenes.h"
 
+// The QML modules of the windows (Valdrun.Ui) and of the map (Valdrun.Map)
+// are linked statically.
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
-// The map's QML module (Valdrun.Map) is linked statically.
 Q_IMPORT_QML_PLUGIN(Valdrun_MapPlugin)
 
 int main(int argc, char* argv[]) {

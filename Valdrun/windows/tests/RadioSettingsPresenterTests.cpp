@@ -35,9 +35,27 @@ struct ConnectedTab {
         model.connect(rig.portFolder() + QStringLiteral("/ttyUSB0"));
         tab = std::make_unique<RadioSettingsPresenter>(model, clock);
     }
+    // A request still waiting when the model goes never completes (and its
+    // coroutine is never freed): let the radio answer the tab's reads first.
+    ~ConnectedTab() { waitForRead(); }
     ValdrunModel& model() { return rig.model(); }
+    // Connected, with the radio's settings known. The bridge's events and its
+    // reply to the connection come in no fixed order: wait for all three.
     bool waitForSettings() {
-        return QTest::qWaitFor([&] { return model().loraConfig().has_value(); }, 15000);
+        return QTest::qWaitFor(
+            [&] {
+                return model().connectedPort() && model().localNodeID() && model().loraConfig();
+            },
+            15000);
+    }
+    // Until the radio has answered the last read of its settings.
+    bool waitForRead() {
+        return QTest::qWaitFor(
+            [&] {
+                const QString& state = model().radioSettingsState();
+                return state != QStringLiteral("Reading from radio…") && state != QStringLiteral("Applying to radio…");
+            },
+            10000);
     }
 };
 
@@ -199,13 +217,14 @@ private slots:
         ConnectedTab connected;
         QVERIFY(connected.waitForSettings());
         RadioSettingsPresenter& tab = *connected.tab;
-        tab.setShown(true);
+        tab.setShown(true);  // reads the settings again
+        QVERIFY(connected.waitForRead());
         tab.setChannelNum(9);
         QVERIFY(tab.hasChanges());
 
         QSignalSpy arrived(&connected.model(), &ValdrunModel::loraConfigChanged);
         tab.readFromRadio();
-        QVERIFY(arrived.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(arrived.count() == 1, 10000);
         QCOMPARE(tab.channelNum(), 0);
         QVERIFY(!tab.hasChanges());
 
@@ -213,7 +232,7 @@ private slots:
         tab.setShown(false);
         tab.setChannelNum(9);
         tab.readFromRadio();
-        QVERIFY(arrived.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(arrived.count() == 2, 10000);
         QCOMPARE(tab.channelNum(), 9);
     }
 
@@ -222,6 +241,7 @@ private slots:
         QVERIFY(connected.waitForSettings());
         RadioSettingsPresenter& tab = *connected.tab;
         tab.setShown(true);
+        QVERIFY(connected.waitForRead());
         tab.disconnect();
         QVERIFY(!connected.model().loraConfig().has_value());
         QVERIFY(tab.hasWorkingCopy());
@@ -229,11 +249,13 @@ private slots:
         QCOMPARE(tab.changeSummary(), QStringLiteral("The connected radio configuration will be updated."));
         QCOMPARE(tab.connectionText(), QStringLiteral("Not connected"));
         QCOMPARE(tab.statusText(), QStringLiteral("Activate a base station in the Meshtastic sidebar."));
+        // The radio client stops its bridge after the model has let go.
+        QVERIFY(QTest::qWaitFor([] { return !AppRig::bridgeRuns(); }, 10000));
     }
 
     void withAPortTheReconnectButtonReconnectsIt() {
         ConnectedTab connected;
-        QVERIFY(QTest::qWaitFor([&] { return connected.model().connectedPort().has_value(); }, 15000));
+        QVERIFY(connected.waitForSettings());
         ValdrunModel& model = connected.model();
         ContentViewState state(model, model.bluetoothTrackers(), model.localNetwork(), connected.rig.defaults());
         MainToolbarPresenter toolbar(state);
@@ -241,11 +263,13 @@ private slots:
         QCOMPARE(toolbar.reconnectAccessibleName(), QStringLiteral("Reconnect Meshtastic USB base"));
         QCOMPARE(toolbar.reconnectToolTip(), model.connectionState() + QStringLiteral(". Reconnect the USB base."));
 
+        // The attempt ends by setting the connected port (none on failure).
+        QSignalSpy ended(&model, &ValdrunModel::connectedPortChanged);
         toolbar.reconnect();
         QCOMPARE(model.connectionState(), QStringLiteral("Connecting…"));
         QCOMPARE(opened.count(), 0);
         QCOMPARE(model.selectedSettingsTab(), ValdrunModel::SettingsTab::general);
-        QVERIFY(QTest::qWaitFor([&] { return model.connectionState() != QStringLiteral("Connecting…"); }, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 15000);
         QVERIFY(model.connectedPort().has_value());
     }
 };

@@ -12,8 +12,6 @@ using core::BridgeEvent;
 
 namespace {
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-
 std::optional<QString> optionalText(const std::optional<std::string>& value) {
     return value ? std::optional<QString>(QString::fromStdString(*value)) : std::nullopt;
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -127,7 +128,9 @@ public:
     std::vector<std::unique_ptr<Timer>> readBackTimers;
 };
 
-// The failure's text for people.
-QString describe(std::exception_ptr error);
+// One of the texts the model shows.
+inline QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
 
 }  // namespace valdrun

@@ -21,8 +21,6 @@ namespace {
 // How long an applied radio restarts before its settings are read back.
 constexpr std::chrono::seconds readBackDelay{3};
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-
 ConnectionFailure failureKind(MeshRadioError::Kind kind) {
     switch (kind) {
     case MeshRadioError::Kind::bridge: return ConnectionFailure::bridgeReply;
@@ -47,8 +45,7 @@ core::ConnectionFailureTexts connectionFailureTexts(std::exception_ptr error) {
     }
 }
 
-}  // namespace
-
+// The failure's text for people.
 QString describe(std::exception_ptr error) {
     // Every failure of the radio client and the stores carries a sentence for
     // people as its UTF-8 what().
@@ -60,6 +57,8 @@ QString describe(std::exception_ptr error) {
         return {};
     }
 }
+
+}  // namespace
 
 void ValdrunModel::refreshPorts() {
     Impl& d = *impl_;

@@ -7,6 +7,7 @@
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/radio/MeshRadioError.h"
 
+#include "Valdrun/tests/doubles/ChildProcesses.h"
 #include "Valdrun/tests/doubles/TaskResult.h"
 
 #include "Tarnwick/tests/RadioMessages.h"
@@ -33,6 +34,7 @@ using valdrun::MeshRadio;
 using valdrun::core::BridgeEvent;
 using valdrun::core::BridgeResponse;
 using valdrun::core::RadioSettings;
+using valdrun::testing::runningChildren;
 using valdrun::testing::start;
 using Json = jsonwire::Json;
 
@@ -92,28 +94,6 @@ std::string hex(const std::string& bytes) {
 }
 
 // ---------------------------------------------------------------- observing
-
-// The processes this test has started that are still running.
-QList<int> runningChildren() {
-    QList<int> children;
-    const auto self = ::getpid();
-    for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (!isPid) continue;
-        std::ifstream file("/proc/" + entry.toStdString() + "/stat");
-        std::string stat;
-        std::getline(file, stat);
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
-        if (parent == self && state != 'Z') children << pid;
-    }
-    return children;
-}
 
 // The events the radio client delivers, each written as its event name, its
 // status, error or port text, and "+id" for a reply.

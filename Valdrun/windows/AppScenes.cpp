@@ -86,7 +86,7 @@ void AppScenes::mainWindowClosed(MainWindowScene* scene) {
 void AppScenes::openSettings() {
     if (!settings_) {
         settingsWindowComponent_ = std::make_unique<QQmlComponent>(engine_.get(), settingsWindowUrl);
-        settings_ = new SettingsScene(*this, model_, clock_, this);
+        settings_ = new SettingsScene(*this, model_, defaults_, clock_, this);
         settings_->setWindow(create(*settingsWindowComponent_, settings_));
     }
     QQuickWindow* window = settings_->window();

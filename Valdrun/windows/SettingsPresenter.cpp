@@ -1,5 +1,6 @@
 #include "Valdrun/windows/SettingsPresenter.h"
 
+#include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
 
 #include <cmath>
@@ -17,7 +18,8 @@ constexpr ValdrunModel::SettingsTab tabs[] = {ValdrunModel::SettingsTab::general
 
 }  // namespace
 
-SettingsPresenter::SettingsPresenter(ValdrunModel& model, QObject* parent) : QObject(parent), model_(model) {
+SettingsPresenter::SettingsPresenter(ValdrunModel& model, const QSettings& defaults, QObject* parent)
+    : QObject(parent), model_(model), defaults_(defaults) {
     connect(&model_, &ValdrunModel::selectedSettingsTabChanged, this, &SettingsPresenter::tabIndexChanged);
     connect(&model_, &ValdrunModel::parkingRadiusChanged, this, &SettingsPresenter::parkingRadiusChanged);
 }
@@ -55,8 +57,9 @@ QString SettingsPresenter::legalNotice() {
         "Meshtastic bridge, only through its standard input and output; each program is licensed on its own terms.");
 }
 
-QStringList SettingsPresenter::attributions() {
-    return {QStringLiteral("Icons: Tabler Icons by Paweł Kuna, MIT License.")};
+QStringList SettingsPresenter::attributions() const {
+    return {QStringLiteral("Icons: Tabler Icons by Paweł Kuna, MIT License."),
+            QStringLiteral("Map tiles: ") + map::TileSource::fromSettings(defaults_).attribution};
 }
 
 }  // namespace valdrun

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class QSettings;
+
 namespace valdrun {
 
 class ValdrunModel;
@@ -25,7 +27,8 @@ class SettingsPresenter final : public QObject {
     Q_PROPERTY(QStringList attributions READ attributions CONSTANT)
 
 public:
-    explicit SettingsPresenter(ValdrunModel& model, QObject* parent = nullptr);
+    // The defaults are read for the map's tile source.
+    SettingsPresenter(ValdrunModel& model, const QSettings& defaults, QObject* parent = nullptr);
 
     int tabIndex() const;
     void setTabIndex(int index);
@@ -40,8 +43,9 @@ public:
     // "Corvane Valdrun 1.0".
     static QString aboutTitle();
     static QString legalNotice();
-    // What the application ships from others, with its licence.
-    static QStringList attributions();
+    // What the application shows from others: the icons with their licence,
+    // the map tiles of the chosen source.
+    QStringList attributions() const;
 
 signals:
     void tabIndexChanged();
@@ -49,6 +53,7 @@ signals:
 
 private:
     ValdrunModel& model_;
+    const QSettings& defaults_;
 };
 
 }  // namespace valdrun

@@ -10,10 +10,11 @@
 
 namespace valdrun {
 
-SettingsScene::SettingsScene(AppScenes& app, ValdrunModel& model, Clock& clock, QObject* parent)
+SettingsScene::SettingsScene(AppScenes& app, ValdrunModel& model, const QSettings& defaults, Clock& clock,
+                             QObject* parent)
     : QObject(parent),
       app_(app),
-      settings_(new SettingsPresenter(model, this)),
+      settings_(new SettingsPresenter(model, defaults, this)),
       alertDelivery_(new AlertDeliveryPresenter(model.bluetoothTrackers(), this)),
       radioSettings_(new RadioSettingsPresenter(model, clock, this)) {}
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QQuickWindow;
+class QSettings;
 
 namespace valdrun {
 
@@ -34,7 +35,8 @@ class SettingsScene final : public QObject {
     Q_PROPERTY(valdrun::RadioSettingsPresenter* radioSettings READ radioSettings CONSTANT)
 
 public:
-    SettingsScene(AppScenes& app, ValdrunModel& model, Clock& clock, QObject* parent = nullptr);
+    SettingsScene(AppScenes& app, ValdrunModel& model, const QSettings& defaults, Clock& clock,
+                  QObject* parent = nullptr);
     ~SettingsScene() override;
 
     AppScenes* app() const { return &app_; }

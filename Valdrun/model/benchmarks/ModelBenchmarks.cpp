@@ -60,17 +60,8 @@ void runUntil(Done done) {
 
 // Writes lines to the stand-in bridge's feed, from a thread of its own: the
 // bridge can only take more while the main thread reads what it writes.
-std::future<void> writeFeed(QByteArray bytes) {
-    return std::async(std::launch::async, [bytes = std::move(bytes)] {
-        const int pipe = ::open(qgetenv("EVENT_BRIDGE_FEED").constData(), O_WRONLY | O_CLOEXEC);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const auto written = ::write(pipe, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-            if (written <= 0) break;
-            done += written;
-        }
-        ::close(pipe);
-    });
+std::future<bool> writeFeed(QByteArray bytes) {
+    return std::async(std::launch::async, [bytes = std::move(bytes)] { return valdrun::testing::writeBridgeFeed(bytes); });
 }
 
 void BM_NodeBurstIntoAFullTable(benchmark::State& state) {
@@ -116,14 +107,6 @@ void BM_NodeTableUpserts(benchmark::State& state) {
 }
 BENCHMARK(BM_NodeTableUpserts)->Unit(benchmark::kMillisecond);
 
-template <class Record>
-void writeStore(const std::filesystem::path& file, const std::vector<Record>& records) {
-    auto array = jsonwire::Json::array();
-    for (const auto& record : records) array.push_back(record.toJson());
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << *jsonwire::encodePretty(array);
-}
-
 void BM_StartUpWithFullStores(benchmark::State& state) {
     ModelRig rig;
     std::vector<MeshPosition> positions;
@@ -137,12 +120,13 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
                               0xFFFFFFFF, 0, "Message number " + std::to_string(i) + " from the ridge: all well.",
                               at + std::chrono::seconds(i), false);
     }
-    writeStore(rig.positionsFile(), positions);
-    writeStore(rig.messagesFile(), messages);
+    valdrun::testing::writeStoreFile(rig.positionsFile(), positions);
+    valdrun::testing::writeStoreFile(rig.messagesFile(), messages);
     rig.useNoBridge();
 
     double longestGap = 0;
     double longestBusy = 0;
+    double construction = 0;
     for (auto _ : state) {
         // A timer that should fire every millisecond while the stores load:
         // the longest time between two of its ticks is the longest the event
@@ -166,6 +150,7 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         auto& model = rig.start();
+        construction = std::max(construction, static_cast<double>(timer.nsecsElapsed()) * 1e-6);
         ticker.start(1);
         sinceTick.start();
         busySinceTick = threadSeconds();
@@ -180,6 +165,7 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
     }
     state.counters["longest_event_loop_gap_ms"] = longestGap;
     state.counters["longest_main_thread_busy_ms"] = longestBusy;
+    state.counters["longest_construction_ms"] = construction;
 }
 BENCHMARK(BM_StartUpWithFullStores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -91,31 +91,26 @@ private slots:
             std::function<void(Snapshot&)> expect;  // applied to the state before
         };
         const auto base = lines::meshNode(0x1234ABCD, "Base");
+        // Everything of the connection forgotten, `status` shown.
+        const auto disconnectedAs = [](Snapshot& s, const QString& status) {
+            s.connectedPort.reset();
+            s.localNodeID.reset();
+            s.selectedNodeID.reset();
+            s.nodes.clear();
+            s.channels = {{0, "Primary"}};
+            s.loraConfig.reset();
+            s.connectionState = status;
+            s.radioSettingsState = "The base station is disconnected. Activate it again in the Meshtastic sidebar.";
+        };
         const auto settings = lines::settings(5);
         const std::vector<Case> cases = {
             {"ready, connected and sent without request", {lines::event("ready", {{"status", "Corvane Tarnwick 1"}}),
               lines::event("connected", {{"port", "/dev/ttyUSB9"}, {"status", "Connected"}}),
               lines::event("sent", {{"packetID", 7}})}, [](Snapshot&) {}},
-            {"disconnected without status", {lines::event("disconnected")}, [](Snapshot& s) {
-                 s.connectedPort.reset();
-                 s.localNodeID.reset();
-                 s.selectedNodeID.reset();
-                 s.nodes.clear();
-                 s.channels = {{0, "Primary"}};
-                 s.loraConfig.reset();
-                 s.connectionState = "Disconnected";
-                 s.radioSettingsState = "The base station is disconnected. Activate it again in the Meshtastic sidebar.";
-             }},
-            {"disconnected with status", {lines::event("disconnected", {{"status", "Radio unplugged"}})}, [](Snapshot& s) {
-                 s.connectedPort.reset();
-                 s.localNodeID.reset();
-                 s.selectedNodeID.reset();
-                 s.nodes.clear();
-                 s.channels = {{0, "Primary"}};
-                 s.loraConfig.reset();
-                 s.connectionState = "Radio unplugged";
-                 s.radioSettingsState = "The base station is disconnected. Activate it again in the Meshtastic sidebar.";
-             }},
+            {"disconnected without status", {lines::event("disconnected")},
+             [&](Snapshot& s) { disconnectedAs(s, "Disconnected"); }},
+            {"disconnected with status", {lines::event("disconnected", {{"status", "Radio unplugged"}})},
+             [&](Snapshot& s) { disconnectedAs(s, "Radio unplugged"); }},
             {"status", {lines::status("Radio restarted")}, [](Snapshot& s) { s.connectionState = "Radio restarted"; }},
             {"status without text", {lines::event("status")}, [](Snapshot&) {}},
             {"local node", {lines::localNode(77)}, [](Snapshot& s) { s.localNodeID = 77; }},

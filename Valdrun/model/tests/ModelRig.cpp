@@ -30,27 +30,6 @@ QString requestLogFile(const QTemporaryDir& folder) { return folder.filePath(QSt
 
 }  // namespace
 
-QList<int> runningChildren() {
-    QList<int> children;
-    const auto self = ::getpid();
-    for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (!isPid) continue;
-        std::ifstream file("/proc/" + entry.toStdString() + "/stat");
-        std::string stat;
-        std::getline(file, stat);
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
-        if (parent == self && state != 'Z') children << pid;
-    }
-    return children;
-}
-
 ModelRig::ModelRig() : settings(folder_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat) {
     QDir(folder_.path()).mkpath(QStringLiteral("dev"));
     // Nothing of the user's own data: the bridge lookup reads the data folder too.
@@ -143,10 +122,15 @@ void ModelRig::feed(const QStringList& jsonLines) {
                  .arg(marker)
                  .toUtf8() +
              '\n';
+    QVERIFY2(writeBridgeFeed(bytes), "no stand-in bridge is reading its feed");
+    QTRY_VERIFY_WITH_TIMEOUT(model_->channels().count(4242) && model_->channels().at(4242) == marker, feedDeadline);
+}
+
+bool writeBridgeFeed(const QByteArray& bytes) {
     // Opened without waiting, to find out whether a bridge reads the feed at
     // all; then written in full.
-    const int pipe = ::open(feedPipe(folder_).toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY2(pipe >= 0, "no stand-in bridge is reading its feed");
+    const int pipe = ::open(qgetenv("EVENT_BRIDGE_FEED").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe < 0) return false;
     ::fcntl(pipe, F_SETFL, 0);
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -155,8 +139,7 @@ void ModelRig::feed(const QStringList& jsonLines) {
         done += written;
     }
     ::close(pipe);
-    QCOMPARE(done, bytes.size());
-    QTRY_VERIFY_WITH_TIMEOUT(model_->channels().count(4242) && model_->channels().at(4242) == marker, feedDeadline);
+    return done == bytes.size();
 }
 
 QStringList ModelRig::requestLog() const {

@@ -7,6 +7,7 @@
 
 #include "Valdrun/model/ValdrunModel.h"
 
+#include "Valdrun/tests/doubles/ChildProcesses.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
 
@@ -16,9 +17,13 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include "jsonwire/JsonWire.h"
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace valdrun::testing {
 
@@ -74,7 +79,17 @@ private:
     int fed_ = 0;
 };
 
-// The processes this test program has started that are still running.
-QList<int> runningChildren();
+// Writes all of `bytes` to the feed of the running stand-in bridge; false when
+// no stand-in bridge reads its feed or not all could be written.
+bool writeBridgeFeed(const QByteArray& bytes);
+
+// Writes a store's file as the store writes it: a pretty-printed array.
+template <class Record>
+void writeStoreFile(const std::filesystem::path& file, const std::vector<Record>& records) {
+    auto array = jsonwire::Json::array();
+    for (const auto& record : records) array.push_back(record.toJson());
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << *jsonwire::encodePretty(array);
+}
 
 }  // namespace valdrun::testing

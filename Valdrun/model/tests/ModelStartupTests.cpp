@@ -22,6 +22,7 @@ using valdrun::core::MeshMessage;
 using valdrun::core::MeshPosition;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::writeStoreFile;
 using namespace std::chrono_literals;
 
 namespace {
@@ -33,15 +34,6 @@ const MeshPosition parked(*jsonwire::Uuid::parse("744C99DC-153C-4F47-B070-D07FA4
 
 QByteArray parkedBytes() {
     return QByteArray::fromStdString(*valdrun::core::StoredModelSettings::encodeParkedPosition(parked));
-}
-
-// Writes a store's file as the store writes it.
-template <class Record>
-void writeStore(const std::filesystem::path& file, const std::vector<Record>& records) {
-    auto array = jsonwire::Json::array();
-    for (const auto& record : records) array.push_back(record.toJson());
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << *jsonwire::encodePretty(array);
 }
 
 bool startupDone(const ValdrunModel& model) { return model.connectionState() != QStringLiteral("Connecting…"); }
@@ -197,8 +189,8 @@ private slots:
         std::vector<MeshMessage> messages{
             MeshMessage(jsonwire::Uuid::random(), 11, 7, 0xFFFFFFFF, 0, "first", at, false),
             MeshMessage(jsonwire::Uuid::random(), 12, 9, 7, 1, "second", at + 5s, true)};
-        writeStore(rig.positionsFile(), positions);
-        writeStore(rig.messagesFile(), messages);
+        writeStoreFile(rig.positionsFile(), positions);
+        writeStoreFile(rig.messagesFile(), messages);
 
         auto& model = rig.start();
         QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
@@ -264,7 +256,7 @@ private slots:
     void connectsToTheRememberedPortAfterLoading() {
         ModelRig rig;
         rig.useEventBridge();
-        writeStore(rig.positionsFile(), std::vector<MeshPosition>{parked});
+        writeStoreFile(rig.positionsFile(), std::vector<MeshPosition>{parked});
         rig.plugPort("ttyACM0");
         const QString port = rig.plugPort("ttyUSB0");
         rig.storeSettings({{"serialPort", port}});

@@ -11,7 +11,6 @@
 #include "Valdrun/tests/doubles/ManualWakeMonitor.h"
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 #include <QFile>
@@ -77,21 +76,6 @@ ValdrunModel& AppRig::start(bool waitUntilRestored) {
         throw std::runtime_error("The model did not finish its start-up.");
     }
     return *model_;
-}
-
-bool AppRig::bridgeRuns() {
-    // A child process of ours whose program is Tarnwick.
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // "<pid> (<comm>) <state> <ppid> …"; the name may hold spaces, not ')'.
-        const QString line = QString::fromLocal8Bit(stat.readAll());
-        const qsizetype close = line.lastIndexOf(u')');
-        const QStringList fields = line.mid(close + 2).split(u' ');
-        if (fields.size() > 1 && fields[1] == self && line.contains(QStringLiteral("(Tarnwick)"))) return true;
-    }
-    return false;
 }
 
 void AppRig::hearBluetooth(const std::string& uuid, const QString& name, int rssi) {

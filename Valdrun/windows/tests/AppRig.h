@@ -63,9 +63,6 @@ public:
 
     // The Bluetooth monitor hears a device (of a scan that runs).
     void hearBluetooth(const std::string& uuid, const QString& name, int rssi);
-    // Whether a bridge this process started still runs.
-    static bool bridgeRuns();
-
     // A device announces a service of `type` (while browsing runs).
     void announce(const QString& name, const QString& type = QStringLiteral("_ipp._tcp"));
     // It stops announcing every service of that type.

@@ -8,6 +8,7 @@
 #include "Tarnwick/tests/ScriptedRadio.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/platform/Clock.h"
+#include "Valdrun/tests/doubles/ChildProcesses.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(tab.connectionText(), QStringLiteral("Not connected"));
         QCOMPARE(tab.statusText(), QStringLiteral("Activate a base station in the Meshtastic sidebar."));
         // The radio client stops its bridge after the model has let go.
-        QVERIFY(QTest::qWaitFor([] { return !AppRig::bridgeRuns(); }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return runningChildren().isEmpty(); }, 10000));
     }
 
     void withAPortTheReconnectButtonReconnectsIt() {

@@ -152,7 +152,7 @@ private slots:
 
     void settingsTabsAreTheModels() {
         Window window;
-        SettingsPresenter settings(window.model);
+        SettingsPresenter settings(window.model, window.rig.defaults());
         QSignalSpy tab(&settings, &SettingsPresenter::tabIndexChanged);
         QCOMPARE(settings.tabIndex(), 0);
         window.model.setSelectedSettingsTab(ValdrunModel::SettingsTab::base);
@@ -175,16 +175,23 @@ private slots:
         QFETCH(double, radius);
         QFETCH(QString, text);
         Window window;
-        SettingsPresenter settings(window.model);
+        SettingsPresenter settings(window.model, window.rig.defaults());
         settings.setParkingRadius(radius);
         QCOMPARE(window.model.parkingRadius(), radius);
         QCOMPARE(settings.radiusText(), text);
     }
 
-    void aboutNamesTheBuildsVersion() {
+    void aboutNamesTheBuildsVersionAndWhatItShowsFromOthers() {
         QCOMPARE(SettingsPresenter::appVersion(), QStringLiteral(VALDRUN_VERSION));
         QCOMPARE(SettingsPresenter::aboutTitle(), QStringLiteral("Corvane Valdrun " VALDRUN_VERSION));
-        QVERIFY(SettingsPresenter::attributions().join(u' ').contains(QStringLiteral("Tabler")));
+        Window window;
+        SettingsPresenter settings(window.model, window.rig.defaults());
+        QCOMPARE(settings.attributions(),
+                 QStringList({QStringLiteral("Icons: Tabler Icons by Paweł Kuna, MIT License."),
+                              QStringLiteral("Map tiles: © OpenStreetMap contributors")}));
+        // Tiles from a source of the user's own name theirs.
+        window.rig.defaults().setValue(QStringLiteral("tiles.attribution"), QStringLiteral("© Example Maps"));
+        QCOMPARE(settings.attributions().last(), QStringLiteral("Map tiles: © Example Maps"));
     }
 
     void alertDeliveryNeedsARecipientAndFollowsItsStatus() {

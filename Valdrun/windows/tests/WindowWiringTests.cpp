@@ -60,7 +60,8 @@ public:
     Q_INVOKABLE valdrun::SettingsScene* settingsScene() {
         reset();
         world_ = std::make_unique<World>();
-        settings_ = std::make_unique<SettingsScene>(*world_->app, world_->rig.model(), world_->clock);
+        settings_ = std::make_unique<SettingsScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
+                                                    world_->clock);
         QQmlEngine::setObjectOwnership(settings_.get(), QQmlEngine::CppOwnership);
         return settings_.get();
     }

@@ -77,7 +77,9 @@ ColumnLayout {
             width: ListView.view.width
             title: sidebar.alwaysShownSection
             visible: sidebar.showsEmptySection
-            height: visible ? implicitHeight : 0
+            // By the flag, not `visible`: that also follows the list's own
+            // visibility, which loops through the list's layout.
+            height: sidebar.showsEmptySection ? implicitHeight : 0
         }
 
         Keys.onUpPressed: sidebar.selected(Math.max(0, currentIndex - 1))

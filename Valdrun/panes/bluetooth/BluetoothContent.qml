@@ -40,7 +40,9 @@ Item {
 
     Component {
         id: mapView
+        // Until the maps land: the placeholder of the last-seen map.
         BluetoothLastSeenMapPlaceholder {
+            deviceID: pane.presenter.deviceID
             name: pane.presenter.deviceName
             latitude: pane.presenter.latitude
             longitude: pane.presenter.longitude

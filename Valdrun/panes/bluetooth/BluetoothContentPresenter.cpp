@@ -42,6 +42,11 @@ QString BluetoothContentPresenter::deviceName() const {
     return {};
 }
 
+QString BluetoothContentPresenter::deviceID() const {
+    const auto& selection = state_.selectedBluetoothID();
+    return selection ? bluetoothIDText(*selection) : QString();
+}
+
 QString BluetoothContentPresenter::placeholderTitle() const {
     return monitor_.isScanning() ? QStringLiteral("Looking for Bluetooth devices")
                                  : QStringLiteral("Choose a Bluetooth device");

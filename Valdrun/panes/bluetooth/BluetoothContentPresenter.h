@@ -26,6 +26,9 @@ class BluetoothContentPresenter final : public QObject {
     Q_PROPERTY(QString placeholderDescription READ placeholderDescription NOTIFY changed)
     Q_PROPERTY(QString noticeDescription READ noticeDescription CONSTANT)
     Q_PROPERTY(QString panelDescription READ panelDescription CONSTANT)
+    // The selected device's identifier: the last-seen map starts again at the
+    // place of each new device it shows.
+    Q_PROPERTY(QString deviceID READ deviceID NOTIFY changed)
     // The last-seen map: the record's place, when it was last heard and how strongly.
     Q_PROPERTY(double latitude READ latitude NOTIFY changed)
     Q_PROPERTY(double longitude READ longitude NOTIFY changed)
@@ -39,6 +42,7 @@ public:
 
     QString content() const;
     QString deviceName() const;
+    QString deviceID() const;
     QString placeholderTitle() const;
     QString placeholderDescription() const;
     static QString noticeDescription();

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Valdrun.Ui
 
-// Stands in for the last-seen map (BluetoothLastSeenMap of the Valdrun.Map
-// module) until that map is part of the application: the marker of the
-// recorded place on a plain background, with the map's caption panel.
+// Stands in for the last-seen map (BluetoothLastSeenMap, made with the maps)
+// until that map is part of the application: the marker of the recorded
+// place on a plain background, with the map's caption panel. It takes the
+// map's properties, so BluetoothContent.qml swaps one for the other.
 Rectangle {
     id: map
 
+    property string deviceID
     property string name
     property real latitude
     property real longitude

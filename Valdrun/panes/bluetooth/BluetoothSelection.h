@@ -1,10 +1,16 @@
 #pragma once
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/platform/QtUuid.h"
+
+#include <QString>
 
 #include <optional>
 
 namespace valdrun {
+
+// A device identifier as the views carry it: "0A1B2C3D-0000-…" (no braces).
+inline QString bluetoothIDText(const jsonwire::Uuid& id) { return toQUuid(id).toString(QUuid::WithoutBraces); }
 
 // The first entry of `list` whose id equals `id`; none when `id` is none or
 // no entry has it.

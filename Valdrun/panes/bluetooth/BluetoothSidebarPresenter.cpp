@@ -4,6 +4,7 @@
 #include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/panes/PaneText.h"
 #include "Valdrun/panes/SymbolBadges.h"
+#include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/platform/QtUuid.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -13,12 +14,6 @@
 #include <algorithm>
 
 namespace valdrun {
-
-namespace {
-
-QString idText(const jsonwire::Uuid& id) { return toQUuid(id).toString(QUuid::WithoutBraces); }
-
-}  // namespace
 
 BluetoothSidebarPresenter::BluetoothSidebarPresenter(BluetoothTrackerManager& monitor, ContentViewState& state,
                                                      DisplayClock& clock, QObject* parent)
@@ -54,7 +49,7 @@ QString BluetoothSidebarPresenter::state() const { return monitor_.state(); }
 
 int BluetoothSidebarPresenter::selectedRow() const {
     const auto& selection = state_.selectedBluetoothID();
-    return selection ? rows_->rowOf(idText(*selection)) : -1;
+    return selection ? rows_->rowOf(bluetoothIDText(*selection)) : -1;
 }
 
 void BluetoothSidebarPresenter::select(int row) {
@@ -79,7 +74,7 @@ void BluetoothSidebarPresenter::update() {
             const auto& device = tracked[static_cast<qsizetype>(entry.index)];
             const auto live = std::find_if(heard.begin(), heard.end(), [&](const auto& d) { return d.id == device.id; });
             const bool isLive = live != heard.end();
-            row.id = idText(device.id);
+            row.id = bluetoothIDText(device.id);
             row.name = QString::fromStdString(device.name);
             row.subtitle = QString::fromStdString(core::trackedBluetoothDevicePresence(
                 isLive ? std::optional(live->smoothedRSSI) : std::nullopt,
@@ -89,7 +84,7 @@ void BluetoothSidebarPresenter::update() {
                 core::trackedBluetoothDeviceBadges(device.latitude.has_value(), device.lossAlertEnabled));
         } else {
             const auto& device = heard[static_cast<qsizetype>(entry.index)];
-            row.id = idText(device.id);
+            row.id = bluetoothIDText(device.id);
             row.name = device.name;
             row.subtitle = QString::fromStdString(core::nearbyBluetoothDeviceCaption(device.isMeshtastic, device.smoothedRSSI));
             // The finder's mark goes by the device it looks for, running or not.

@@ -230,6 +230,7 @@ private slots:
         panes.select(bike);
         QCOMPARE(panes.content->content(), QStringLiteral("lastSeenMap"));
         QCOMPARE(panes.content->deviceName(), QStringLiteral("Bike lock"));
+        QCOMPARE(panes.content->deviceID(), QString::fromStdString(bike).toLower());
         QCOMPARE(panes.content->latitude(), 52.52);
         QCOMPARE(panes.content->longitude(), 13.405);
         QCOMPARE(panes.content->lastSeenText(), QStringLiteral("Nov 14, 2023, 4:13\u202FPM"));

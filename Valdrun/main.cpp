@@ -10,10 +10,9 @@
 #include "Valdrun/platform/DBusNotifier.h"
 #include "Valdrun/windows/AppScenes.h"
 
-// The QML modules of the windows (Valdrun.Ui) and of the map (Valdrun.Map)
-// are linked statically.
+// The QML module of the windows (Valdrun.Ui) is linked statically; the map's
+// (Valdrun.Map) comes with the windows' engine set-up.
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Valdrun_MapPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);

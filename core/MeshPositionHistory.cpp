@@ -17,4 +17,9 @@ std::vector<MeshPosition> positions(std::uint32_t nodeNumber, const std::vector<
     return path;
 }
 
+std::vector<MeshPosition> recentMovementPositions(std::uint32_t nodeNumber, const std::vector<MeshPosition>& history,
+                                                  jsonwire::Instant now) {
+    return positions(nodeNumber, history, now - movementWindow);
+}
+
 }  // namespace valdrun::core::MeshPositionHistory

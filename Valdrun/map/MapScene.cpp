@@ -7,7 +7,6 @@
 #include <QSGImageNode>
 #include <QSGRectangleNode>
 #include <QSGTexture>
-#include <QSGTransformNode>
 
 #include <algorithm>
 #include <cmath>
@@ -161,12 +160,16 @@ void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<T
     }
     adopt(tiles_, images);
 
-    // Set last: the software renderer places nodes added under a transform
-    // only when that transform changes.
     QMatrix4x4 matrix;
     matrix.translate(float(shiftX), float(shiftY));
     matrix.rotate(float(-state.bearing), 0, 0, 1);
     turned_->setMatrix(matrix);
+    // Set last: the software renderer places nodes just added with no regard
+    // to the transforms above them, and a transform node that changes
+    // re-places what lies below it. The scene's own (identity) transform is
+    // re-placed from the item's clip node, whose state is the item's place
+    // in the window, so the scene follows the item wherever it is.
+    setMatrix(QMatrix4x4());
     evictTextures();
 }
 

@@ -4,6 +4,7 @@
 #include "Valdrun/map/TileGrid.h"
 
 #include <QSGNode>
+#include <QSGTransformNode>
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,6 @@
 
 class QQuickWindow;
 class QSGTexture;
-class QSGTransformNode;
 
 namespace valdrun::map {
 
@@ -23,7 +23,13 @@ class TileLoader;
 // update() runs while the GUI thread waits, so it may read the camera and the
 // loader's images. Keeps the textures of recently drawn tiles, so a tile that
 // left the loader's memory still draws, and a zoom step back is drawn at once.
-class MapScene : public QSGNode {
+//
+// The scene is itself an (unmoving) transform node: the software scene graph
+// places the nodes below a transform node from the state it recorded for that
+// node's parent, and records state only for transform, clip, opacity and root
+// nodes. Re-placing the scene from its own parent, the map item's clip node,
+// keeps the item's place in the window (see update()).
+class MapScene : public QSGTransformNode {
 public:
     explicit MapScene(QQuickWindow* window);
     ~MapScene() override;

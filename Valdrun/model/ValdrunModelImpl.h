@@ -63,6 +63,7 @@ private:
 class ValdrunModel::Impl {
 public:
     Impl(ValdrunModel& model, ValdrunServices& services);
+    ~Impl() { *alive = false; }
 
     // Start-up: the stored history and messages, the ports, and the port of
     // the last successful connection.
@@ -104,6 +105,11 @@ public:
     // while the application runs.
     static constexpr std::int64_t storedMessagesLimit = 5000;
     static constexpr std::int64_t storedPositionsLimit = 10000;
+
+    // Cleared as the model goes. The radio then ends the requests still
+    // waiting; the coroutines behind them check this first and touch nothing
+    // of the model.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     ValdrunModel& model;
     Clock& clock;

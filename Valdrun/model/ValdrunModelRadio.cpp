@@ -102,6 +102,7 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     // The radio client keeps the handler for the bridge's life; the model may
     // be gone by then.
     QPointer<ValdrunModel> weakModel(&model);
+    const auto alive = this->alive;
     auto onEvent = [weakModel](const core::BridgeResponse& event) {
         if (weakModel) weakModel->impl_->handle(event);
     };
@@ -112,6 +113,7 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!*alive) co_return;
     // A newer connect or a disconnect has taken over.
     if (generation != connectionGeneration) co_return;
     if (failure) {
@@ -176,10 +178,12 @@ void ValdrunModel::sendMessage(const QString& text) {
 QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std::uint32_t> recipient,
                                                  std::uint32_t channel, std::uint32_t sender) {
     co_await NextEventLoopTurn(&model);
+    const auto alive = this->alive;
     std::uint32_t packetID = 0;
     try {
         packetID = co_await radio.sendText(text, recipient, channel);
     } catch (...) {
+        if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
         co_return;
     }
@@ -203,10 +207,12 @@ void ValdrunModel::requestRadioSettings() {
 
 QCoro::Task<> ValdrunModel::Impl::runRequestRadioSettings() {
     co_await NextEventLoopTurn(&model);
+    const auto alive = this->alive;
     try {
         // The settings themselves arrive later, as an event.
         co_await radio.requestRadioSettings();
     } catch (...) {
+        if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
         assign(model.radioSettingsState_, text("Could not read settings"), &ValdrunModel::radioSettingsStateChanged);
     }
@@ -224,9 +230,11 @@ void ValdrunModel::applyRadioSettings(const core::RadioSettings& settings) {
 
 QCoro::Task<> ValdrunModel::Impl::runApplyRadioSettings(core::RadioSettings settings) {
     co_await NextEventLoopTurn(&model);
+    const auto alive = this->alive;
     try {
         co_await radio.applyRadioSettings(settings);
     } catch (...) {
+        if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
         assign(model.radioSettingsState_, text("Could not apply settings"), &ValdrunModel::radioSettingsStateChanged);
         co_return;

@@ -41,13 +41,25 @@ BridgeRequest newRequest(BridgeCommand command) { return BridgeRequest(jsonwire:
 MeshRadio::MeshRadio(QObject* parent)
     : QObject(parent), responseRouter_(std::make_unique<MeshRadioResponseRouter>()) {}
 
-// The bridge process's own destructor closes its input and waits for it.
-MeshRadio::~MeshRadio() = default;
+MeshRadio::~MeshRadio() {
+    // Requests still waiting end now, with the cancellation: a coroutine left
+    // suspended on a client that is gone would never be freed. The bridge is
+    // taken out first, so that what those coroutines do as they end leaves it
+    // alone; its own destructor then closes its input and waits for it.
+    closing_ = true;
+    const auto process = std::move(process_);
+    bridgeID_.reset();
+    if (session_) session_->active = false;
+    eventHandler_ = nullptr;
+    responseRouter_->failAll(std::make_exception_ptr(MeshRadioCancelled()));
+}
 
 // ---------------------------------------------------------------- operations
 
 QCoro::Task<QString> MeshRadio::connect(std::optional<QString> port, EventHandler onEvent) {
     co_await disconnect();
+    // The client went away while its earlier bridge was stopped.
+    if (closing_) throw MeshRadioCancelled();
 
     if (!port || port->isEmpty() || !QFileInfo::exists(*port)) throw MeshRadioError::noRadio();
 

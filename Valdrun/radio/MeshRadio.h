@@ -52,8 +52,9 @@ public:
     using EventHandler = std::function<void(const core::BridgeResponse&)>;
 
     explicit MeshRadio(QObject* parent = nullptr);
-    // Does not kill the bridge: closes its input, so that it disconnects the
-    // radio and exits by itself, and waits up to 2 s for that.
+    // Requests still waiting fail with MeshRadioCancelled. Does not kill the
+    // bridge: closes its input, so that it disconnects the radio and exits by
+    // itself, and waits up to 2 s for that.
     ~MeshRadio() override;
 
     // Stops any earlier bridge, starts a new one and connects it to the serial
@@ -102,6 +103,7 @@ private:
     std::shared_ptr<MeshRadioSession> session_;
     std::unique_ptr<MeshRadioResponseRouter> responseRouter_;
     EventHandler eventHandler_;
+    bool closing_ = false;  // set once the client is being destroyed
 };
 
 }  // namespace valdrun

@@ -670,6 +670,30 @@ private slots:
         }
     }
 
+    // A client that goes away ends the requests still waiting on it with the
+    // cancellation (nothing stays suspended for good), and its bridge still
+    // ends by itself: a connect that was never answered and a send.
+    void aClientThatGoesEndsItsWaitingRequests() {
+        useFakeBridge({{"answers", answers({})}});
+        auto silent = std::make_unique<MeshRadio>();
+        auto connect = start(silent->connect(port_, {}));
+        QTRY_COMPARE(runningChildren().size(), 1);
+
+        useFakeBridge({{"answers", answers({answer({connected})})}});
+        auto radio = std::make_unique<MeshRadio>();
+        Events events;
+        QCOMPARE(connectTo(*radio, events, port_), QString());
+        auto send = start(sendText("never answered")(*radio));
+
+        silent.reset();
+        radio.reset();
+        QVERIFY(connect->done);
+        QCOMPARE(connect->failure(), cancelled);
+        QVERIFY(send->done);
+        QCOMPARE(send->failure(), cancelled);
+        QCOMPARE(runningChildren(), QList<int>{});
+    }
+
     // Two connects in quick succession: the newer one's bridge is the one that
     // stays, and the overtaken attempt neither stops it nor talks to it.
     void anOvertakenConnectLeavesTheNewerBridgeAlone() {

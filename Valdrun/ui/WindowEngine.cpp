@@ -2,6 +2,11 @@
 
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The views draw maps with the map module, linked statically: every program
+// that shows them readies its engines here.
+Q_IMPORT_QML_PLUGIN(Valdrun_MapPlugin)
 
 namespace valdrun {
 

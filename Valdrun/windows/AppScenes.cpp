@@ -2,6 +2,7 @@
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/ui/WindowEngine.h"
@@ -36,6 +37,10 @@ AppScenes::AppScenes(ValdrunModel& model, QSettings& defaults, Clock& clock, QOb
     displayClock_->watch(&model_);
     displayClock_->watch(&model_.bluetoothTrackers());
     displayClock_->watch(&model_.localNetwork());
+
+    // One tile queue for all the maps of the process, within the tile
+    // server's limit of connections.
+    tiles_ = new map::TileLoader(map::TileSource::fromSettings(defaults_), this);
 }
 
 AppScenes::~AppScenes() {

@@ -75,7 +75,9 @@ SplitView {
     }
     Component {
         id: meshtasticMap
-        PanePlaceholder { name: "Mesh map" }
+        MeshMap {
+            scene: content.scene
+        }
     }
     Component {
         id: messagesView
@@ -94,6 +96,7 @@ SplitView {
         BluetoothContent {
             presenter: content.scene.bluetoothContent
             finder: content.scene.bluetoothFinder
+            tiles: content.scene.app.tiles
             onOpenSettingsRequested: content.scene.app.openSettings()
         }
     }

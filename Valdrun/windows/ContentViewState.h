@@ -115,6 +115,11 @@ public:
     // The toolbar's fit button: the map answers by fitting its camera to the
     // positioned nodes (minimum span 0.02°).
     void fitMeshtasticDevices() { emit fitMeshtasticDevicesRequested(); }
+    // Moves the map's camera, animated, to frame `positions` with spans of at
+    // least `minimumSpan` degrees; the map answers.
+    void fitPositions(const std::vector<core::MeshPosition>& positions, double minimumSpan) {
+        emit fitPositionsRequested(positions, minimumSpan);
+    }
 
     // Starts the section's monitor unless it already runs (nothing for Meshtastic).
     void activateScanning(NetworkSection section);
@@ -151,6 +156,7 @@ signals:
     void movementNodeIDChanged();
     void savedMapRegionChanged();
     void fitMeshtasticDevicesRequested();
+    void fitPositionsRequested(const std::vector<core::MeshPosition>& positions, double minimumSpan);
 
 private:
     std::vector<jsonwire::Uuid> trackedBluetoothIDs() const;

@@ -8,6 +8,7 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
+#include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -33,7 +34,8 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       bluetoothInspector_(new BluetoothInspectorPresenter(model.bluetoothTrackers(), *state_, clock, this)),
       localNetworkSidebar_(new LocalNetworkSidebarPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkContent_(new LocalNetworkContentPresenter(model.localNetwork(), *state_, clock, this)),
-      localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)) {
+      localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)),
+      meshMap_(new MeshMapPresenter(*state_, clock_, this)) {
     connect(toolbar_, &MainToolbarPresenter::openSettingsRequested, &app_, &AppScenes::openSettings);
 }
 

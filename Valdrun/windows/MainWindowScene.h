@@ -22,6 +22,7 @@ class LocalNetworkContentPresenter;
 class LocalNetworkInspectorPresenter;
 class LocalNetworkSidebarPresenter;
 class MainToolbarPresenter;
+class MeshMapPresenter;
 class ValdrunModel;
 
 // One main window and what it shows: its state, the presenters of its frame
@@ -37,6 +38,7 @@ class MainWindowScene final : public QObject {
     Q_MOC_INCLUDE("Valdrun/windows/ContentViewState.h")
     Q_MOC_INCLUDE("Valdrun/windows/MainToolbarPresenter.h")
     Q_MOC_INCLUDE("Valdrun/windows/ErrorAlertsPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/maps/MeshMapPresenter.h")
     QML_ELEMENT
     QML_UNCREATABLE("Main windows are opened by the application.")
     Q_PROPERTY(valdrun::AppScenes* app READ app CONSTANT)
@@ -51,6 +53,7 @@ class MainWindowScene final : public QObject {
     Q_PROPERTY(valdrun::LocalNetworkSidebarPresenter* localNetworkSidebar READ localNetworkSidebar CONSTANT)
     Q_PROPERTY(valdrun::LocalNetworkContentPresenter* localNetworkContent READ localNetworkContent CONSTANT)
     Q_PROPERTY(valdrun::LocalNetworkInspectorPresenter* localNetworkInspector READ localNetworkInspector CONSTANT)
+    Q_PROPERTY(valdrun::MeshMapPresenter* meshMap READ meshMap CONSTANT)
 
 public:
     MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings& defaults, DisplayClock& clock,
@@ -70,6 +73,7 @@ public:
     LocalNetworkSidebarPresenter* localNetworkSidebar() const { return localNetworkSidebar_; }
     LocalNetworkContentPresenter* localNetworkContent() const { return localNetworkContent_; }
     LocalNetworkInspectorPresenter* localNetworkInspector() const { return localNetworkInspector_; }
+    MeshMapPresenter* meshMap() const { return meshMap_; }
 
     // The window, once the application has opened it.
     QQuickWindow* window() const { return window_.get(); }
@@ -93,6 +97,7 @@ private:
     LocalNetworkSidebarPresenter* localNetworkSidebar_;
     LocalNetworkContentPresenter* localNetworkContent_;
     LocalNetworkInspectorPresenter* localNetworkInspector_;
+    MeshMapPresenter* meshMap_;
     std::unique_ptr<QQuickWindow> window_;
 };
 

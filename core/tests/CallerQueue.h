@@ -30,9 +30,10 @@ public:
     }
 
     // Runs posted jobs on this thread until `done` holds. Throws when it does
-    // not within ten seconds.
+    // not within two minutes: a bound for a hang, not a time the operations
+    // must keep (a loaded machine runs a sanitized build slowly).
     void runUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (!done()) {
             std::function<void()> job;
             {

@@ -41,3 +41,13 @@ TEST(MeshPositionHistory, SinceBoundIsInclusive) {
     EXPECT_EQ(MeshPositionHistory::positions(7, input, at10 + 2min + 1s), std::vector{atBound});
     EXPECT_EQ(MeshPositionHistory::positions(7, input, at10 + 2min), (std::vector{early, atBound}));
 }
+
+TEST(MeshPositionHistory, RecentMovementReachesBackExactlyADay) {
+    const auto dayBefore = report(7, 0s);
+    const auto justTooOld = report(7, -1s);
+    const auto later = report(7, 30min);
+    const auto other = report(8, 1min);
+    const std::vector input{later, justTooOld, other, dayBefore};
+    EXPECT_EQ(MeshPositionHistory::recentMovementPositions(7, input, at10 + 24h), (std::vector{dayBefore, later}));
+    EXPECT_TRUE(MeshPositionHistory::recentMovementPositions(7, input, at10 + 48h).empty());
+}

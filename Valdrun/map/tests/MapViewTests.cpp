@@ -65,6 +65,7 @@ private slots:
     void pinchesZoomAndTurnAboutTheirCentre();
     void controlsZoomAndTurnBackNorth();
     void dragsThatStartOnAnAnnotationPanTheMap();
+    void aMapMovedWithinItsWindowDrawsItsTilesWhereItIs();
 
 private:
     // Shows `qml` (the body of a MapView) with tiles from `tileFolder`.
@@ -386,6 +387,42 @@ void MapViewTests::dragsThatStartOnAnAnnotationPanTheMap() {
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(ended.count(), 1);
     QVERIFY(map_->region().latitude() > 10);
+}
+
+void MapViewTests::aMapMovedWithinItsWindowDrawsItsTilesWhereItIs() {
+    {
+        QSettings settings;
+        settings.setValue("tiles.urlTemplate",
+                          QUrl::fromLocalFile(folder_.filePath("all")).toString() + "/{z}/{x}/{y}.png");
+        settings.setValue("tiles.maximumZoom", 3);
+    }
+    view_ = std::make_unique<QQuickView>();
+    view_->engine()->addImportPath("qrc:/qt/qml");
+    QQmlComponent component(view_->engine());
+    component.setData("import QtQuick\nimport Valdrun.Map\nRectangle { width: 800; height: 512; color: 'white'\n"
+                      "MapView { objectName: 'map'; width: 512; height: 512 } }",
+                      QUrl("qrc:/MapViewMovedScene.qml"));
+    QObject* root = component.create();
+    QVERIFY2(root, qPrintable(component.errorString()));
+    view_->setContent(QUrl(), &component, root);
+    map_ = root->findChild<MapSurface*>("map");
+    QVERIFY(map_);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    map_->setRegion(levelTwo, false);
+    QTRY_COMPARE(grab().pixelColor(128, 128), tileColor(2, 1, 1));
+    QTRY_COMPARE(grab().pixelColor(384, 384), tileColor(2, 2, 2));
+
+    // Moved to the right, as a split view lays out its columns, and then
+    // moved on: the tiles go with it, within its bounds.
+    map_->setX(288);
+    QTRY_COMPARE(grab().pixelColor(288 + 128, 128), tileColor(2, 1, 1));
+    QCOMPARE(grab().pixelColor(288 + 384, 384), tileColor(2, 2, 2));
+    QCOMPARE(grab().pixelColor(100, 100), QColor("white"));
+    map_->setRegion(GeoRegion{{0, 45}, 10, 180}, false);
+    QTRY_COMPARE(grab().pixelColor(288 + 384, 128), tileColor(2, 3, 1));
+    QCOMPARE(grab().pixelColor(288 + 128, 384), tileColor(2, 2, 2));
+    QCOMPARE(grab().pixelColor(100, 100), QColor("white"));
 }
 
 QTEST_MAIN(MapViewTests)

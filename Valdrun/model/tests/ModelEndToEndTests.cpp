@@ -149,6 +149,23 @@ private slots:
         QVERIFY(!model.errorMessage());
         QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
     }
+
+    // Quitting while a connect still waits for the radio: the model goes at
+    // once, the waiting request ends with it (under the sanitizer's leak check
+    // nothing of it stays allocated) and the bridge ends by itself.
+    void quittingWhileAConnectWaits() {
+        ScriptedRadio::Configuration silent;
+        silent.answersConfiguration = false;
+        ScriptedRadio radio(silent);
+        ModelRig rig;
+        rig.useTarnwick();
+        const QString port = rig.plugPort("ttyUSB0", QString::fromStdString(radio.path()));
+        rig.storeSettings({{"serialPort", port}});
+        auto& model = rig.start();  // connects to the port of the last session
+        QTRY_VERIFY_WITH_TIMEOUT(!radio.received().empty(), connectDeadline);
+        QCOMPARE(model.connectionState(), QStringLiteral("Connecting…"));
+        rig.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(ModelEndToEndTests)

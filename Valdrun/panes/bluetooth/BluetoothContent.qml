@@ -11,6 +11,8 @@ Item {
 
     required property BluetoothContentPresenter presenter
     required property BluetoothFinderPresenter finder
+    // The map tiles of the last-seen map: `scene.app.tiles`.
+    required property QtObject tiles
 
     // "Open Tracker Settings" in the finder.
     signal openSettingsRequested()
@@ -40,8 +42,8 @@ Item {
 
     Component {
         id: mapView
-        // Until the maps land: the placeholder of the last-seen map.
-        BluetoothLastSeenMapPlaceholder {
+        BluetoothLastSeenMap {
+            tiles: pane.tiles
             deviceID: pane.presenter.deviceID
             name: pane.presenter.deviceName
             latitude: pane.presenter.latitude

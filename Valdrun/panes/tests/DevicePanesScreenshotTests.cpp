@@ -3,7 +3,8 @@
 // states a user meets (nothing known yet, a heard device, a tracked device
 // with and without a place, the finder with and without a signal, a local
 // network device online and one gone with its alert sent). The model runs on
-// test doubles and a manual clock, so every time shown is fixed.
+// test doubles and a manual clock, so every time shown is fixed; the map's
+// tiles are a made-up town in local files.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
+#include "Valdrun/panes/maps/tests/FixtureTiles.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -92,6 +94,8 @@ class DevicePanesScreenshotTests : public QObject {
 private slots:
     void initTestCase() {
         rig_ = std::make_unique<AppRig>(clock_);
+        // The last-seen map over a made-up town around the bike's place.
+        FixtureTown().write(rig_->tileFolder());
         const jsonwire::Instant now = clock_.now();
         rig_->storeTrackedBluetoothDevices({tracked(bike, "Bike lock", 52.52007, 13.40495, true, now - 3h),
                                             tracked(keys, "House keys", std::nullopt, std::nullopt, false, now - 26h)});

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QTest>
 #include <QFile>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -23,6 +24,9 @@ AppRig::AppRig(Clock& clock)
     : clock_(clock), defaults_(dir_.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat) {
     if (!dir_.isValid()) throw std::runtime_error("No temporary folder for the test.");
     QDir(dir_.path()).mkpath(QStringLiteral("ports"));
+    QDir(dir_.path()).mkpath(QStringLiteral("tiles"));
+    defaults_.setValue(QStringLiteral("tiles.urlTemplate"),
+                       QUrl::fromLocalFile(tileFolder()).toString() + QStringLiteral("/{z}/{x}/{y}.png"));
 }
 
 AppRig::~AppRig() = default;
@@ -32,6 +36,8 @@ QString AppRig::portFolder() const { return dir_.filePath(QStringLiteral("ports"
 void AppRig::addPort(const QString& name, const QString& target) {
     if (!QFile::link(target, portFolder() + u'/' + name)) throw std::runtime_error("Could not list a port.");
 }
+
+QString AppRig::tileFolder() const { return dir_.filePath(QStringLiteral("tiles")); }
 
 std::string AppRig::meshDataFolder() const { return dir_.filePath(QStringLiteral("Corvane Valdrun")).toStdString(); }
 

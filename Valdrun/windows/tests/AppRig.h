@@ -36,6 +36,8 @@ class FakeLocationProvider;
 // notifier that records, and files, user defaults and a port folder of its
 // own in a temporary folder. The model is made by `start()`, so a test can
 // first put what a previous run left behind (user defaults, files, ports).
+// The windows' maps take their tiles from a folder of the rig's (empty until
+// a test fills it), so no test asks a tile server.
 class AppRig {
 public:
     explicit AppRig(Clock& clock);
@@ -47,6 +49,8 @@ public:
     // Lists `target` (a pseudo-terminal, for instance) as the USB port `name`.
     void addPort(const QString& name, const QString& target = QStringLiteral("/dev/null"));
     std::string meshDataFolder() const;
+    // The maps' tiles: "<folder>/{z}/{x}/{y}.png".
+    QString tileFolder() const;
     std::string trackedBluetoothDevicesFile() const;
     std::string localNetworkDevicesFile() const;
 

@@ -1,0 +1,104 @@
+// Quick Test checks of the maps' wiring: pressing a node's marker selects the
+// node, the mesh map's first fit reaches the map and the region it settles on
+// is saved, the notice follows the positions, and the Bluetooth last-seen map
+// starts at its place. Each test file gets a harness (`harness`) over the
+// model that a stand-in bridge feeds.
+
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
+#include <QtQuickTest>
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "Valdrun/map/TileLoader.h"
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/maps/tests/MapRig.h"
+#include "Valdrun/ui/WindowEngine.h"
+#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainWindowScene.h"
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+
+using namespace valdrun;
+using namespace valdrun::testing;
+
+class MapHarness : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(quint32 bikeNode READ bikeNumber CONSTANT)
+    Q_PROPERTY(quint32 hikerNode READ hikerNumber CONSTANT)
+    Q_PROPERTY(QVariant selectedNode READ selectedNode)
+    Q_PROPERTY(bool hasSavedRegion READ hasSavedRegion)
+    Q_PROPERTY(double savedLatitude READ savedLatitude)
+    Q_PROPERTY(double savedLongitude READ savedLongitude)
+    Q_PROPERTY(double savedLatitudeDelta READ savedLatitudeDelta)
+    Q_PROPERTY(double savedLongitudeDelta READ savedLongitudeDelta)
+
+public:
+    using QObject::QObject;
+
+    static constexpr quint32 bikeNode = 0xABCD0001;
+    static constexpr quint32 hikerNode = 0xABCD0002;
+    static quint32 bikeNumber() { return bikeNode; }
+    static quint32 hikerNumber() { return hikerNode; }
+
+    // A new model and a main window's scene; with `positioned`, the bicycle
+    // and the hiker have reported positions 0.01° apart.
+    Q_INVOKABLE valdrun::MainWindowScene* meshScene(bool positioned) {
+        reset();
+        maps_ = std::make_unique<MapRig>();
+        if (positioned) {
+            reportPosition(bikeNode, 52.50, 13.40);
+            reportPosition(hikerNode, 52.51, 13.41);
+        }
+        scene_ = &maps_->openScene();
+        scene_->state().windowShown();
+        return scene_;
+    }
+
+    // The application's tiles (from an empty local folder).
+    Q_INVOKABLE QObject* tiles() {
+        if (!maps_) maps_ = std::make_unique<MapRig>();
+        return maps_->app().tiles();
+    }
+
+    Q_INVOKABLE void reportPosition(quint32 number, double latitude, double longitude) {
+        maps_->report(number, number == bikeNode ? "Bicycle" : "Hiker", "",
+                      positionOf(number, latitude, longitude, maps_->now()));
+    }
+
+    // Ends the model and its bridge; the rig checks that with the test's
+    // verification, so this runs while a test function does.
+    Q_INVOKABLE void reset() {
+        scene_ = nullptr;
+        maps_.reset();
+    }
+
+    QVariant selectedNode() const {
+        const auto selected = maps_->model().selectedNodeID();
+        return selected ? QVariant(*selected) : QVariant();
+    }
+    bool hasSavedRegion() const { return scene_->state().hasSavedMapRegion(); }
+    double savedLatitude() const { return scene_->state().savedMapLatitude(); }
+    double savedLongitude() const { return scene_->state().savedMapLongitude(); }
+    double savedLatitudeDelta() const { return scene_->state().savedMapLatitudeDelta(); }
+    double savedLongitudeDelta() const { return scene_->state().savedMapLongitudeDelta(); }
+
+private:
+    std::unique_ptr<MapRig> maps_;
+    MainWindowScene* scene_ = nullptr;  // the rig's
+};
+
+class MapWiringSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        prepareWindowEngine(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("harness"), new MapHarness(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(MapWiringTests, MapWiringSetup)
+#include "MapWiringTests.moc"

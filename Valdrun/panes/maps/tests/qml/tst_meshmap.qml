@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import Valdrun.Ui
+
+// The mesh map: the window's first fit reaches the map and the region it
+// settles on is saved; pressing a marker selects its node; the notice shows
+// until a node has a position.
+TestCase {
+    id: testCase
+    name: "MeshMap"
+    width: 700
+    height: 560
+    visible: true
+    when: windowShown
+
+    Component {
+        id: meshMap
+        MeshMap {
+            anchors.fill: parent
+        }
+    }
+
+    property Item view
+
+    // The view goes first, then the model with its bridge.
+    function cleanup() {
+        if (view) view.destroy()
+        wait(0)
+        harness.reset()
+    }
+
+    function open(positioned) {
+        view = createTemporaryObject(meshMap, testCase, { scene: harness.meshScene(positioned) })
+        return view
+    }
+
+    function marker(view, title) {
+        const map = findChild(view, "meshMapView")
+        for (let i = 0; i < map.children.length; ++i) {
+            const child = map.children[i]
+            if (child.objectName === "nodeMarker" && child.title === title) return child
+        }
+        return null
+    }
+
+    function near(a, b) {
+        return Math.abs(a - b) < 1e-6
+    }
+
+    // The animated fit ends with the map settled on the region it shows.
+    function settledAt(latitude, longitude) {
+        tryVerify(() => harness.hasSavedRegion && near(harness.savedLatitude, latitude)
+                        && near(harness.savedLongitude, longitude), 5000)
+    }
+
+    function test_theFirstFitIsSavedWhenTheMapSettles() {
+        const view = open(true)
+        settledAt(52.505, 13.405)
+        const map = findChild(view, "meshMapView")
+        compare(map.region.latitude, harness.savedLatitude)
+        compare(map.region.longitude, harness.savedLongitude)
+        compare(map.region.latitudeDelta, harness.savedLatitudeDelta)
+        compare(map.region.longitudeDelta, harness.savedLongitudeDelta)
+        // Both nodes in view: spans of at least 1.45 times their distance.
+        verify(map.region.latitudeDelta >= 0.0145 - 1e-9)
+        verify(map.region.longitudeDelta >= 0.0145 - 1e-9)
+    }
+
+    function test_pressingAMarkerSelectsItsNode() {
+        const view = open(true)
+        settledAt(52.505, 13.405)
+        const hiker = marker(view, "Hiker")
+        const bike = marker(view, "Bicycle")
+        verify(hiker && bike)
+        // Placed for the settled camera with the next frame.
+        tryVerify(() => hiker.placed && bike.placed)
+        mouseClick(hiker, 0, 0)
+        compare(harness.selectedNode, harness.hikerNode)
+        mouseClick(bike, 0, 0)
+        compare(harness.selectedNode, harness.bikeNode)
+    }
+
+    function test_theNoticeShowsUntilANodeHasAPosition() {
+        const view = open(false)
+        const notice = findChild(view, "waitingForPosition")
+        verify(notice.visible)
+        compare(marker(view, "Hiker"), null)
+        harness.reportPosition(harness.hikerNode, 52.5, 13.4)
+        verify(!notice.visible)
+        verify(marker(view, "Hiker") !== null)
+        // That first position also fits the camera.
+        settledAt(52.5, 13.4)
+    }
+}

@@ -126,6 +126,12 @@ private slots:
         hear(bike, QStringLiteral("Bike lock"), -64);
         state().setSelectedBluetoothID(uuid(bike));
         shoot(QStringLiteral("bluetooth-tracked-with-place"));
+        // The content pane shows the last-seen map at the record's place.
+        const auto* map = main_->window()->findChild<QObject*>(QStringLiteral("lastSeenMap"));
+        QVERIFY(map);
+        QCOMPARE(map->property("name").toString(), QStringLiteral("Bike lock"));
+        QCOMPARE(map->property("latitude").toDouble(), 52.52007);
+        QCOMPARE(map->property("longitude").toDouble(), 13.40495);
     }
 
     void bluetoothTrackedWithoutAPlace() {

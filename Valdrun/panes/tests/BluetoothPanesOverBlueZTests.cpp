@@ -21,12 +21,8 @@
 #include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
 #include "Valdrun/panes/tests/PaneRig.h"
 #include "Valdrun/platform/QtBluetoothCentral.h"
-#include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/MockedBlueZ.h"
-#include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
-#include "Valdrun/windows/MainWindowScene.h"
-#include "Valdrun/windows/tests/AppRig.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
@@ -46,13 +42,11 @@ const QString keysAddress = QStringLiteral("AA:BB:CC:DD:EE:01");
 class BluetoothPanesOverBlueZTests : public QObject {
     Q_OBJECT
 
-    ManualClock clock_;
     std::unique_ptr<MockedBlueZ> bluez_;
-    std::unique_ptr<AppRig> rig_;
-    std::unique_ptr<AppScenes> scenes_;
+    std::unique_ptr<PaneWindow> window_;
     MainWindowScene* main_ = nullptr;
 
-    BluetoothTrackerManager& monitor() const { return rig_->model().bluetoothTrackers(); }
+    BluetoothTrackerManager& monitor() const { return window_->rig.model().bluetoothTrackers(); }
     QStringList rows() const { return describeRows(*main_->bluetoothSidebar()->rows()); }
 
 private slots:
@@ -63,17 +57,15 @@ private slots:
             if (onPrivateBuses()) QFAIL(qPrintable("mocked BlueZ did not start: " + bluez_->error()));
             QSKIP(qPrintable("mocked BlueZ unavailable: " + bluez_->error()));
         }
-        rig_ = std::make_unique<AppRig>(clock_);
-        rig_->useBluetoothCentral(std::make_unique<QtBluetoothCentral>());
-        rig_->start();
-        scenes_ = std::make_unique<AppScenes>(rig_->model(), rig_->defaults(), clock_);
-        main_ = scenes_->openMainWindow();
+        window_ = std::make_unique<PaneWindow>();
+        window_->rig.useBluetoothCentral(std::make_unique<QtBluetoothCentral>());
+        window_->open();
+        main_ = window_->main;
         QVERIFY(main_->window());
     }
 
     void cleanup() {
-        scenes_.reset();
-        rig_.reset();
+        window_.reset();
         bluez_.reset();
     }
 
@@ -98,7 +90,7 @@ private slots:
 
         // Tracked from the content pane: into the file and the "Tracked" section.
         main_->bluetoothContent()->track();
-        const auto stored = TrackedDevicesFile(rig_->trackedBluetoothDevicesFile()).load();
+        const auto stored = TrackedDevicesFile(window_->rig.trackedBluetoothDevicesFile()).load();
         QCOMPARE(stored.size(), std::size_t(1));
         QCOMPARE(stored.front().id, keys);
         QCOMPARE(stored.front().name, std::string("Keys"));
@@ -110,13 +102,13 @@ private slots:
         main_->bluetoothInspector()->toggleFinding();
         QVERIFY(monitor().isFinding());
         QCOMPARE(main_->bluetoothContent()->content(), QStringLiteral("finder"));
-        clock_.advance(2s);
+        window_->clock.advance(2s);
         QVERIFY(bluez_->setRssi(keysAddress, -50));
         QTRY_COMPARE_WITH_TIMEOUT(main_->bluetoothFinder()->readout(), QStringLiteral("-60"), waitMs);  // the median
         QVERIFY(!main_->bluetoothFinder()->signalLost());
         // Lost after more than 5 s unheard, on the finder's next report.
-        clock_.advance(5100ms);
-        clock_.advance(250ms);
+        window_->clock.advance(5100ms);
+        window_->clock.advance(250ms);
         QVERIFY(main_->bluetoothFinder()->signalLost());
         main_->bluetoothFinder()->stopFinding();
         QVERIFY(!monitor().isFinding());

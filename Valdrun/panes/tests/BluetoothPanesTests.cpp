@@ -14,7 +14,6 @@
 #include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
-#include "Valdrun/ui/IconCatalog.h"
 #include "Valdrun/panes/tests/PaneRig.h"
 
 #include "core/BluetoothFinderReadout.h"
@@ -100,10 +99,7 @@ private slots:
                 symbols.push_back(readout.trendSymbol);
             }
         }
-        for (const auto symbol : symbols) {
-            QVERIFY2(IconCatalog::resourcePath(QString::fromUtf8(symbol.data(), qsizetype(symbol.size()))),
-                     std::string(symbol).c_str());
-        }
+        QCOMPARE(unshippedSymbols(symbols), QStringList());
     }
 
     void sidebarShowsAPlaceholderWhileNoDeviceIsKnown() {

@@ -18,11 +18,9 @@
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
 #include "Valdrun/panes/maps/tests/FixtureTiles.h"
-#include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/windows/AppScenes.h"
+#include "Valdrun/panes/tests/PaneRig.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
-#include "Valdrun/windows/tests/AppRig.h"
 #include "Valdrun/windows/tests/Screenshot.h"
 
 #include "core/LocalNetworkDevice.h"
@@ -68,20 +66,18 @@ core::LocalNetworkDevice stored(const std::string& name, bool tracked, bool aler
 class DevicePanesScreenshotTests : public QObject {
     Q_OBJECT
 
-    ManualClock clock_;
-    std::unique_ptr<AppRig> rig_;
-    std::unique_ptr<AppScenes> scenes_;
+    std::unique_ptr<PaneWindow> window_;
     MainWindowScene* main_ = nullptr;
 
     ContentViewState& state() const { return main_->state(); }
-    BluetoothTrackerManager& bluetooth() const { return rig_->model().bluetoothTrackers(); }
-    LocalNetworkBrowser& localNetwork() const { return rig_->model().localNetwork(); }
+    BluetoothTrackerManager& bluetooth() const { return window_->rig.model().bluetoothTrackers(); }
+    LocalNetworkBrowser& localNetwork() const { return window_->rig.model().localNetwork(); }
     void shoot(const QString& name) { screenshot(*main_->window(), name); }
 
     // Each hearing comes after the monitor's 2 s pause per device.
     void hear(const std::string& id, const QString& name, int rssi) {
-        clock_.advance(2s);
-        rig_->hearBluetooth(id, name, rssi);
+        window_->clock.advance(2s);
+        window_->rig.hearBluetooth(id, name, rssi);
     }
 
     std::optional<std::string> localNetworkID(const std::string& name) const {
@@ -93,23 +89,19 @@ class DevicePanesScreenshotTests : public QObject {
 
 private slots:
     void initTestCase() {
-        rig_ = std::make_unique<AppRig>(clock_);
+        window_ = std::make_unique<PaneWindow>();
         // The last-seen map over a made-up town around the bike's place.
-        FixtureTown().write(rig_->tileFolder());
-        const jsonwire::Instant now = clock_.now();
-        rig_->storeTrackedBluetoothDevices({tracked(bike, "Bike lock", 52.52007, 13.40495, true, now - 3h),
+        FixtureTown().write(window_->rig.tileFolder());
+        const jsonwire::Instant now = window_->clock.now();
+        window_->rig.storeTrackedBluetoothDevices({tracked(bike, "Bike lock", 52.52007, 13.40495, true, now - 3h),
                                             tracked(keys, "House keys", std::nullopt, std::nullopt, false, now - 26h)});
-        rig_->storeLocalNetworkDevices({stored("Garage NAS", true, true, now - 2h), stored("Old Printer", false, false, now - 72h)});
-        rig_->start();
-        scenes_ = std::make_unique<AppScenes>(rig_->model(), rig_->defaults(), clock_);
-        main_ = scenes_->openMainWindow();
+        window_->rig.storeLocalNetworkDevices({stored("Garage NAS", true, true, now - 2h), stored("Old Printer", false, false, now - 72h)});
+        window_->open();
+        main_ = window_->main;
         QVERIFY(main_->window());
     }
 
-    void cleanupTestCase() {
-        scenes_.reset();
-        rig_.reset();
-    }
+    void cleanupTestCase() { window_.reset(); }
 
     void bluetoothBeforeAnyDevice() {
         // The tracked devices an earlier run left, none heard yet.
@@ -151,15 +143,15 @@ private slots:
         bluetooth().setFinderSoundEnabled(true);
         // Getting closer: the early readings weak, the recent ones strong.
         for (const int rssi : {-82, -80, -79, -70, -64, -60}) {
-            clock_.advance(250ms);
-            rig_->hearBluetooth(tag, QStringLiteral("Wallet tag"), rssi);
+            window_->clock.advance(250ms);
+            window_->rig.hearBluetooth(tag, QStringLiteral("Wallet tag"), rssi);
         }
         QVERIFY(main_->bluetoothFinder()->trendText().startsWith(QStringLiteral("Warmer")));
         shoot(QStringLiteral("bluetooth-finder"));
     }
 
     void bluetoothFinderWithoutSignal() {
-        clock_.advance(6s);
+        window_->clock.advance(6s);
         QVERIFY(main_->bluetoothFinder()->signalLost());
         shoot(QStringLiteral("bluetooth-finder-signal-lost"));
         bluetooth().stopFinding();
@@ -173,17 +165,17 @@ private slots:
     }
 
     void localNetworkDeviceOnline() {
-        rig_->announce(QStringLiteral("Living Room"), QStringLiteral("_airplay._tcp"));
-        rig_->announce(QStringLiteral("Living Room"), QStringLiteral("_raop._tcp"));
-        rig_->announce(QStringLiteral("Office <b>Laser</b>"), QStringLiteral("_ipp._tcp"));
-        rig_->announce(QStringLiteral("Garage NAS"), QStringLiteral("_smb._tcp"));
+        window_->rig.announce(QStringLiteral("Living Room"), QStringLiteral("_airplay._tcp"));
+        window_->rig.announce(QStringLiteral("Living Room"), QStringLiteral("_raop._tcp"));
+        window_->rig.announce(QStringLiteral("Office <b>Laser</b>"), QStringLiteral("_ipp._tcp"));
+        window_->rig.announce(QStringLiteral("Garage NAS"), QStringLiteral("_smb._tcp"));
         state().setSelectedLocalNetworkID(localNetworkID("Living Room"));
         shoot(QStringLiteral("localnetwork-device-online"));
     }
 
     void localNetworkDeviceGoneWithItsAlertSent() {
-        rig_->withdraw(QStringLiteral("Garage NAS"), QStringLiteral("_smb._tcp"));
-        clock_.advance(305s);
+        window_->rig.withdraw(QStringLiteral("Garage NAS"), QStringLiteral("_smb._tcp"));
+        window_->clock.advance(305s);
         state().setSelectedLocalNetworkID(localNetworkID("Garage NAS"));
         QCOMPARE(main_->localNetworkInspector()->monitorText(), QStringLiteral("Offline · alert sent"));
         shoot(QStringLiteral("localnetwork-offline-alert-sent"));

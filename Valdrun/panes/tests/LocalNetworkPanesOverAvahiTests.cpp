@@ -20,12 +20,8 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
 #include "Valdrun/panes/tests/PaneRig.h"
 #include "Valdrun/platform/AvahiBonjourBrowsing.h"
-#include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/PrivateAvahi.h"
-#include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
-#include "Valdrun/windows/MainWindowScene.h"
-#include "Valdrun/windows/tests/AppRig.h"
 
 #include <QTemporaryDir>
 
@@ -47,12 +43,10 @@ class LocalNetworkPanesOverAvahiTests : public QObject {
 
     QTemporaryDir dir_;
     PrivateAvahi avahi_;
-    ManualClock clock_;
-    std::unique_ptr<AppRig> rig_;
-    std::unique_ptr<AppScenes> scenes_;
+    std::unique_ptr<PaneWindow> window_;
     MainWindowScene* main_ = nullptr;
 
-    LocalNetworkBrowser& monitor() const { return rig_->model().localNetwork(); }
+    LocalNetworkBrowser& monitor() const { return window_->rig.model().localNetwork(); }
     QStringList rows() const { return describeRows(*main_->localNetworkSidebar()->rows()); }
 
 private slots:
@@ -66,18 +60,14 @@ private slots:
     }
 
     void init() {
-        rig_ = std::make_unique<AppRig>(clock_);
-        rig_->useBonjourBrowsing(std::make_unique<AvahiBonjourBrowsing>());
-        rig_->start();
-        scenes_ = std::make_unique<AppScenes>(rig_->model(), rig_->defaults(), clock_);
-        main_ = scenes_->openMainWindow();
+        window_ = std::make_unique<PaneWindow>();
+        window_->rig.useBonjourBrowsing(std::make_unique<AvahiBonjourBrowsing>());
+        window_->open();
+        main_ = window_->main;
         QVERIFY(main_->window());
     }
 
-    void cleanup() {
-        scenes_.reset();
-        rig_.reset();
-    }
+    void cleanup() { window_.reset(); }
 
     void aPublishedDeviceIsTrackedAndItsDepartureReported() {
         auto daemon = avahi_.startDaemon();
@@ -109,7 +99,7 @@ private slots:
                              "Tracked | Office Printer | Printer | network green | "
                              "bell.badge.fill/Network departure alert enabled")});
         QCOMPARE(inspector.monitorText(), QStringLiteral("Online · alarm armed"));
-        const auto stored = LocalNetworkDevicesFile(rig_->localNetworkDevicesFile()).load();
+        const auto stored = LocalNetworkDevicesFile(window_->rig.localNetworkDevicesFile()).load();
         QCOMPARE(stored.size(), std::size_t(1));
         QVERIFY(stored.front().isTracked && stored.front().lossAlertEnabled);
         QCOMPARE(stored.front().lossAlertDelay, 300.0);
@@ -120,9 +110,9 @@ private slots:
                                   waitMs);
         QCOMPARE(inspector.stateText(), QStringLiteral("Not currently seen"));
         QCOMPARE(main_->localNetworkContent()->availability(), QStringLiteral("Not currently available"));
-        clock_.advance(305s);
+        window_->clock.advance(305s);
         QCOMPARE(inspector.monitorText(), QStringLiteral("Offline · alert sent"));
-        QCOMPARE(rig_->notifier().posted.size(), 1);
+        QCOMPARE(window_->rig.notifier().posted.size(), 1);
         QCOMPARE(rows(), QStringList{QStringLiteral(
                              "Tracked | Office Printer | Last seen 5 minutes ago | network.slash secondary | "
                              "bell.badge.fill/Network departure alert enabled")});
@@ -130,7 +120,7 @@ private slots:
         inspector.forget();
         QCOMPARE(main_->state().selectedLocalNetworkID(), std::nullopt);
         QVERIFY(!main_->localNetworkSidebar()->showsList());
-        QVERIFY(LocalNetworkDevicesFile(rig_->localNetworkDevicesFile()).load().empty());
+        QVERIFY(LocalNetworkDevicesFile(window_->rig.localNetworkDevicesFile()).load().empty());
     }
 };
 

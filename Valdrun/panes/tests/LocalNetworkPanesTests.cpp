@@ -9,7 +9,6 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
-#include "Valdrun/ui/IconCatalog.h"
 #include "Valdrun/panes/tests/PaneRig.h"
 
 #include "core/LocalNetworkDevice.h"
@@ -78,10 +77,7 @@ private slots:
             symbols.push_back(core::localNetworkPresenceSymbol(flag).symbol);
             if (const auto badge = core::localNetworkRowBadge(flag, true)) symbols.push_back(badge->symbol);
         }
-        for (const auto symbol : symbols) {
-            QVERIFY2(IconCatalog::resourcePath(QString::fromUtf8(symbol.data(), qsizetype(symbol.size()))),
-                     std::string(symbol).c_str());
-        }
+        QCOMPARE(unshippedSymbols(symbols), QStringList());
     }
 
     void sidebarShowsAPlaceholderWhileNoDeviceIsKnown() {

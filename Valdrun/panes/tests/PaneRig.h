@@ -6,13 +6,18 @@
 #include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/ui/DisplayClock.h"
+#include "Valdrun/ui/IconCatalog.h"
+#include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
 
 #include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace valdrun::testing {
 
@@ -37,6 +42,34 @@ struct PaneRig {
         state->windowShown();
     }
 };
+
+// The application's windows over the model on a manual clock, with one main
+// window open. What an earlier run left, and which platform services stand
+// in for the doubles, go into `rig` before `open`.
+struct PaneWindow {
+    ManualClock clock;
+    AppRig rig{clock};
+    // After the rig: the windows go before the model.
+    std::unique_ptr<AppScenes> scenes;
+    MainWindowScene* main = nullptr;
+
+    // Starts the model and opens the main window.
+    void open() {
+        rig.start();
+        scenes = std::make_unique<AppScenes>(rig.model(), rig.defaults(), clock);
+        main = scenes->openMainWindow();
+    }
+};
+
+// The symbols of `symbols` (design names) that no icon is shipped for.
+inline QStringList unshippedSymbols(const std::vector<std::string_view>& symbols) {
+    QStringList missing;
+    for (const auto symbol : symbols) {
+        const QString name = QString::fromUtf8(symbol.data(), qsizetype(symbol.size()));
+        if (!IconCatalog::resourcePath(name)) missing.append(name);
+    }
+    return missing;
+}
 
 // A sidebar's rows as text, one per row:
 // "section | name | subtitle | symbol colour | badge/tooltip,…".

@@ -59,6 +59,9 @@ DateTexts::DateTexts(const std::string& locale, const std::string& timeZone) {
     absoluteFormat_.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, where));
     if (!absoluteFormat_) throw std::runtime_error("ICU could not make a date format.");
     absoluteFormat_->adoptTimeZone(timeZoneNamed(timeZone));
+    timeFormat_.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, where));
+    if (!timeFormat_) throw std::runtime_error("ICU could not make a time format.");
+    timeFormat_->adoptTimeZone(timeZoneNamed(timeZone));
     calendar_.reset(icu::Calendar::createInstance(timeZoneNamed(timeZone), where, status));
     check(status, "make a calendar");
 }
@@ -90,6 +93,12 @@ std::string DateTexts::relative(jsonwire::Instant then, jsonwire::Instant now) c
 std::string DateTexts::absolute(jsonwire::Instant at) const {
     icu::UnicodeString text;
     absoluteFormat_->format(udate(at), text);
+    return utf8(text);
+}
+
+std::string DateTexts::time(jsonwire::Instant at) const {
+    icu::UnicodeString text;
+    timeFormat_->format(udate(at), text);
     return utf8(text);
 }
 

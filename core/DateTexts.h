@@ -20,7 +20,8 @@ namespace valdrun::core {
 // - relative, in words with the units written out: "5 minutes ago",
 //   "yesterday", "in 2 hours", "now";
 // - absolute, the medium date with the short time: "Dec 14, 2026, 10:18 AM"
-//   in en_US, "14 Dec 2026, 10:18" in en_GB.
+//   in en_US, "14 Dec 2026, 10:18" in en_GB;
+// - the short time alone.
 //
 // An empty locale or time-zone name means the process's own, which ICU takes
 // from LC_ALL / LC_MESSAGES / LANG and TZ at first use.
@@ -42,9 +43,13 @@ public:
 
     std::string absolute(jsonwire::Instant at) const;
 
+    // The time of day alone, short: "10:18 AM" in en_US, "10:18" in en_GB.
+    std::string time(jsonwire::Instant at) const;
+
 private:
     std::unique_ptr<icu::RelativeDateTimeFormatter> relativeFormat_;
     std::unique_ptr<icu::DateFormat> absoluteFormat_;
+    std::unique_ptr<icu::DateFormat> timeFormat_;
     std::unique_ptr<icu::Calendar> calendar_;
 };
 

@@ -7,25 +7,20 @@
 
 namespace valdrun::core::GuardTexts {
 
-namespace {
-
-// Whole metres, truncated toward zero.
-std::string metres(double distance) {
+std::string wholeMetres(double distance) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", std::trunc(distance));
     return text;
 }
 
-}  // namespace
-
 std::optional<std::string> status(const BicycleMovementResult& result) {
     switch (result.kind()) {
-    case BicycleMovementResult::Kind::inside: return "Armed · " + metres(result.distance()) + " m from parked position";
+    case BicycleMovementResult::Kind::inside: return "Armed · " + wholeMetres(result.distance()) + " m from parked position";
     case BicycleMovementResult::Kind::confirming:
         return "Confirming movement · " + std::to_string(result.count()) + " of " + std::to_string(result.required()) +
-               " readings · " + metres(result.distance()) + " m";
+               " readings · " + wholeMetres(result.distance()) + " m";
     case BicycleMovementResult::Kind::moved:
-        return "Movement detected · " + metres(result.distance()) + " m from parked position";
+        return "Movement detected · " + wholeMetres(result.distance()) + " m from parked position";
     case BicycleMovementResult::Kind::ignored: return std::nullopt;
     }
     return std::nullopt;
@@ -36,7 +31,7 @@ std::string_view alertTitle(GuardProfile profile) {
 }
 
 std::string alertBody(double distance) {
-    return "Two positions place the device outside the marked area. Latest distance: about " + metres(distance) +
+    return "Two positions place the device outside the marked area. Latest distance: about " + wholeMetres(distance) +
            " m.";
 }
 

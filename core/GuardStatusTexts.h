@@ -22,6 +22,9 @@ inline constexpr std::string_view noPositionYet = "The guarded device does not h
 // answer changes nothing (an ignored report).
 std::optional<std::string> status(const BicycleMovementResult& result);
 
+// A distance in whole metres, truncated toward zero: "137" for 137.8.
+std::string wholeMetres(double distance);
+
 std::string_view alertTitle(GuardProfile profile);
 std::string alertBody(double distance);
 // "guarded-device-moved-" and the time in seconds since 1970, in the shortest

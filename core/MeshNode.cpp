@@ -1,6 +1,7 @@
 #include "core/MeshNode.h"
 
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace valdrun::core {
@@ -57,6 +58,18 @@ MeshNode MeshNode::fromJson(const jsonwire::Json& object) {
                     jsonwire::optional<std::uint32_t>(object, "hopsAway"),
                     jsonwire::optional<jsonwire::Instant>(object, "lastSeen"),
                     jsonwire::optional<MeshPosition>(object, "position"));
+}
+
+std::string nodeNumberText(std::uint32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "!%08x", static_cast<unsigned>(number));
+    return text;
+}
+
+std::string nodeName(const MeshNode& node) {
+    if (!node.longName().empty()) return node.longName();
+    if (!node.shortName().empty()) return node.shortName();
+    return nodeNumberText(node.number());
 }
 
 }  // namespace valdrun::core

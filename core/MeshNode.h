@@ -73,6 +73,14 @@ private:
     std::optional<MeshPosition> position_;
 };
 
+// A node number as people see it: "!" and eight lower-case hexadecimal digits
+// ("!00001a2b").
+std::string nodeNumberText(std::uint32_t number);
+
+// The name a node goes by: its long name, else its short name, else its
+// number as nodeNumberText gives it. Only an empty name counts as missing.
+std::string nodeName(const MeshNode& node);
+
 }  // namespace valdrun::core
 
 template <>

@@ -3,7 +3,6 @@
 #include "core/MeshMessage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -106,13 +105,8 @@ const MeshNode* MeshNodeTable::find(std::uint32_t number) const {
 
 std::string MeshNodeTable::displayName(std::uint32_t number) const {
     if (number == broadcastNodeNumber) return "Everyone";
-    if (const MeshNode* node = find(number)) {
-        if (!node->longName().empty()) return node->longName();
-        if (!node->shortName().empty()) return node->shortName();
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "!%08x", static_cast<unsigned>(number));
-    return text;
+    if (const MeshNode* node = find(number)) return nodeName(*node);
+    return nodeNumberText(number);
 }
 
 std::vector<MeshNode> MeshNodeTable::sidebarNodes(std::optional<std::uint32_t> localNode,

@@ -18,6 +18,7 @@
 #include "core/RadioSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -144,6 +145,9 @@ public:
     // Messages and radio settings.
     // Sends the text, trimmed, to the chosen recipient on the chosen channel.
     Q_INVOKABLE void sendMessage(const QString& text);
+    // The same; `failed` runs, after the failure is shown, when the radio did
+    // not take the message, so that the sender can offer the text again.
+    void sendMessage(const QString& text, std::function<void()> failed);
     Q_INVOKABLE void requestRadioSettings();
     // Applies the settings and reads them back from the radio 3 s later.
     void applyRadioSettings(const core::RadioSettings& settings);

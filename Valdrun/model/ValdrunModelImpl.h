@@ -20,6 +20,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -85,7 +86,7 @@ public:
     QCoro::Task<> runConnect(int generation, QString port);
     QCoro::Task<> runDisconnect();
     QCoro::Task<> runSendMessage(QString text, std::optional<std::uint32_t> recipient, std::uint32_t channel,
-                                 std::uint32_t sender);
+                                 std::uint32_t sender, std::function<void()> failed);
     QCoro::Task<> runRequestRadioSettings();
     QCoro::Task<> runApplyRadioSettings(core::RadioSettings settings);
 

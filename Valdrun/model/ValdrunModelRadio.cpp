@@ -167,16 +167,19 @@ void ValdrunModel::Impl::bridgeStopped() {
            &ValdrunModel::radioSettingsStateChanged);
 }
 
-void ValdrunModel::sendMessage(const QString& text) {
+void ValdrunModel::sendMessage(const QString& text) { sendMessage(text, {}); }
+
+void ValdrunModel::sendMessage(const QString& text, std::function<void()> failed) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return;
     // The message is recorded as it was sent, whatever the pickers show by the
     // time the radio has taken it.
-    impl_->runSendMessage(trimmed, messageRecipient_, messageChannel_, localNodeID_.value_or(0));
+    impl_->runSendMessage(trimmed, messageRecipient_, messageChannel_, localNodeID_.value_or(0), std::move(failed));
 }
 
 QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std::uint32_t> recipient,
-                                                 std::uint32_t channel, std::uint32_t sender) {
+                                                 std::uint32_t channel, std::uint32_t sender,
+                                                 std::function<void()> failed) {
     co_await NextEventLoopTurn(&model);
     const auto alive = this->alive;
     std::uint32_t packetID = 0;
@@ -185,6 +188,7 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
     } catch (...) {
         if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
+        if (failed) failed();
         co_return;
     }
     core::MeshMessage message(jsonwire::Uuid::random(), packetID, sender, recipient.value_or(core::broadcastNodeNumber),

@@ -18,7 +18,7 @@ namespace valdrun {
 inline QVariantList alertDelayMenuEntries(std::span<const core::AlertDelayChoice> choices) {
     QVariantList entries;
     for (const auto& choice : choices) {
-        entries.append(QVariantMap{{QStringLiteral("label"), paneText(choice.label)},
+        entries.append(QVariantMap{{QStringLiteral("label"), qText(choice.label)},
                                    {QStringLiteral("dividerBefore"), choice.dividerBefore}});
     }
     return entries;

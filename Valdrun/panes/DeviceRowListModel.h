@@ -25,8 +25,8 @@ struct DeviceRow {
     QVariantList badges;    // maps of symbol, colour and tooltip, in order
 
     void setSymbol(const core::ColouredSymbol& coloured) {
-        symbol = paneText(coloured.symbol);
-        symbolColour = paneText(coloured.colour);
+        symbol = qText(coloured.symbol);
+        symbolColour = qText(coloured.colour);
     }
 
     friend bool operator==(const DeviceRow&, const DeviceRow&) = default;

@@ -14,9 +14,9 @@ namespace valdrun {
 
 // Badges as QML reads them: maps of "symbol", "colour" and "tooltip".
 inline QVariantMap symbolBadge(const core::SymbolBadge& badge) {
-    return {{QStringLiteral("symbol"), paneText(badge.symbol)},
-            {QStringLiteral("colour"), paneText(badge.colour)},
-            {QStringLiteral("tooltip"), paneText(badge.tooltip)}};
+    return {{QStringLiteral("symbol"), qText(badge.symbol)},
+            {QStringLiteral("colour"), qText(badge.colour)},
+            {QStringLiteral("tooltip"), qText(badge.tooltip)}};
 }
 
 inline QVariantList symbolBadges(const std::vector<core::SymbolBadge>& badges) {

@@ -29,4 +29,6 @@ QString DisplayClock::relativeText(Instant then) const {
 
 QString DisplayClock::absoluteText(Instant at) const { return QString::fromStdString(texts_.absolute(at)); }
 
+QString DisplayClock::timeText(Instant at) const { return QString::fromStdString(texts_.time(at)); }
+
 }  // namespace valdrun

@@ -41,6 +41,8 @@ public:
     QString relativeText(Instant then) const;
     // "Dec 14, 2026, 10:18 AM": the medium date with the short time.
     QString absoluteText(Instant at) const;
+    // "10:18 AM": the short time of day alone.
+    QString timeText(Instant at) const;
 
 public slots:
     void advance();

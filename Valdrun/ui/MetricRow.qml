@@ -1,32 +1,35 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Valdrun.Ui
 
 // One fact of an inspector: the label dimmed on the leading side, the value on
 // the trailing side, both on one text baseline. The value may be a name a
-// device announced: it is shown as plain text.
-RowLayout {
+// device announced: it is shown as plain text, wrapped when it does not fit.
+//
+// Laid out by hand: a layout gives a wrapped text the height it had at the
+// width of an earlier pass, and keeps it.
+Item {
     id: row
 
     property string label
     property string value
 
-    spacing: 8
+    readonly property real spacing: 8
+
+    implicitWidth: labelText.implicitWidth + spacing + valueText.implicitWidth
+    implicitHeight: Math.max(labelText.implicitHeight, valueText.height)
 
     Label {
-        Layout.alignment: Qt.AlignBaseline
+        id: labelText
         text: row.label
         textFormat: Text.PlainText
         color: Theme.secondary
     }
-    Item {
-        Layout.fillWidth: true
-    }
     Label {
-        Layout.alignment: Qt.AlignBaseline
-        Layout.fillWidth: true
-        Layout.preferredWidth: implicitWidth
+        id: valueText
+        anchors.right: parent.right
+        anchors.baseline: labelText.baseline
+        width: Math.max(0, Math.min(implicitWidth, row.width - labelText.implicitWidth - row.spacing))
         text: row.value
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignRight

@@ -71,7 +71,9 @@ SplitView {
     // The panes, by section.
     Component {
         id: meshtasticSidebar
-        PanePlaceholder { name: "Meshtastic radios and nodes" }
+        MeshtasticSidebar {
+            scene: content.scene
+        }
     }
     Component {
         id: meshtasticMap
@@ -81,11 +83,15 @@ SplitView {
     }
     Component {
         id: messagesView
-        PanePlaceholder { name: "Messages" }
+        MessagesView {
+            scene: content.scene
+        }
     }
     Component {
         id: meshtasticInspector
-        PanePlaceholder { name: "Node inspector" }
+        NodeInspector {
+            scene: content.scene
+        }
     }
     Component {
         id: bluetoothSidebar

@@ -9,6 +9,10 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
 #include "Valdrun/panes/maps/MeshMapPresenter.h"
+#include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
+#include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
+#include "Valdrun/panes/meshtastic/MessagesPresenter.h"
+#include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -35,7 +39,11 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       localNetworkSidebar_(new LocalNetworkSidebarPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkContent_(new LocalNetworkContentPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)),
-      meshMap_(new MeshMapPresenter(*state_, clock_, this)) {
+      meshMap_(new MeshMapPresenter(*state_, clock_, this)),
+      meshtasticSidebar_(new MeshtasticSidebarPresenter(*state_, clock_, this)),
+      nodeInspector_(new NodeInspectorPresenter(*state_, clock_, this)),
+      guardPanel_(new GuardPanelPresenter(*state_, clock_, this)),
+      messages_(new MessagesPresenter(*state_, clock_, this)) {
     connect(toolbar_, &MainToolbarPresenter::openSettingsRequested, &app_, &AppScenes::openSettings);
 }
 

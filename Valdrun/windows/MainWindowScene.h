@@ -23,6 +23,10 @@ class LocalNetworkInspectorPresenter;
 class LocalNetworkSidebarPresenter;
 class MainToolbarPresenter;
 class MeshMapPresenter;
+class MeshtasticSidebarPresenter;
+class MessagesPresenter;
+class GuardPanelPresenter;
+class NodeInspectorPresenter;
 class ValdrunModel;
 
 // One main window and what it shows: its state, the presenters of its frame
@@ -39,6 +43,10 @@ class MainWindowScene final : public QObject {
     Q_MOC_INCLUDE("Valdrun/windows/MainToolbarPresenter.h")
     Q_MOC_INCLUDE("Valdrun/windows/ErrorAlertsPresenter.h")
     Q_MOC_INCLUDE("Valdrun/panes/maps/MeshMapPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/NodeInspectorPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/GuardPanelPresenter.h")
+    Q_MOC_INCLUDE("Valdrun/panes/meshtastic/MessagesPresenter.h")
     QML_ELEMENT
     QML_UNCREATABLE("Main windows are opened by the application.")
     Q_PROPERTY(valdrun::AppScenes* app READ app CONSTANT)
@@ -54,6 +62,10 @@ class MainWindowScene final : public QObject {
     Q_PROPERTY(valdrun::LocalNetworkContentPresenter* localNetworkContent READ localNetworkContent CONSTANT)
     Q_PROPERTY(valdrun::LocalNetworkInspectorPresenter* localNetworkInspector READ localNetworkInspector CONSTANT)
     Q_PROPERTY(valdrun::MeshMapPresenter* meshMap READ meshMap CONSTANT)
+    Q_PROPERTY(valdrun::MeshtasticSidebarPresenter* meshtasticSidebar READ meshtasticSidebar CONSTANT)
+    Q_PROPERTY(valdrun::NodeInspectorPresenter* nodeInspector READ nodeInspector CONSTANT)
+    Q_PROPERTY(valdrun::GuardPanelPresenter* guardPanel READ guardPanel CONSTANT)
+    Q_PROPERTY(valdrun::MessagesPresenter* messages READ messages CONSTANT)
 
 public:
     MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings& defaults, DisplayClock& clock,
@@ -74,6 +86,10 @@ public:
     LocalNetworkContentPresenter* localNetworkContent() const { return localNetworkContent_; }
     LocalNetworkInspectorPresenter* localNetworkInspector() const { return localNetworkInspector_; }
     MeshMapPresenter* meshMap() const { return meshMap_; }
+    MeshtasticSidebarPresenter* meshtasticSidebar() const { return meshtasticSidebar_; }
+    NodeInspectorPresenter* nodeInspector() const { return nodeInspector_; }
+    GuardPanelPresenter* guardPanel() const { return guardPanel_; }
+    MessagesPresenter* messages() const { return messages_; }
 
     // The window, once the application has opened it.
     QQuickWindow* window() const { return window_.get(); }
@@ -98,6 +114,10 @@ private:
     LocalNetworkContentPresenter* localNetworkContent_;
     LocalNetworkInspectorPresenter* localNetworkInspector_;
     MeshMapPresenter* meshMap_;
+    MeshtasticSidebarPresenter* meshtasticSidebar_;
+    NodeInspectorPresenter* nodeInspector_;
+    GuardPanelPresenter* guardPanel_;
+    MessagesPresenter* messages_;
     std::unique_ptr<QQuickWindow> window_;
 };
 

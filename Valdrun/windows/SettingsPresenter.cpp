@@ -3,7 +3,7 @@
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
 
-#include <cmath>
+#include "core/GuardPanelRules.h"
 
 #ifndef VALDRUN_VERSION
 #define VALDRUN_VERSION ""
@@ -39,9 +39,7 @@ void SettingsPresenter::setParkingRadius(double metres) {
 }
 
 QString SettingsPresenter::radiusText() const {
-    const double radius = model_.parkingRadius();
-    const double whole = std::isfinite(radius) ? std::trunc(radius) : 0.0;
-    return QString::number(static_cast<long long>(whole)) + QStringLiteral(" m");
+    return QString::fromStdString(core::GuardPanel::metresText(model_.parkingRadius()));
 }
 
 QString SettingsPresenter::appVersion() {

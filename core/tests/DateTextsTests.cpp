@@ -60,6 +60,11 @@ TEST(DateTextsTest, AbsoluteTimesAreTheMediumDateWithTheShortTime) {
     EXPECT_EQ(DateTexts("en_US", "UTC").absolute(now), "Dec 14, 2026, 10:18\u202fAM");
 }
 
+TEST(DateTextsTest, TimesAloneAreShortInTheLocalesForm) {
+    EXPECT_EQ(DateTexts("en_GB", "Europe/Berlin").time(now), "11:18");
+    EXPECT_EQ(DateTexts("en_US", "UTC").time(now), "10:18\u202fAM");
+}
+
 TEST(DateTextsTest, AWholeDayAndMoreIsYesterdayUntilTwoDaysHavePassed) {
     const DateTexts texts("en_US", "UTC");
     EXPECT_EQ(texts.relative(now - 47h, now), "yesterday");

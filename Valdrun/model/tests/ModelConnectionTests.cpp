@@ -33,18 +33,6 @@ const QString connectedReply =
     QStringLiteral(R"({"event":"connected","port":"{port}","protocolVersion":1,"requestID":"{id}","status":"Connected"})"
                    "\n");
 
-// Has the models start the scripted stand-in bridge, answering the
-// requests after `connect` by `answers` (each a list of chunks, see
-// fake-bridge.py).
-void useScriptedBridge(const QJsonArray& answers, const QString& planFile) {
-    QFile file(planFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{"answers", answers}}).toJson());
-    file.close();
-    qputenv("FAKE_BRIDGE_PLAN", planFile.toUtf8());
-    qputenv("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);
-}
-
 QJsonObject request(const QString& line) { return QJsonDocument::fromJson(line.toUtf8()).object(); }
 
 QStringList commands(const QStringList& log) {
@@ -70,7 +58,6 @@ class ModelConnectionTests : public QObject {
     Q_OBJECT
 
     QTemporaryDir plans_;
-    QString plan() const { return plans_.filePath(QStringLiteral("plan.json")); }
 
 private slots:
     void refreshPortsKeepsTheSelectionConsistent() {
@@ -173,7 +160,7 @@ private slots:
             rig.unplugPort("ttyUSB0");
             port = rig.plugPort("ttyUSB0", rig.portFolder() + "/nothing-here");
         } else {
-            useScriptedBridge(answers, plan());
+            rig.useScriptedBridge(answers);
         }
         rig.storeSettings({{"serialPort", port}});
         auto& model = rig.start();
@@ -191,7 +178,7 @@ private slots:
     // The bridge's own 8-second wait answers first; this is the client's 15 s.
     void aBridgeThatNeverAnswers() {
         ModelRig rig;
-        useScriptedBridge(QJsonArray{}, plan());
+        rig.useScriptedBridge(QJsonArray{});
         auto& model = rig.start();
         QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
         model.connect(rig.plugPort("ttyUSB0"));
@@ -380,9 +367,8 @@ private slots:
 
         // The bridge's reply holds no packet identifier.
         rig.plugPort("ttyUSB0");
-        useScriptedBridge({QJsonArray{connectedReply},
-                                QJsonArray{R"({"event":"sent","protocolVersion":1,"requestID":"{id}"})" "\n"}},
-                          plan());
+        rig.useScriptedBridge({QJsonArray{connectedReply},
+                               QJsonArray{R"({"event":"sent","protocolVersion":1,"requestID":"{id}"})" "\n"}});
         model.connect(rig.connectedPort());
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
         model.sendMessage(QStringLiteral("Lost"));
@@ -449,7 +435,7 @@ private slots:
         rig.plugPort("ttyUSB0");
         const QString localNode = R"({"event":"localNode","localNodeID":5,"protocolVersion":1})" "\n";
         const QString failure = R"({"event":"error","error":"The radio has not reported its local node yet.","protocolVersion":1,"requestID":"{id}"})" "\n";
-        useScriptedBridge({QJsonArray{localNode, connectedReply}, QJsonArray{failure}, QJsonArray{failure}}, plan());
+        rig.useScriptedBridge({QJsonArray{localNode, connectedReply}, QJsonArray{failure}, QJsonArray{failure}});
         auto& model = rig.start();
         QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
         model.connect(rig.connectedPort());

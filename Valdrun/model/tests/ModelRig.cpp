@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <fcntl.h>
@@ -111,6 +113,16 @@ void ModelRig::useTarnwick() { qputenv("CORVANE_TARNWICK_PATH", TARNWICK_EXECUTA
 void ModelRig::useEventBridge() { qputenv("CORVANE_TARNWICK_PATH", EVENT_BRIDGE); }
 
 void ModelRig::useNoBridge() { qputenv("CORVANE_TARNWICK_PATH", folder_.filePath(QStringLiteral("no-bridge")).toUtf8()); }
+
+void ModelRig::useScriptedBridge(const QJsonArray& answers) {
+    const QString plan = folder_.filePath(QStringLiteral("bridge-plan.json"));
+    QFile file(plan);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"answers", answers}}).toJson());
+    file.close();
+    qputenv("FAKE_BRIDGE_PLAN", plan.toUtf8());
+    qputenv("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);
+}
 
 void ModelRig::feed(const QStringList& jsonLines) {
     // A channel named after this feed comes last: once the model shows it,

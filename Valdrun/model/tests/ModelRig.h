@@ -11,6 +11,7 @@
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
 
+#include <QJsonArray>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,9 @@ public:
     QStringList requestLog() const;
     // A bridge program that is not there.
     void useNoBridge();
+    // The scripted stand-in fake-bridge.py, answering the model's requests
+    // one entry of `answers` each (a list of chunks, see the script).
+    void useScriptedBridge(const QJsonArray& answers);
 
     QSettings settings;
     ManualClock clock;

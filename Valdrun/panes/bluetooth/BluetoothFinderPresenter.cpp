@@ -32,13 +32,13 @@ QString BluetoothFinderPresenter::name() const {
 }
 
 bool BluetoothFinderPresenter::signalLost() const { return current().signalLost; }
-QString BluetoothFinderPresenter::symbol() const { return paneText(current().symbol); }
+QString BluetoothFinderPresenter::symbol() const { return qText(current().symbol); }
 QString BluetoothFinderPresenter::readout() const { return QString::fromStdString(current().readout); }
 bool BluetoothFinderPresenter::showsUnit() const { return current().showsUnit; }
 double BluetoothFinderPresenter::meter() const { return current().meter; }
-QString BluetoothFinderPresenter::trendSymbol() const { return paneText(current().trendSymbol); }
-QString BluetoothFinderPresenter::trendText() const { return paneText(current().trendText); }
-QString BluetoothFinderPresenter::tint() const { return paneText(current().tint); }
+QString BluetoothFinderPresenter::trendSymbol() const { return qText(current().trendSymbol); }
+QString BluetoothFinderPresenter::trendText() const { return qText(current().trendText); }
+QString BluetoothFinderPresenter::tint() const { return qText(current().tint); }
 
 QString BluetoothFinderPresenter::lastSeenText() const {
     const auto device = selectedBluetoothDevice(monitor_, state_.selectedBluetoothID());

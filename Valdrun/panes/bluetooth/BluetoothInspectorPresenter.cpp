@@ -105,7 +105,7 @@ QString BluetoothInspectorPresenter::strengthText() const {
 
 QString BluetoothInspectorPresenter::proximityText() const {
     const auto live = selectedBluetoothDevice(monitor_, state_.selectedBluetoothID());
-    return live ? paneText(core::bluetoothProximityBandName(live->band)) : QString();
+    return live ? qText(core::bluetoothProximityBandName(live->band)) : QString();
 }
 
 QString BluetoothInspectorPresenter::liveLastSeenText() const {

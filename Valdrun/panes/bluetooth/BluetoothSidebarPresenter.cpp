@@ -28,7 +28,7 @@ bool BluetoothSidebarPresenter::showsList() const {
 }
 
 QString BluetoothSidebarPresenter::nearbyTitle() {
-    return paneText(core::bluetoothSidebarSectionTitle(core::BluetoothSidebarSection::nearby));
+    return qText(core::bluetoothSidebarSectionTitle(core::BluetoothSidebarSection::nearby));
 }
 
 bool BluetoothSidebarPresenter::showsEmptyNearby() const {
@@ -69,7 +69,7 @@ void BluetoothSidebarPresenter::update() {
     std::vector<DeviceRow> rows;
     for (const auto& entry : core::bluetoothSidebarRows(trackedIDs, heardIDs)) {
         DeviceRow row;
-        row.section = paneText(core::bluetoothSidebarSectionTitle(entry.section));
+        row.section = qText(core::bluetoothSidebarSectionTitle(entry.section));
         if (entry.section == core::BluetoothSidebarSection::tracked) {
             const auto& device = tracked[static_cast<qsizetype>(entry.index)];
             const auto live = std::find_if(heard.begin(), heard.end(), [&](const auto& d) { return d.id == device.id; });

@@ -31,7 +31,7 @@ QString LocalNetworkContentPresenter::emptyDescription() const {
 
 QString LocalNetworkContentPresenter::kindSymbol() const {
     const auto device = state_.selectedLocalNetworkDevice();
-    return device ? paneText(core::localNetworkKindSymbol(device->kind())) : QString();
+    return device ? qText(core::localNetworkKindSymbol(device->kind())) : QString();
 }
 
 bool LocalNetworkContentPresenter::isOnline() const {

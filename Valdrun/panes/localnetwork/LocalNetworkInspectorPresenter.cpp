@@ -29,7 +29,7 @@ bool LocalNetworkInspectorPresenter::showsDevice() const { return state_.selecte
 
 QString LocalNetworkInspectorPresenter::kindSymbol() const {
     const auto device = state_.selectedLocalNetworkDevice();
-    return device ? paneText(core::localNetworkKindSymbol(device->kind())) : QString();
+    return device ? qText(core::localNetworkKindSymbol(device->kind())) : QString();
 }
 
 bool LocalNetworkInspectorPresenter::isOnline() const {
@@ -57,7 +57,7 @@ QString LocalNetworkInspectorPresenter::lastSeenText() const {
 
 QString LocalNetworkInspectorPresenter::domainText() const {
     const auto device = state_.selectedLocalNetworkDevice();
-    return device ? paneText(core::localNetworkDomainText(device->domain)) : QString();
+    return device ? qText(core::localNetworkDomainText(device->domain)) : QString();
 }
 
 QString LocalNetworkInspectorPresenter::interfaceText() const {

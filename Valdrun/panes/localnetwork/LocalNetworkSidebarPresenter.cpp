@@ -50,7 +50,7 @@ void LocalNetworkSidebarPresenter::update() {
         const auto& device = devices[entry.index];
         DeviceRow row;
         row.id = QString::fromStdString(device.id);
-        row.section = paneText(core::localNetworkSectionTitle(entry.section));
+        row.section = qText(core::localNetworkSectionTitle(entry.section));
         row.name = QString::fromStdString(device.name);
         row.subtitle = QString::fromStdString(core::localNetworkRowSubtitle(
             device.isOnline, device.serviceSummary(),

@@ -11,6 +11,8 @@
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
 
+#include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQuickItem>
@@ -22,6 +24,10 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
+#include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
+#include "Valdrun/panes/meshtastic/MessagesPresenter.h"
+#include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -44,12 +50,26 @@ constexpr std::uint32_t baseNode = 0x1234ABCD;
 constexpr std::uint32_t bicycleNode = 0xABCD0001;
 constexpr std::uint32_t hikerNode = 0xABCD0002;
 
+std::uint32_t secondsSince1970() { return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()); }
+
+// A node of the radio's database as the mesh left it: last heard `minutesAgo`,
+// with its battery level (101: external power), hop count and signal.
+meshtastic::NodeInfo heard(meshtastic::NodeInfo info, std::uint32_t minutesAgo, std::uint32_t battery,
+                           std::uint32_t hops, float snr) {
+    info.set_last_heard(secondsSince1970() - minutesAgo * 60);
+    info.mutable_device_metrics()->set_battery_level(battery);
+    info.set_hops_away(hops);
+    info.set_snr(snr);
+    return info;
+}
+
 ScriptedRadio::Configuration meshOfThree() {
     ScriptedRadio::Configuration configuration;
     configuration.localNode = baseNode;
-    configuration.nodes = {radiomessages::node(baseNode, "Base", "BS"),
-                           radiomessages::node(bicycleNode, "Bicycle", "BK", meshtastic::TRACKER_T1000_E),
-                           radiomessages::node(hikerNode, "Hiker <b>Anna</b>", "HA")};
+    configuration.nodes = {
+        heard(radiomessages::node(baseNode, "Base", "BS"), 0, 101, 0, 0),
+        heard(radiomessages::node(bicycleNode, "Bicycle", "BK", meshtastic::TRACKER_T1000_E), 3, 87, 1, 6.25f),
+        heard(radiomessages::node(hikerNode, "Hiker <b>Anna</b>", "HA"), 2, 54, 0, -3.5f)};
     return configuration;
 }
 
@@ -111,10 +131,51 @@ private slots:
         shootMain(QStringLiteral("main-meshtastic-map"));
     }
 
+    void mainWindowMeshtasticNode() {
+        state().setNetwork(NetworkSection::meshtastic);
+        state().setMeshtasticSection(MeshtasticSection::map);
+        radio_->sendPosition(hikerNode, 525163000, 133777000, secondsSince1970() - 90);
+        QVERIFY(QTest::qWaitFor([&] { return model().history().size() == 1; }, 10000));
+        main_->meshtasticSidebar()->select(hikerNode);
+        shootMain(QStringLiteral("main-meshtastic-node"));
+    }
+
+    // The bicycle is guarded and its position marked; two reports from
+    // farther away raise the alert.
+    void mainWindowMeshtasticGuardedBicycle() {
+        state().setNetwork(NetworkSection::meshtastic);
+        const std::uint32_t now = secondsSince1970();
+        radio_->sendPosition(bicycleNode, 525200000, 134050000, now - 600);
+        QVERIFY(QTest::qWaitFor([&] { return model().history().size() == 2; }, 10000));
+        main_->meshtasticSidebar()->guardDevice(bicycleNode);
+        model().setGuardProfile(core::GuardProfile::bicycle);
+        main_->guardPanel()->mark();
+        radio_->sendPosition(bicycleNode, 525212000, 134066000, now - 60);
+        radio_->sendPosition(bicycleNode, 525224000, 134081000, now);
+        QVERIFY(QTest::qWaitFor([&] { return model().parkingStatus().startsWith(QStringLiteral("Movement detected")); },
+                                10000));
+        QCOMPARE(rig_->notifier().posted.last().title, QStringLiteral("Bicycle moved"));
+        // The inspector's movement button draws the bicycle's path and frames it.
+        main_->nodeInspector()->toggleMovement();
+        QCOMPARE(state().movementNodeID(), std::optional(bicycleNode));
+        shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"));
+        main_->nodeInspector()->toggleMovement();
+    }
+
     void mainWindowMeshtasticMessages() {
         state().setNetwork(NetworkSection::meshtastic);
         state().setMeshtasticSection(MeshtasticSection::messages);
+        radio_->sendText(hikerNode, "Made it to the hut. The path along the ridge was icy in places, so we took the "
+                                    "long way round through the forest; it added an hour, but nobody slipped. "
+                                    "Leaving at 7 tomorrow if the weather holds.");
+        radio_->sendText(bicycleNode, "Battery low <i>soon</i>", baseNode, 0, 0x5151);
+        QVERIFY(QTest::qWaitFor([&] { return model().messages().size() == 2; }, 10000));
+        state().setDraft(QStringLiteral("Great, see you at the bottom!"));
+        main_->messages()->sendDraft();
+        QVERIFY(QTest::qWaitFor([&] { return model().messages().size() == 3; }, 10000));
+        state().setDraft(QStringLiteral("Bring the spare"));
         shootMain(QStringLiteral("main-meshtastic-messages"));
+        state().setDraft(QString());
         state().setMeshtasticSection(MeshtasticSection::map);
     }
 
@@ -194,6 +255,22 @@ private slots:
     }
 
     void settingsAbout() { shootSettings(ValdrunModel::SettingsTab::about, QStringLiteral("settings-about")); }
+
+    // Last, as it disconnects: the USB devices to verify, then no radio at all.
+    void mainWindowMeshtasticWithoutAMesh() {
+        state().setNetwork(NetworkSection::meshtastic);
+        // The settings read that the Base tab asked for is answered first.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return model().radioSettingsState() != QStringLiteral("Reading from radio…"); }, 10000));
+        main_->meshtasticSidebar()->disconnectBase();
+        QCOMPARE(main_->meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::Ports);
+        QCOMPARE(main_->meshtasticSidebar()->connectionState(), QStringLiteral("Disconnected"));
+        shootMain(QStringLiteral("main-meshtastic-usb-devices"));
+        QDir(rig_->portFolder()).removeRecursively();
+        main_->meshtasticSidebar()->scan();
+        QCOMPARE(main_->meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::NoPorts);
+        shootMain(QStringLiteral("main-meshtastic-no-radio"));
+    }
 };
 
 QTEST_MAIN(WindowScreenshotTests)

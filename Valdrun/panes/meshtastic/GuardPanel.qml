@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Valdrun.Ui
+
+// The guard panel: profile, whether the device is inside the marked area
+// (with the distance and the alarm status), the alert radius, marking and
+// clearing the position, and ending the guard.
+ColumnLayout {
+    id: panel
+
+    required property GuardPanelPresenter presenter
+
+    spacing: 14
+
+    RowLayout {
+        Layout.topMargin: 4
+        Layout.fillWidth: true
+        Label {
+            text: "Profile"
+        }
+        ComboBox {
+            id: profilePicker
+            objectName: "profilePicker"
+            Layout.fillWidth: true
+            model: panel.presenter.profileTitles
+            currentIndex: panel.presenter.profileIndex
+            onActivated: index => panel.presenter.profileIndex = index
+            contentItem: RowLayout {
+                spacing: 6
+                Icon {
+                    Layout.leftMargin: 8
+                    name: panel.presenter.profileSymbols[profilePicker.currentIndex] ?? ""
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: profilePicker.displayText
+                    elide: Text.ElideRight
+                }
+            }
+            delegate: ItemDelegate {
+                required property int index
+                required property string modelData
+                width: profilePicker.width
+                highlighted: profilePicker.highlightedIndex === index
+                contentItem: RowLayout {
+                    spacing: 6
+                    Icon {
+                        name: panel.presenter.profileSymbols[index]
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "positionCheck"
+        Layout.fillWidth: true
+        visible: panel.presenter.showsPositionCheck
+        spacing: 14
+
+        RowLayout {
+            spacing: 6
+            Icon {
+                name: panel.presenter.checkSymbol
+                color: Theme[panel.presenter.checkColour || "primary"]
+            }
+            Label {
+                objectName: "insideLabel"
+                text: panel.presenter.checkText
+                color: Theme[panel.presenter.checkColour || "primary"]
+            }
+        }
+        MetricRow {
+            Layout.fillWidth: true
+            label: "Distance"
+            value: panel.presenter.distance
+        }
+        MetricRow {
+            Layout.fillWidth: true
+            label: "Alarm"
+            value: panel.presenter.alarm
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            text: "Alert radius"
+        }
+        Slider {
+            objectName: "radiusSlider"
+            Layout.fillWidth: true
+            from: panel.presenter.minimumRadius
+            to: panel.presenter.maximumRadius
+            stepSize: panel.presenter.radiusStep
+            snapMode: Slider.SnapAlways
+            value: panel.presenter.radius
+            onMoved: panel.presenter.radius = value
+        }
+        Label {
+            objectName: "radiusText"
+            Layout.preferredWidth: 58
+            text: panel.presenter.radiusText
+            horizontalAlignment: Text.AlignRight
+        }
+    }
+
+    RowLayout {
+        Button {
+            objectName: "markButton"
+            text: panel.presenter.markButtonTitle
+            highlighted: true
+            onClicked: panel.presenter.mark()
+        }
+        Button {
+            objectName: "clearButton"
+            visible: panel.presenter.showsClear
+            text: "Clear"
+            palette.buttonText: Theme.red
+            onClicked: panel.presenter.clear()
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.separator
+    }
+
+    Button {
+        objectName: "stopGuardingButton"
+        text: "Stop Guarding"
+        palette.buttonText: Theme.red
+        onClicked: panel.presenter.stopGuarding()
+    }
+}

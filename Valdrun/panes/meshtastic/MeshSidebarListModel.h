@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+
+#ifndef Q_MOC_RUN
+#include "core/MeshSidebarRules.h"
+
+#include <vector>
+#endif
+
+namespace valdrun {
+
+// The rows of the Meshtastic sidebar's node list, as the list view reads them:
+// the base station's port, the nodes section by section, and the notice of an
+// empty mesh. The sidebar's presenter computes the rows; this model hands
+// them to the view and announces what changed.
+class MeshSidebarListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        SectionRole = Qt::UserRole + 1,  // the section's title ("" for the notice)
+        KindRole,                        // "baseStation", "node" or "notice"
+        NodeNumberRole,
+        TitleRole,     // the node's name; the port's title
+        SubtitleRole,  // when the node was last heard; the port's file name
+        BatteryRole,   // "· 87%", or ""
+        IconSymbolRole,
+        IconColourRole,  // a theme colour's name
+        BadgeSymbolRole,  // "" for no badge
+        BadgeColourRole,
+        BadgeToolTipRole,
+        HasMenuRole,  // a node row other than the base radio's own
+    };
+
+    struct Row {
+        core::MeshSidebarRow place;
+        QString title;
+        QString subtitle;
+        QString battery;
+        QString iconSymbol;
+        QString iconColour;
+        QString badgeSymbol;
+        QString badgeColour;
+        QString badgeToolTip;
+
+        friend bool operator==(const Row&, const Row&) = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    const std::vector<Row>& rows() const { return rows_; }
+    // Shows `rows`, announcing the rows removed, inserted and changed one by
+    // one, so that the view keeps its place; a reordering resets the list.
+    void setRows(std::vector<Row> rows);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<Row> rows_;
+};
+
+}  // namespace valdrun

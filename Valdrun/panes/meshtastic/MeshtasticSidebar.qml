@@ -1,0 +1,289 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Valdrun.Ui
+
+// The Meshtastic sidebar: no radio found, the USB devices to verify, or the
+// mesh's nodes by section; the connection footer below.
+ColumnLayout {
+    id: sidebar
+
+    required property MainWindowScene scene
+    readonly property MeshtasticSidebarPresenter presenter: scene.meshtasticSidebar
+
+    spacing: 0
+
+    Loader {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        sourceComponent: sidebar.presenter.content === MeshtasticSidebarPresenter.Nodes ? nodeList
+                       : sidebar.presenter.content === MeshtasticSidebarPresenter.Ports ? portList
+                       : noPorts
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.separator
+    }
+    RowLayout {
+        objectName: "connectionFooter"
+        Layout.fillWidth: true
+        Layout.margins: 14
+        spacing: 8
+
+        Icon {
+            name: "cable.connector"
+            size: 16
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "connectionState"
+                Layout.fillWidth: true
+                text: sidebar.presenter.connectionState
+                textFormat: Text.PlainText
+                font.family: Theme.callout.family
+                font.pointSize: Theme.callout.pointSize
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "connectedPort"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: sidebar.presenter.connectedPort
+                textFormat: Text.PlainText
+                font: Theme.caption
+                color: Theme.secondary
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    Component {
+        id: noPorts
+        ContentUnavailable {
+            objectName: "noRadiosPlaceholder"
+            symbol: "cable.connector.slash"
+            title: "No USB radios found"
+            description: "Connect a Meshtastic radio by USB, then scan again."
+
+            Button {
+                objectName: "scanAgainButton"
+                text: "Scan Again"
+                highlighted: true
+                onClicked: sidebar.presenter.scan()
+            }
+        }
+    }
+
+    Component {
+        id: portList
+        ListView {
+            objectName: "portList"
+            clip: true
+            model: sidebar.presenter.ports
+            ScrollBar.vertical: ScrollBar {}
+
+            header: RowLayout {
+                width: ListView.view.width
+                spacing: 8
+                Label {
+                    Layout.leftMargin: 14
+                    Layout.topMargin: 8
+                    text: "Available USB devices"
+                    font: Theme.caption
+                    color: Theme.secondary
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "scanButton"
+                    Layout.rightMargin: 8
+                    Layout.topMargin: 8
+                    text: "Scan"
+                    flat: true
+                    onClicked: sidebar.presenter.scan()
+                }
+            }
+            delegate: PortRow {
+                required property var modelData
+                width: ListView.view.width
+                title: modelData.title
+                fileName: modelData.fileName
+                buttonText: "Verify && Connect"
+                buttonEnabled: sidebar.presenter.canVerify
+                prominent: true
+                onActivated: sidebar.presenter.verifyAndConnect(modelData.path)
+            }
+            footer: Label {
+                width: ListView.view.width
+                leftPadding: 14
+                rightPadding: 14
+                topPadding: 6
+                text: "Activate a device to verify that it answers as a Meshtastic radio."
+                textFormat: Text.PlainText
+                font: Theme.caption
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    Component {
+        id: nodeList
+        ListView {
+            id: list
+            objectName: "nodeList"
+            clip: true
+            focus: true
+            model: sidebar.presenter.nodeList
+            currentIndex: sidebar.presenter.selectedRow
+            ScrollBar.vertical: ScrollBar {}
+            Keys.onUpPressed: sidebar.presenter.selectNext(-1)
+            Keys.onDownPressed: sidebar.presenter.selectNext(1)
+            onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+
+            section.property: "section"
+            // The view hands a section header its title as the context property
+            // `section`, and sets it anew when it reuses the header for another
+            // section (a required property would keep the first title).
+            section.delegate: Label {
+                objectName: "sectionHeader"
+                readonly property string title: section
+                width: ListView.view.width
+                height: title === "" ? 4 : implicitHeight
+                leftPadding: 14
+                topPadding: title === "" ? 0 : 12
+                bottomPadding: title === "" ? 0 : 4
+                text: title
+                textFormat: Text.PlainText
+                font.family: Theme.caption.family
+                font.pointSize: Theme.caption.pointSize
+                font.weight: Font.DemiBold
+                color: Theme.secondary
+            }
+
+            delegate: Loader {
+                id: entry
+                required property int index
+                required property string kind
+                required property var nodeNumber
+                required property string title
+                required property string subtitle
+                required property string battery
+                required property string iconSymbol
+                required property string iconColour
+                required property string badgeSymbol
+                required property string badgeColour
+                required property string badgeToolTip
+                required property bool hasMenu
+
+                width: ListView.view.width
+                sourceComponent: kind === "baseStation" ? baseStationRow : kind === "notice" ? noticeRow : nodeRow
+
+                Component {
+                    id: baseStationRow
+                    PortRow {
+                        objectName: "baseStationRow"
+                        title: entry.title
+                        fileName: entry.subtitle
+                        iconColour: "green"
+                        buttonText: "Disconnect"
+                        onActivated: sidebar.presenter.disconnectBase()
+                    }
+                }
+                Component {
+                    id: noticeRow
+                    ColumnLayout {
+                        objectName: "emptyMeshNotice"
+                        spacing: 6
+                        Label {
+                            Layout.topMargin: 5
+                            Layout.leftMargin: 14
+                            Layout.rightMargin: 14
+                            Layout.fillWidth: true
+                            text: "No remote nodes heard"
+                            font.weight: Font.Medium
+                            leftPadding: noticeIcon.width + 6
+                            Icon {
+                                id: noticeIcon
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "antenna.radiowaves.left.and.right.slash"
+                            }
+                        }
+                        Label {
+                            Layout.bottomMargin: 5
+                            Layout.leftMargin: 14
+                            Layout.rightMargin: 14
+                            Layout.fillWidth: true
+                            text: "Trackers must use the same EU868 channel and key as the connected base."
+                            font: Theme.caption
+                            color: Theme.secondary
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+                Component {
+                    id: nodeRow
+                    ItemDelegate {
+                        id: rowControl
+                        objectName: "nodeRow" + entry.nodeNumber
+                        readonly property bool selected: sidebar.presenter.selectedNodeID === entry.nodeNumber
+                        padding: 0
+                        leftPadding: 14
+                        rightPadding: 10
+                        topPadding: 4
+                        bottomPadding: 4
+                        background: Rectangle {
+                            anchors.fill: parent
+                            anchors.leftMargin: 6
+                            anchors.rightMargin: 6
+                            radius: 6
+                            color: rowControl.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
+                                 : rowControl.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) : "transparent"
+                        }
+                        contentItem: NodeRow {
+                            title: entry.title
+                            lastHeard: entry.subtitle
+                            battery: entry.battery
+                            iconSymbol: entry.iconSymbol
+                            iconColour: entry.iconColour
+                            badgeSymbol: entry.badgeSymbol
+                            badgeColour: entry.badgeColour
+                            badgeToolTip: entry.badgeToolTip
+                        }
+                        Accessible.name: entry.title
+                        onClicked: {
+                            list.forceActiveFocus()
+                            sidebar.presenter.select(entry.nodeNumber)
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            enabled: entry.hasMenu
+                            onTapped: menu.popup()
+                        }
+                        Menu {
+                            id: menu
+                            objectName: "nodeMenu"
+                            MenuItem {
+                                objectName: "messageAction"
+                                text: "Message"
+                                onTriggered: sidebar.presenter.message(entry.nodeNumber)
+                            }
+                            MenuSeparator {}
+                            MenuItem {
+                                objectName: "guardAction"
+                                text: "Guard This Device"
+                                onTriggered: sidebar.presenter.guardDevice(entry.nodeNumber)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

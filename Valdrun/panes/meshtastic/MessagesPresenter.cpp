@@ -1,0 +1,117 @@
+#include "Valdrun/panes/meshtastic/MessagesPresenter.h"
+
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/meshtastic/MessageListModel.h"
+#include "Valdrun/ui/DisplayClock.h"
+#include "Valdrun/windows/ContentViewState.h"
+
+#include "core/MessagesViewRules.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <iterator>
+
+namespace valdrun {
+
+namespace {
+
+// "Everyone" and the divider come before the nodes.
+constexpr int firstNodeEntry = 2;
+
+QVariantMap entry(const QString& title, bool divider = false) {
+    return {{QStringLiteral("title"), title}, {QStringLiteral("divider"), divider}};
+}
+
+}  // namespace
+
+MessagesPresenter::MessagesPresenter(ContentViewState& state, DisplayClock& clock, QObject* parent)
+    : QObject(parent), state_(state), messages_(new MessageListModel(state.model(), clock, this)) {
+    // A burst of changes (the node table at connection) is announced once.
+    const auto announce = [this] { announce_.request(); };
+    ValdrunModel& model = state_.model();
+    connect(&model, &ValdrunModel::messagesChanged, this, announce);
+    connect(&model, &ValdrunModel::nodesChanged, this, announce);
+    connect(&model, &ValdrunModel::localNodeIDChanged, this, announce);
+    connect(&model, &ValdrunModel::channelsChanged, this, announce);
+    connect(&model, &ValdrunModel::messageRecipientChanged, this, announce);
+    connect(&model, &ValdrunModel::messageChannelChanged, this, announce);
+    connect(&model, &ValdrunModel::connectedPortChanged, this, announce);
+    // The composer's own text is announced at once: the send button follows
+    // every keystroke.
+    connect(&state_, &ContentViewState::draftChanged, this, &MessagesPresenter::changed);
+}
+
+QAbstractItemModel* MessagesPresenter::messageList() const { return messages_; }
+
+bool MessagesPresenter::isEmpty() const { return state_.model().messages().empty(); }
+
+QVariantList MessagesPresenter::recipientEntries() const {
+    const ValdrunModel& model = state_.model();
+    QVariantList entries{entry(QStringLiteral("Everyone")), entry(QString(), true)};
+    for (const auto number : core::MessagesView::recipientChoices(model.nodes(), model.localNodeID())) {
+        entries.append(entry(model.displayName(number)));
+    }
+    return entries;
+}
+
+int MessagesPresenter::recipientIndex() const {
+    const ValdrunModel& model = state_.model();
+    const auto recipient = model.messageRecipient();
+    if (!recipient) return 0;
+    const auto choices = core::MessagesView::recipientChoices(model.nodes(), model.localNodeID());
+    const auto found = std::find(choices.begin(), choices.end(), *recipient);
+    return found == choices.end() ? -1 : firstNodeEntry + static_cast<int>(found - choices.begin());
+}
+
+QVariantList MessagesPresenter::channelEntries() const {
+    QVariantList entries;
+    for (const auto& [index, name] : state_.model().channels()) entries.append(entry(name));
+    return entries;
+}
+
+int MessagesPresenter::channelIndex() const {
+    const auto& channels = state_.model().channels();
+    const auto found = channels.find(state_.model().messageChannel());
+    return found == channels.end() ? -1 : static_cast<int>(std::distance(channels.begin(), found));
+}
+
+bool MessagesPresenter::canChooseChannel() const { return !state_.model().messageRecipient().has_value(); }
+
+bool MessagesPresenter::hasText() const { return !state_.draft().trimmed().isEmpty(); }
+
+bool MessagesPresenter::canSend() const { return hasText() && state_.model().connectedPort().has_value(); }
+
+void MessagesPresenter::chooseRecipient(int index) {
+    ValdrunModel& model = state_.model();
+    if (index == 0) {
+        model.setMessageRecipient(std::nullopt);
+        return;
+    }
+    const auto choices = core::MessagesView::recipientChoices(model.nodes(), model.localNodeID());
+    const int node = index - firstNodeEntry;
+    if (node < 0 || node >= static_cast<int>(choices.size())) return;
+    model.setMessageRecipient(choices[static_cast<std::size_t>(node)]);
+}
+
+void MessagesPresenter::chooseChannel(int index) {
+    const auto& channels = state_.model().channels();
+    if (index < 0 || index >= static_cast<int>(channels.size())) return;
+    state_.model().setMessageChannel(std::next(channels.begin(), index)->first);
+}
+
+void MessagesPresenter::sendDraft() {
+    // Return follows the send button: nothing to send, or no radio to send
+    // it to, leaves the text where it is.
+    if (!canSend()) return;
+    const QString text = state_.draft();
+    state_.setDraft(QString());
+    // The model trims the text again. Should the radio not take it, the user
+    // gets it back to edit or resend, unless the field has been used since.
+    QPointer<ContentViewState> state(&state_);
+    state_.model().sendMessage(text, [state, text] {
+        if (state && state->draft().isEmpty()) state->setDraft(text);
+    });
+}
+
+}  // namespace valdrun

@@ -1,0 +1,160 @@
+// Quick Test checks of the Meshtastic panes' wiring: a menu item, a key or a
+// click reaches the model. Each test file gets a harness (`harness`) that
+// makes the model, fed with a mesh by a stand-in bridge, and one main window's
+// scene over it.
+
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
+#include <QtQuickTest>
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/model/tests/EventLines.h"
+#include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/ui/WindowEngine.h"
+#include "Valdrun/windows/AppScenes.h"
+#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/MainWindowScene.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+
+using namespace valdrun;
+using namespace valdrun::testing;
+
+// The application over a stand-in bridge, made afresh for each test function.
+class MeshHarness : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(quint32 baseNode READ baseNumber CONSTANT)
+    Q_PROPERTY(quint32 hikerNode READ hikerNumber CONSTANT)
+    Q_PROPERTY(quint32 bikeNode READ bikeNumber CONSTANT)
+    Q_PROPERTY(QVariant messageRecipient READ messageRecipient)
+    Q_PROPERTY(QVariant guardedNode READ guardedNode)
+    Q_PROPERTY(QVariant selectedNode READ selectedNode)
+    Q_PROPERTY(QStringList sentTexts READ sentTexts)
+    Q_PROPERTY(int messageCount READ messageCount)
+    Q_PROPERTY(double parkingRadius READ parkingRadius)
+    Q_PROPERTY(QVariant movementNode READ movementNode)
+
+public:
+    using QObject::QObject;
+
+    static constexpr quint32 baseNode = 0x1234ABCD;
+    static constexpr quint32 hikerNode = 0xABCD0002;
+    static constexpr quint32 bikeNode = 0xABCD0001;
+    static quint32 baseNumber() { return baseNode; }
+    static quint32 hikerNumber() { return hikerNode; }
+    static quint32 bikeNumber() { return bikeNode; }
+
+    // A new model connected to a mesh of three, and a main window's scene.
+    Q_INVOKABLE valdrun::MainWindowScene* meshScene() {
+        reset();
+        rig_ = std::make_unique<ModelRig>();
+        rig_->startConnected();
+        rig_->feed({lines::localNode(baseNode), lines::node(lines::meshNode(baseNode, "Base")),
+                    lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", std::nullopt, rig_->clock.now())),
+                    lines::node(lines::meshNode(bikeNode, "Bicycle", std::nullopt, rig_->clock.now(), 2u))});
+        return makeScene();
+    }
+
+    // A new model that lists one USB port and is not connected, and a main
+    // window's scene; the port leads to a stand-in bridge.
+    Q_INVOKABLE valdrun::MainWindowScene* portsScene() {
+        reset();
+        rig_ = std::make_unique<ModelRig>();
+        rig_->useEventBridge();
+        rig_->plugPort(QStringLiteral("ttyUSB0"));
+        auto& model = rig_->start();
+        if (!QTest::qWaitFor([&] { return model.connectionState() != QStringLiteral("Connecting…"); }, 10000)) {
+            return nullptr;
+        }
+        return makeScene();
+    }
+
+    // The connected radio reports its mesh.
+    Q_INVOKABLE void reportMesh() {
+        rig_->feed({lines::localNode(baseNode), lines::node(lines::meshNode(baseNode, "Base")),
+                    lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", std::nullopt, rig_->clock.now()))});
+    }
+
+    // The hiker reports two positions of the last hour.
+    Q_INVOKABLE void hikerMoves() {
+        const auto now = rig_->clock.now();
+        const auto at = [&](double latitude, std::chrono::minutes ago) {
+            return core::MeshPosition(jsonwire::Uuid::random(), hikerNode, latitude, 13.405, std::nullopt, now - ago);
+        };
+        rig_->feed({lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", at(52.52, std::chrono::minutes(30)), now)),
+                    lines::node(lines::meshNode(hikerNode, "Hiker <b>Anna</b>", at(52.53, std::chrono::minutes(5)), now))});
+    }
+
+    // Ends the model and its bridge; the rig checks that with the test's
+    // verification, so this runs while a test function does.
+    Q_INVOKABLE void reset() {
+        scene_.reset();
+        app_.reset();
+        rig_.reset();
+    }
+
+    // A message from the hiker to everyone arrives.
+    Q_INVOKABLE void receive(const QString& text) {
+        rig_->feed({lines::message(core::MeshMessage(jsonwire::Uuid::random(), ++packet_, hikerNode,
+                                                     core::broadcastNodeNumber, 0, text.toStdString(),
+                                                     rig_->clock.now(), false))});
+    }
+
+    Q_INVOKABLE void guard(quint32 number) { rig_->model().setGuarded(number); }
+    Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }
+
+    double parkingRadius() const { return rig_->model().parkingRadius(); }
+    QVariant movementNode() const { return scene_ ? optional(scene_->state().movementNodeID()) : QVariant(); }
+    QVariant messageRecipient() const { return optional(rig_->model().messageRecipient()); }
+    QVariant guardedNode() const { return optional(rig_->model().guardedNodeID()); }
+    QVariant selectedNode() const { return optional(rig_->model().selectedNodeID()); }
+    int messageCount() const { return static_cast<int>(rig_->model().messages().size()); }
+    // The texts of the messages the bridge was asked to send.
+    QStringList sentTexts() const {
+        QStringList texts;
+        for (const auto& line : rig_->requestLog()) {
+            const auto request = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (request.value("command").toString() == QStringLiteral("sendText")) {
+                texts << request.value("text").toString();
+            }
+        }
+        return texts;
+    }
+
+private:
+    valdrun::MainWindowScene* makeScene() {
+        app_ = std::make_unique<AppScenes>(rig_->model(), rig_->settings, rig_->clock);
+        scene_ = std::make_unique<MainWindowScene>(*app_, rig_->model(), rig_->settings, app_->clock());
+        return scene_.get();
+    }
+
+    static QVariant optional(std::optional<std::uint32_t> value) { return value ? QVariant(*value) : QVariant(); }
+
+    // The scene goes before the application it belongs to, both before the model.
+    std::unique_ptr<ModelRig> rig_;
+    std::unique_ptr<AppScenes> app_;
+    std::unique_ptr<MainWindowScene> scene_;
+    std::uint32_t packet_ = 0;
+};
+
+class MeshWiringSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        prepareWindowEngine(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("harness"), new MeshHarness(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(MeshtasticWiringTests, MeshWiringSetup)
+#include "MeshtasticWiringTests.moc"

@@ -3,10 +3,8 @@
 // the test starts and stops the daemon and the publishers itself, by pid.
 
 #include "Valdrun/platform/AvahiBonjourBrowsing.h"
+#include "Valdrun/tests/doubles/PrivateAvahi.h"
 
-#include <net/if.h>
-
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +15,8 @@ using valdrun::BonjourBrowser;
 using valdrun::BonjourBrowserState;
 using valdrun::BonjourError;
 using valdrun::BonjourService;
+using valdrun::testing::PrivateAvahi;
+using valdrun::testing::ReadyProcess;
 using Phase = BonjourBrowserState::Phase;
 
 namespace {
@@ -40,42 +40,6 @@ struct Reports {
     Phase lastPhase() const { return states.isEmpty() ? Phase::setup : states.last().phase; }
 };
 
-// A child process that is ready once a given text appears in its output.
-class Helper {
-public:
-    Helper(const QString& program, const QStringList& arguments, const QByteArray& readyText) {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start();
-        const bool started = process_.waitForStarted(5000);
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (started && !output.contains(readyText) && waited.elapsed() < 10000 &&
-               process_.state() == QProcess::Running) {
-            process_.waitForReadyRead(200);
-            output += process_.readAll();
-        }
-        ready_ = output.contains(readyText);
-        if (!ready_) qWarning().noquote() << program << "did not become ready:" << output;
-    }
-    ~Helper() { stop(); }
-    bool ready() const { return ready_; }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();  // by its pid
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(2000);
-        }
-    }
-
-private:
-    QProcess process_;
-    bool ready_ = false;
-};
-
 }  // namespace
 
 class AvahiBonjourBrowsingTests : public QObject {
@@ -83,37 +47,21 @@ class AvahiBonjourBrowsingTests : public QObject {
 
 private:
     QTemporaryDir dir_;
-    QString config_;
+    PrivateAvahi avahi_;
 
-    std::unique_ptr<Helper> startDaemon() {
-        auto daemon = std::make_unique<Helper>(
-            "avahi-daemon", QStringList{"-f", config_, "--no-drop-root", "--no-chroot", "--no-rlimits", "--no-proc-title"},
-            "Server startup complete");
-        return daemon;
-    }
-    static std::unique_ptr<Helper> publish(const QString& name, const QString& type, int port) {
-        return std::make_unique<Helper>("avahi-publish", QStringList{"-s", name, type, QString::number(port)},
-                                        "Established under name");
+    std::unique_ptr<ReadyProcess> startDaemon() const { return avahi_.startDaemon(); }
+    static std::unique_ptr<ReadyProcess> publish(const QString& name, const QString& type, int port) {
+        return PrivateAvahi::publish(name, type, port);
     }
 
 private slots:
     void initTestCase() {
-        if (qEnvironmentVariable("VALDRUN_PRIVATE_NETWORK") != "1")
+        if (!PrivateAvahi::onPrivateNetwork())
             QSKIP("run through run-with-private-avahi.sh: this test browses only a private loopback network");
         // The wrapper's namespace has loopback only; refuse to browse anything else.
-        if (auto* interfaces = if_nameindex()) {
-            QStringList names;
-            for (auto* i = interfaces; i->if_index != 0; ++i) names << QString::fromUtf8(i->if_name);
-            if_freenameindex(interfaces);
-            QCOMPARE(names, QStringList{"lo"});
-        }
+        QCOMPARE(PrivateAvahi::interfaceNames(), QStringList{"lo"});
         QVERIFY(dir_.isValid());
-        config_ = dir_.filePath("avahi-daemon.conf");
-        QFile file(config_);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[server]\nuse-ipv4=yes\nuse-ipv6=yes\nallow-interfaces=lo\nenable-dbus=yes\n"
-                   "[wide-area]\nenable-wide-area=no\n"
-                   "[publish]\npublish-hinfo=no\npublish-workstation=no\n");
+        QVERIFY(avahi_.configure(dir_.path()));
     }
 
     void publishedServicesAppearWithTheirNamesAndVanishWhenThePublisherStops() {

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Valdrun.Ui
 
-// A form row: the label on the leading side, the controls (the children) on
-// the trailing side.
+// A form row: the label on the leading side (wrapped when the row is narrow),
+// the controls (the children) on the trailing side.
 RowLayout {
     id: row
 
@@ -15,11 +15,10 @@ RowLayout {
     spacing: 8
 
     Label {
+        Layout.fillWidth: true
         text: row.label
         textFormat: Text.PlainText
-    }
-    Item {
-        Layout.fillWidth: true
+        wrapMode: Text.Wrap
     }
     RowLayout {
         id: trailing

@@ -95,27 +95,32 @@ SplitView {
     }
     Component {
         id: bluetoothSidebar
-        PanePlaceholder { name: "Bluetooth devices" }
+        BluetoothSidebar { presenter: content.scene.bluetoothSidebar }
     }
     Component {
         id: bluetoothContent
-        PanePlaceholder { name: "Bluetooth device" }
+        BluetoothContent {
+            presenter: content.scene.bluetoothContent
+            finder: content.scene.bluetoothFinder
+            tiles: content.scene.app.tiles
+            onOpenSettingsRequested: content.scene.app.openSettings()
+        }
     }
     Component {
         id: bluetoothInspector
-        PanePlaceholder { name: "Bluetooth inspector" }
+        BluetoothInspector { presenter: content.scene.bluetoothInspector }
     }
     Component {
         id: localNetworkSidebar
-        PanePlaceholder { name: "Local Network devices" }
+        LocalNetworkSidebar { presenter: content.scene.localNetworkSidebar }
     }
     Component {
         id: localNetworkContent
-        PanePlaceholder { name: "Local Network device" }
+        LocalNetworkContent { presenter: content.scene.localNetworkContent }
     }
     Component {
         id: localNetworkInspector
-        PanePlaceholder { name: "Local Network inspector" }
+        LocalNetworkInspector { presenter: content.scene.localNetworkInspector }
     }
 
     // One alert per source of error texts, one at a time.

@@ -1,6 +1,13 @@
 #include "Valdrun/windows/MainWindowScene.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
+#include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
+#include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
+#include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
+#include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
+#include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
+#include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
 #include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
@@ -25,6 +32,13 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       state_(new ContentViewState(model, model.bluetoothTrackers(), model.localNetwork(), defaults, this)),
       toolbar_(new MainToolbarPresenter(*state_, this)),
       alerts_(new ErrorAlertsPresenter(model, model.bluetoothTrackers(), model.localNetwork(), this)),
+      bluetoothSidebar_(new BluetoothSidebarPresenter(model.bluetoothTrackers(), *state_, clock, this)),
+      bluetoothContent_(new BluetoothContentPresenter(model.bluetoothTrackers(), *state_, clock, this)),
+      bluetoothFinder_(new BluetoothFinderPresenter(model.bluetoothTrackers(), *state_, clock, this)),
+      bluetoothInspector_(new BluetoothInspectorPresenter(model.bluetoothTrackers(), *state_, clock, this)),
+      localNetworkSidebar_(new LocalNetworkSidebarPresenter(model.localNetwork(), *state_, clock, this)),
+      localNetworkContent_(new LocalNetworkContentPresenter(model.localNetwork(), *state_, clock, this)),
+      localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)),
       meshMap_(new MeshMapPresenter(*state_, clock_, this)),
       meshtasticSidebar_(new MeshtasticSidebarPresenter(*state_, clock_, this)),
       nodeInspector_(new NodeInspectorPresenter(*state_, clock_, this)),

@@ -11,9 +11,16 @@ class QSettings;
 namespace valdrun {
 
 class AppScenes;
+class BluetoothContentPresenter;
+class BluetoothFinderPresenter;
+class BluetoothInspectorPresenter;
+class BluetoothSidebarPresenter;
 class ContentViewState;
 class DisplayClock;
 class ErrorAlertsPresenter;
+class LocalNetworkContentPresenter;
+class LocalNetworkInspectorPresenter;
+class LocalNetworkSidebarPresenter;
 class MainToolbarPresenter;
 class MeshMapPresenter;
 class MeshtasticSidebarPresenter;
@@ -47,6 +54,13 @@ class MainWindowScene final : public QObject {
     Q_PROPERTY(valdrun::ContentViewState* state READ stateObject CONSTANT)
     Q_PROPERTY(valdrun::MainToolbarPresenter* toolbar READ toolbar CONSTANT)
     Q_PROPERTY(valdrun::ErrorAlertsPresenter* alerts READ alerts CONSTANT)
+    Q_PROPERTY(valdrun::BluetoothSidebarPresenter* bluetoothSidebar READ bluetoothSidebar CONSTANT)
+    Q_PROPERTY(valdrun::BluetoothContentPresenter* bluetoothContent READ bluetoothContent CONSTANT)
+    Q_PROPERTY(valdrun::BluetoothFinderPresenter* bluetoothFinder READ bluetoothFinder CONSTANT)
+    Q_PROPERTY(valdrun::BluetoothInspectorPresenter* bluetoothInspector READ bluetoothInspector CONSTANT)
+    Q_PROPERTY(valdrun::LocalNetworkSidebarPresenter* localNetworkSidebar READ localNetworkSidebar CONSTANT)
+    Q_PROPERTY(valdrun::LocalNetworkContentPresenter* localNetworkContent READ localNetworkContent CONSTANT)
+    Q_PROPERTY(valdrun::LocalNetworkInspectorPresenter* localNetworkInspector READ localNetworkInspector CONSTANT)
     Q_PROPERTY(valdrun::MeshMapPresenter* meshMap READ meshMap CONSTANT)
     Q_PROPERTY(valdrun::MeshtasticSidebarPresenter* meshtasticSidebar READ meshtasticSidebar CONSTANT)
     Q_PROPERTY(valdrun::NodeInspectorPresenter* nodeInspector READ nodeInspector CONSTANT)
@@ -64,6 +78,13 @@ public:
     ContentViewState& state() const { return *state_; }
     MainToolbarPresenter* toolbar() const { return toolbar_; }
     ErrorAlertsPresenter* alerts() const { return alerts_; }
+    BluetoothSidebarPresenter* bluetoothSidebar() const { return bluetoothSidebar_; }
+    BluetoothContentPresenter* bluetoothContent() const { return bluetoothContent_; }
+    BluetoothFinderPresenter* bluetoothFinder() const { return bluetoothFinder_; }
+    BluetoothInspectorPresenter* bluetoothInspector() const { return bluetoothInspector_; }
+    LocalNetworkSidebarPresenter* localNetworkSidebar() const { return localNetworkSidebar_; }
+    LocalNetworkContentPresenter* localNetworkContent() const { return localNetworkContent_; }
+    LocalNetworkInspectorPresenter* localNetworkInspector() const { return localNetworkInspector_; }
     MeshMapPresenter* meshMap() const { return meshMap_; }
     MeshtasticSidebarPresenter* meshtasticSidebar() const { return meshtasticSidebar_; }
     NodeInspectorPresenter* nodeInspector() const { return nodeInspector_; }
@@ -85,6 +106,13 @@ private:
     ContentViewState* state_;
     MainToolbarPresenter* toolbar_;
     ErrorAlertsPresenter* alerts_;
+    BluetoothSidebarPresenter* bluetoothSidebar_;
+    BluetoothContentPresenter* bluetoothContent_;
+    BluetoothFinderPresenter* bluetoothFinder_;
+    BluetoothInspectorPresenter* bluetoothInspector_;
+    LocalNetworkSidebarPresenter* localNetworkSidebar_;
+    LocalNetworkContentPresenter* localNetworkContent_;
+    LocalNetworkInspectorPresenter* localNetworkInspector_;
     MeshMapPresenter* meshMap_;
     MeshtasticSidebarPresenter* meshtasticSidebar_;
     NodeInspectorPresenter* nodeInspector_;

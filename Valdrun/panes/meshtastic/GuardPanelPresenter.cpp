@@ -1,7 +1,7 @@
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
-#include "Valdrun/panes/meshtastic/PaneText.h"
+#include "Valdrun/panes/PaneText.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 

@@ -57,11 +57,23 @@ void AppRig::storeLocalNetworkDevices(const std::vector<core::LocalNetworkDevice
     if (LocalNetworkDevicesFile(localNetworkDevicesFile()).save(devices)) throw std::runtime_error("Could not save.");
 }
 
+void AppRig::useBluetoothCentral(std::unique_ptr<BluetoothCentral> central) { platformCentral_ = std::move(central); }
+
+void AppRig::useBonjourBrowsing(std::unique_ptr<BonjourBrowsing> browsing) { platformBonjour_ = std::move(browsing); }
+
 ValdrunModel& AppRig::start(bool waitUntilRestored) {
-    auto central = std::make_unique<FakeBluetoothCentral>();
-    auto bonjour = std::make_unique<FakeBonjourBrowsing>();
-    central_ = central.get();
-    bonjour_ = bonjour.get();
+    std::unique_ptr<BluetoothCentral> central = std::move(platformCentral_);
+    std::unique_ptr<BonjourBrowsing> bonjour = std::move(platformBonjour_);
+    if (!central) {
+        auto fake = std::make_unique<FakeBluetoothCentral>();
+        central_ = fake.get();
+        central = std::move(fake);
+    }
+    if (!bonjour) {
+        auto fake = std::make_unique<FakeBonjourBrowsing>();
+        bonjour_ = fake.get();
+        bonjour = std::move(fake);
+    }
     BluetoothTrackerServices bluetooth{clock_,
                                        notifier_,
                                        defaults_,
@@ -74,7 +86,7 @@ ValdrunModel& AppRig::start(bool waitUntilRestored) {
     ValdrunServices services{clock_, notifier_, defaults_, std::move(bluetooth), std::move(bonjour),
                              localNetworkDevicesFile(), meshDataFolder(), portFolder()};
     model_ = std::make_unique<ValdrunModel>(std::move(services));
-    central_->setState(CentralState::poweredOn);
+    if (central_) central_->setState(CentralState::poweredOn);
     // The start-up's last step replaces the settings tab's first status text,
     // whether it connects or not.
     const auto restored = [this] { return model_->radioSettingsState() != QStringLiteral("Waiting for radio…"); };

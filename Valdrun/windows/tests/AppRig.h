@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace valdrun {
+class BluetoothCentral;
+class BonjourBrowsing;
 class ValdrunModel;
 namespace core {
 struct LocalNetworkDevice;
@@ -56,6 +58,12 @@ public:
     void storeTrackedBluetoothDevices(const std::vector<core::TrackedBluetoothDevice>& devices);
     void storeLocalNetworkDevices(const std::vector<core::LocalNetworkDevice>& devices);
 
+    // The platform's own Bluetooth central or Bonjour browsing (over mocked
+    // BlueZ, a private Avahi) in place of the doubles, given before `start`;
+    // `central()` or `bonjour()` and what drives them are then not there.
+    void useBluetoothCentral(std::unique_ptr<BluetoothCentral> central);
+    void useBonjourBrowsing(std::unique_ptr<BonjourBrowsing> browsing);
+
     // Makes the model; by default waits (up to 10 s) until its start-up has
     // read the stores and listed the ports.
     ValdrunModel& start(bool waitUntilRestored = true);
@@ -79,6 +87,8 @@ private:
     QSettings defaults_;
     FakeBluetoothCentral* central_ = nullptr;
     FakeBonjourBrowsing* bonjour_ = nullptr;
+    std::unique_ptr<BluetoothCentral> platformCentral_;
+    std::unique_ptr<BonjourBrowsing> platformBonjour_;
     std::unique_ptr<ValdrunModel> model_;
     std::map<QString, QStringList> announced_;  // service type → names
 };

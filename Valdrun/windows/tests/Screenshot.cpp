@@ -66,6 +66,9 @@ QImage screenshot(QQuickWindow& window, const QString& name) {
     QDeadlineTimer deadline(10000);
     while (true) {
         QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+        // Animations that a change has just asked for start from the event
+        // loop: let them start before time jumps, or they are caught unstarted.
+        QCoreApplication::processEvents();
         driver.jump(1000);
         window.update();
         if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
@@ -38,6 +39,8 @@ class WiringHarness : public QObject {
     Q_PROPERTY(QString modelError READ modelError)
     Q_PROPERTY(QString bluetoothError READ bluetoothError)
     Q_PROPERTY(QString iMessageStatus READ iMessageStatus)
+    Q_PROPERTY(bool bluetoothFinding READ bluetoothFinding)
+    Q_PROPERTY(QString localNetworkSelection READ localNetworkSelection)
 
 public:
     using QObject::QObject;
@@ -66,6 +69,24 @@ public:
     Q_INVOKABLE void setModelError(const QString& text) { model().setErrorMessage(text); }
     Q_INVOKABLE void setBluetoothError(const QString& text) { model().bluetoothTrackers().setErrorMessage(text); }
 
+    // The devices the monitors learn of.
+    Q_INVOKABLE void hearBluetooth(const QString& uuid, const QString& name, int rssi) {
+        world_->rig.hearBluetooth(uuid.toStdString(), name, rssi);
+    }
+    Q_INVOKABLE void announce(const QString& name, const QString& type) { world_->rig.announce(name, type); }
+    // The names in the tracked-devices file, in its order.
+    Q_INVOKABLE QStringList trackedNamesInFile() const {
+        QStringList names;
+        for (const auto& device : TrackedDevicesFile(world_->rig.trackedBluetoothDevicesFile()).load()) {
+            names.append(QString::fromStdString(device.name));
+        }
+        return names;
+    }
+
+    bool bluetoothFinding() const { return model().bluetoothTrackers().isFinding(); }
+    QString localNetworkSelection() const {
+        return QString::fromStdString(scene_->state().selectedLocalNetworkID().value_or(std::string()));
+    }
     bool bluetoothScanning() const { return model().bluetoothTrackers().isScanning(); }
     bool browsing() const { return model().localNetwork().isScanning(); }
     int settingsTab() const { return static_cast<int>(model().selectedSettingsTab()); }

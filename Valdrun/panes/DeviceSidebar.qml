@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Valdrun.Ui
+
+// A device sidebar: a placeholder while no device is known, else the list of
+// devices in sections with one selected row; under it a divider and the
+// monitor's state line (at most two lines).
+ColumnLayout {
+    id: sidebar
+
+    property alias rows: list.model
+    property bool showsList
+    property int selectedRow: -1
+    property string symbol
+    property string placeholderTitle
+    property string placeholderDescription
+    property string statusText
+    // A section whose header stays while it has no rows, and whether it has none.
+    property string alwaysShownSection
+    property bool showsEmptySection: false
+
+    signal selected(int row)
+
+    spacing: 0
+
+    ContentUnavailable {
+        objectName: "sidebarPlaceholder"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: !sidebar.showsList
+        symbol: sidebar.symbol
+        title: sidebar.placeholderTitle
+        description: sidebar.placeholderDescription
+    }
+
+    ListView {
+        id: list
+        objectName: "deviceList"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: sidebar.showsList
+        clip: true
+        focus: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+        currentIndex: sidebar.selectedRow
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
+        ScrollBar.vertical: ScrollBar {}
+
+        highlight: Rectangle {
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, list.activeFocus ? 0.28 : 0.18)
+            radius: 6
+        }
+
+        section.property: "section"
+        section.criteria: ViewSection.FullString
+        section.delegate: Component {
+            SectionHeader {
+                required property string section
+                width: ListView.view.width
+                title: section
+            }
+        }
+
+        delegate: DeviceRow {
+            width: ListView.view.width
+            onClicked: {
+                list.forceActiveFocus()
+                sidebar.selected(index)
+            }
+        }
+
+        footer: SectionHeader {
+            width: ListView.view.width
+            title: sidebar.alwaysShownSection
+            visible: sidebar.showsEmptySection
+            // By the flag, not `visible`: that also follows the list's own
+            // visibility, which loops through the list's layout.
+            height: sidebar.showsEmptySection ? implicitHeight : 0
+        }
+
+        Keys.onUpPressed: sidebar.selected(Math.max(0, currentIndex - 1))
+        Keys.onDownPressed: sidebar.selected(Math.min(count - 1, currentIndex + 1))
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.separator
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.margins: 14
+        spacing: 8
+
+        Icon {
+            name: sidebar.symbol
+            size: 16
+        }
+        Label {
+            objectName: "sidebarStatus"
+            Layout.fillWidth: true
+            text: sidebar.statusText
+            textFormat: Text.PlainText
+            font.pointSize: Theme.callout.pointSize
+            font.weight: Font.Medium
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Valdrun.Ui
+
+// The Bluetooth and Local Network panes in the main window: typing a name
+// reaches the tracked-devices file, the finder opens the settings and its
+// Stop ends finding, Forget clears the selection.
+TestCase {
+    id: testCase
+    name: "DevicePanes"
+    width: 1320
+    height: 820
+    visible: true
+    when: windowShown
+
+    readonly property string keys: "0A1B2C3D-0000-4000-8000-000000000001"
+
+    Component {
+        id: frame
+        ContentView {
+            anchors.fill: parent
+        }
+    }
+
+    function open(section) {
+        const scene = harness.mainScene()
+        scene.state.sectionIndex = section
+        return createTemporaryObject(frame, testCase, { scene: scene })
+    }
+
+    function find(view, name) {
+        const item = findChild(view, name)
+        verify(item, name)
+        return item
+    }
+
+    // The sidebar's row showing `text`, once the list has laid it out.
+    function rowNamed(view, text) {
+        const list = find(view, "deviceList")
+        const search = () => {
+            for (let i = 0; i < list.contentItem.children.length; ++i) {
+                const row = list.contentItem.children[i]
+                const label = findChild(row, "rowName")
+                if (label && label.text === text) return row
+            }
+            return null
+        }
+        tryVerify(() => search() !== null, 2000, "no row " + text)
+        return search()
+    }
+
+    function test_typingANameStoresItAsTyped() {
+        const window = open(0)
+        harness.hearBluetooth(keys, "Keys", -58)
+        mouseClick(rowNamed(window, "Keys"))
+        mouseClick(find(window, "trackButton"))
+        compare(harness.trackedNamesInFile(), ["Keys"])
+
+        const field = find(window, "nameField")
+        mouseClick(field)
+        field.selectAll()
+        keyClick(Qt.Key_Backspace)
+        compare(harness.trackedNamesInFile(), [""])
+        for (const key of [Qt.Key_B, Qt.Key_I, Qt.Key_K, Qt.Key_E, Qt.Key_Space]) keyClick(key)
+        compare(harness.trackedNamesInFile(), ["bike "])
+        tryCompare(rowNamed(window, "bike "), "visible", true)
+        compare(find(window, "inspectorTitle").text, "bike ")
+    }
+
+    function test_theFindersStopEndsFinding() {
+        const window = open(0)
+        harness.hearBluetooth(keys, "Keys", -58)
+        mouseClick(rowNamed(window, "Keys"))
+        mouseClick(find(window, "findNearbyButton"))
+        verify(harness.bluetoothFinding)
+        compare(find(window, "finderReadout").text, "-58")
+
+        // The settings open at the tab they were left on.
+        const tab = harness.settingsTab
+        mouseClick(find(window, "openSettingsButton"))
+        verify(harness.settingsOpened)
+        compare(harness.settingsTab, tab)
+
+        mouseClick(find(window, "stopFindingButton"))
+        verify(!harness.bluetoothFinding)
+        verify(find(window, "findOrTrackPanel"))
+    }
+
+    function test_arrowKeysMoveTheSelection() {
+        const window = open(1)
+        harness.announce("Alpha", "_ipp._tcp")
+        harness.announce("Beta", "_ipp._tcp")
+        mouseClick(rowNamed(window, "Alpha"))
+        const first = harness.localNetworkSelection
+        keyClick(Qt.Key_Down)
+        verify(harness.localNetworkSelection !== first)
+        compare(find(window, "inspectorTitle").text, "Beta")
+        keyClick(Qt.Key_Up)
+        compare(harness.localNetworkSelection, first)
+    }
+
+    function test_forgettingClearsTheSelection() {
+        const window = open(1)
+        harness.announce("Laser Printer", "_ipp._tcp")
+        mouseClick(rowNamed(window, "Laser Printer"))
+        verify(harness.localNetworkSelection !== "")
+        compare(find(window, "inspectorTitle").text, "Laser Printer")
+        mouseClick(find(window, "forgetButton"))
+        compare(harness.localNetworkSelection, "")
+        verify(find(window, "inspectorPlaceholder").visible)
+        verify(find(window, "localNetworkEmpty").visible)
+    }
+}

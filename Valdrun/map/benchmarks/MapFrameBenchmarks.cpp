@@ -4,21 +4,16 @@
 // redrawn from tiles already loaded, and of the frame that paints the path
 // anew once a zoom has settled.
 #include "Valdrun/map/MapSurface.h"
-#include "Valdrun/map/TileLoader.h"
+#include "Valdrun/map/benchmarks/MapFrameMeasures.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -68,14 +63,8 @@ struct Fixture {
     MapSurface* map = nullptr;
 
     Fixture() {
-        // One solid tile per level: every tile of a level reads the same file.
-        for (int z = 0; z <= 19; ++z) {
-            QImage tile(256, 256, QImage::Format_RGB32);
-            tile.fill(QColor::fromHsv((z * 37) % 360, 60, 230));
-            tile.save(tiles.filePath(QStringLiteral("%1.png").arg(z)));
-        }
         QSettings settings;
-        settings.setValue("tiles.urlTemplate", QUrl::fromLocalFile(tiles.path()).toString() + "/{z}.png");
+        settings.setValue("tiles.urlTemplate", benchmarks::writeSolidTiles(tiles.path()));
         settings.setValue("tiles.maximumZoom", 19);
 
         view = std::make_unique<QQuickView>();
@@ -124,78 +113,26 @@ struct Fixture {
         settle();
     }
 
-    // Renders until every wanted tile has arrived.
-    void settle() {
-        for (int i = 0; i < 200; ++i) {
-            QCoreApplication::processEvents();
-            view->grabWindow();
-            if (map->tiles()->requestsInFlight() == 0 && i > 3) return;
-        }
-    }
-
-    void mouse(QEvent::Type type, QPointF at) {
-        QMouseEvent event(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view.get(), &event);
-    }
+    void settle() { benchmarks::settle(*view, *map); }
 };
 
-Fixture& fixture() {
-    static Fixture instance;
-    return instance;
-}
+// Made on first use, after the application object; ended before it.
+std::unique_ptr<Fixture> fixture_;
 
-void report(benchmark::State& state, std::vector<double>& frames) {
-    std::ranges::sort(frames);
-    if (frames.empty()) return;
-    state.counters["median_ms"] = frames[frames.size() / 2];
-    state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+Fixture& fixture() {
+    if (!fixture_) fixture_ = std::make_unique<Fixture>();
+    return *fixture_;
 }
 
 void BM_PanFrame(benchmark::State& state) {
     Fixture& f = fixture();
-    f.map->setRegion(city, false);
-    f.settle();
-    std::vector<double> frames;
-    QPointF at(300, 300);
-    f.mouse(QEvent::MouseButtonPress, at);
-    int step = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        // Back and forth over 200 px, so the tiles stay those already loaded.
-        at += QPointF((step++ / 40) % 2 ? -5 : 5, 0);
-        f.mouse(QEvent::MouseMove, at);
-        benchmark::DoNotOptimize(f.view->grabWindow());
-        frames.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    f.mouse(QEvent::MouseButtonRelease, at);
-    report(state, frames);
+    benchmarks::measurePan(state, *f.view, *f.map, city);
 }
 BENCHMARK(BM_PanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
-    const GeoRegion closer{city.center, city.latitudeDelta / 2, city.longitudeDelta / 2};
-    // Load both levels first.
-    f.map->setRegion(closer, false);
-    f.settle();
-    f.map->setRegion(city, false);
-    f.settle();
-    std::vector<double> frames;
-    bool in = true;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        f.map->setRegion(in ? closer : city, false);
-        benchmark::DoNotOptimize(f.view->grabWindow());
-        frames.push_back(timer.nsecsElapsed() / 1e6);
-        in = !in;
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    report(state, frames);
+    benchmarks::measureZoomSteps(state, *f.view, *f.map, city);
 }
 BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
 
@@ -215,20 +152,12 @@ void BM_PathRepaintFrame(benchmark::State& state) {
         frames.push_back(timer.nsecsElapsed() / 1e6);
         nudged = !nudged;
     }
-    report(state, frames);
+    benchmarks::reportFrames(state, frames);
 }
 BENCHMARK(BM_PathRepaintFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("ValdrunTests");
-    QCoreApplication::setApplicationName("MapFrameBenchmarks");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmarks::runOffscreen(argc, argv, QStringLiteral("MapFrameBenchmarks"), [] { fixture_.reset(); });
 }

@@ -111,15 +111,21 @@ Item {
     }
 
     // The camera is restored (and first fitted) once the map has its size,
-    // so that the fit is seen moving from the restored region.
+    // so that the fit is seen moving from the restored region; and not before
+    // the view is complete: a size given while it is made (as a loader does)
+    // comes before the presenter's requests reach the map.
     property bool shown: false
+    property bool completed: false
     function appearWhenSized() {
-        if (shown || width <= 0 || height <= 0) return
+        if (!completed || shown || width <= 0 || height <= 0) return
         shown = true
         presenter.appeared()
     }
     onWidthChanged: appearWhenSized()
     onHeightChanged: appearWhenSized()
-    Component.onCompleted: appearWhenSized()
+    Component.onCompleted: {
+        completed = true
+        appearWhenSized()
+    }
     Component.onDestruction: if (shown) presenter.disappeared()
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPalette>
 #include <QString>
 
 class QQuickWindow;
@@ -14,6 +15,9 @@ QImage screenshot(QQuickWindow& window, const QString& name);
 
 // The folder the pictures go to: the build tree's "screenshots".
 QString screenshotFolder();
+
+// A dark desktop palette, for the pictures of the windows in the dark.
+QPalette darkPalette();
 
 // How many distinct colours `image` holds, counting at most `limit`.
 int distinctColours(const QImage& image, int limit = 64);

@@ -7,7 +7,7 @@
 // redrawn from tiles already loaded. Run from a Release build.
 
 #include "Valdrun/map/MapSurface.h"
-#include "Valdrun/map/TileLoader.h"
+#include "Valdrun/map/benchmarks/MapFrameMeasures.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
@@ -18,16 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -77,15 +71,8 @@ struct Fixture {
     map::MapSurface* map = nullptr;
 
     Fixture() {
-        // One solid tile per level: every tile of a level reads the same file.
-        for (int z = 0; z <= 19; ++z) {
-            QImage tile(256, 256, QImage::Format_RGB32);
-            tile.fill(QColor::fromHsv((z * 53) % 360, 40, 235));
-            tile.save(tiles.filePath(QStringLiteral("%1.png").arg(z)));
-        }
         maps = std::make_unique<MapRig>([this](ModelRig& rig) {
-            rig.settings.setValue(QStringLiteral("tiles.urlTemplate"),
-                                  QUrl::fromLocalFile(tiles.path()).toString() + QStringLiteral("/{z}.png"));
+            rig.settings.setValue(QStringLiteral("tiles.urlTemplate"), map::benchmarks::writeSolidTiles(tiles.path()));
             rig.settings.setValue(QStringLiteral("tiles.maximumZoom"), 19);
             writeStoreFile(rig.positionsFile(), walk(rig.clock.now()));
         });
@@ -135,7 +122,7 @@ struct Fixture {
         map = window->findChild<map::MapSurface*>(QStringLiteral("meshMapView"));
         if (!map) qFatal("No mesh map.");
         window->show();
-        settle();
+        map::benchmarks::settle(*window, *map);
         if (!scene.meshMap()->hasMovementPath() || scene.meshMap()->movementPath().coordinates().size() < pathLength ||
             scene.meshMap()->markers()->rowCount() != nodeCount || !scene.meshMap()->hasMarkedArea()) {
             qFatal("The mesh map does not show what it should.");
@@ -145,21 +132,6 @@ struct Fixture {
     ~Fixture() {
         window.reset();
         maps.reset();
-    }
-
-    // Renders until the camera has settled and every wanted tile has arrived.
-    void settle() {
-        for (int i = 0; i < 400; ++i) {
-            QCoreApplication::processEvents();
-            window->grabWindow();
-            if (!map->isMoving() && map->tiles()->requestsInFlight() == 0 && i > 3) return;
-        }
-    }
-
-    void mouse(QEvent::Type type, QPointF at) {
-        QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.get(), &event);
     }
 };
 
@@ -171,72 +143,20 @@ Fixture& fixture() {
     return *fixture_;
 }
 
-void report(benchmark::State& state, std::vector<double>& frames) {
-    std::ranges::sort(frames);
-    if (frames.empty()) return;
-    state.counters["median_ms"] = frames[frames.size() / 2];
-    state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
-}
-
 void BM_MeshMapPanFrame(benchmark::State& state) {
     Fixture& f = fixture();
-    f.map->setRegion(town, false);
-    f.settle();
-    std::vector<double> frames;
-    // A drag pans the map also where it starts on a marker.
-    QPointF at(300, 300);
-    f.mouse(QEvent::MouseButtonPress, at);
-    int step = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        // Back and forth over 200 px, so the tiles stay those already loaded.
-        at += QPointF((step++ / 40) % 2 ? -5 : 5, 0);
-        f.mouse(QEvent::MouseMove, at);
-        benchmark::DoNotOptimize(f.window->grabWindow());
-        frames.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    f.mouse(QEvent::MouseButtonRelease, at);
-    report(state, frames);
+    map::benchmarks::measurePan(state, *f.window, *f.map, town);
 }
 BENCHMARK(BM_MeshMapPanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void BM_MeshMapZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
-    const map::GeoRegion closer{town.center, town.latitudeDelta / 2, town.longitudeDelta / 2};
-    // Load both levels first.
-    f.map->setRegion(closer, false);
-    f.settle();
-    f.map->setRegion(town, false);
-    f.settle();
-    std::vector<double> frames;
-    bool in = true;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        f.map->setRegion(in ? closer : town, false);
-        benchmark::DoNotOptimize(f.window->grabWindow());
-        frames.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        in = !in;
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    report(state, frames);
+    map::benchmarks::measureZoomSteps(state, *f.window, *f.map, town);
 }
 BENCHMARK(BM_MeshMapZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("ValdrunTests");
-    QCoreApplication::setApplicationName("MeshMapFrameBenchmarks");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture_.reset();
-    return 0;
+    return map::benchmarks::runOffscreen(argc, argv, QStringLiteral("MeshMapFrameBenchmarks"), [] { fixture_.reset(); });
 }

@@ -64,6 +64,11 @@ public:
         return maps_->app().tiles();
     }
 
+    // A region saved as an earlier window left it.
+    Q_INVOKABLE void saveRegion(double latitude, double longitude, double latitudeDelta, double longitudeDelta) {
+        scene_->state().saveMapRegion(latitude, longitude, latitudeDelta, longitudeDelta);
+    }
+
     Q_INVOKABLE void reportPosition(quint32 number, double latitude, double longitude) {
         maps_->report(number, number == bikeNode ? "Bicycle" : "Hiker", "",
                       positionOf(number, latitude, longitude, maps_->now()));

@@ -20,6 +20,11 @@ TestCase {
         }
     }
 
+    Component {
+        id: sizedMeshMap
+        MeshMap {}
+    }
+
     property Item view
 
     // The view goes first, then the model with its bridge.
@@ -81,6 +86,21 @@ TestCase {
         compare(harness.selectedNode, harness.hikerNode)
         mouseClick(bike, 0, 0)
         compare(harness.selectedNode, harness.bikeNode)
+    }
+
+    // Sized while it is made, as the window's loader makes it: the saved
+    // region is shown.
+    function test_aMapMadeWithItsSizeShowsTheSavedRegion() {
+        const scene = harness.meshScene(false)
+        harness.saveRegion(48.1, 11.5, 0.3, 0.4)
+        view = createTemporaryObject(sizedMeshMap, testCase, { scene: scene, width: 700, height: 560 })
+        const map = findChild(view, "meshMapView")
+        tryVerify(() => near(map.region.latitude, 48.1) && near(map.region.longitude, 11.5))
+        // The saved region in view (within the projection's rounding of the
+        // latitude span), and no more than the view's shape adds.
+        verify(map.region.latitudeDelta > 0.3 * 0.99 && map.region.longitudeDelta > 0.4 * 0.99,
+               JSON.stringify([map.region.latitudeDelta, map.region.longitudeDelta]))
+        verify(map.region.latitudeDelta < 0.6 && map.region.longitudeDelta < 0.8)
     }
 
     function test_theNoticeShowsUntilANodeHasAPosition() {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   # bridge
   libasio-dev libprotobuf-dev protobuf-compiler nlohmann-json3-dev uuid-dev
   # core

@@ -53,7 +53,7 @@ class ContentViewState final : public QObject {
     Q_PROPERTY(int meshtasticSectionIndex READ meshtasticSectionIndex WRITE setMeshtasticSectionIndex NOTIFY
                    meshtasticSectionChanged)
     Q_PROPERTY(QStringList meshtasticSectionTitles READ meshtasticSectionTitles CONSTANT)
-    // The Meshtastic section with its Messages view (else its map).
+    // The Meshtastic section shows its messages (else its map).
     Q_PROPERTY(bool showsMessages READ showsMessages NOTIFY meshtasticSectionChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
 

@@ -258,7 +258,7 @@ TEST(NodeInspectorTexts, MovementNeedsTwoRecentPositions) {
     for (const auto& c : cases) EXPECT_EQ(movementControl(c.recent, c.shown), c.control) << c.recent;
 }
 
-// --- Guard panel -------------------------------------------------------------
+// --- Guarding ----------------------------------------------------------------
 
 TEST(GuardPanelRules, ADistanceEqualToTheRadiusIsInside) {
     EXPECT_TRUE(GuardPanel::isInside(75, 75));

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Valdrun.Ui
 
-// The Bluetooth inspector: the selected device's header, its tracking
+// The right-hand column of the Bluetooth section: the selected device's header, its tracking
 // settings while tracked, its live signal, its last-seen place and the
 // actions, or a placeholder when nothing is selected.
 Item {

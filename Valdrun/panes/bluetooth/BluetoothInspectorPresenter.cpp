@@ -7,16 +7,11 @@
 #include "Valdrun/windows/ContentViewState.h"
 
 #include "core/BluetoothPaneTexts.h"
+#include "core/TrackedBluetoothDevice.h"
 
 #include <QLocale>
 
 namespace valdrun {
-
-namespace {
-
-constexpr double defaultLossAlertDelay = 30;
-
-}  // namespace
 
 BluetoothInspectorPresenter::BluetoothInspectorPresenter(BluetoothTrackerManager& monitor, ContentViewState& state,
                                                          DisplayClock& clock, QObject* parent)
@@ -82,7 +77,7 @@ QVariantList BluetoothInspectorPresenter::alertDelayChoices() {
 int BluetoothInspectorPresenter::alertDelayIndex() const {
     const auto tracked = selectedTrackedBluetoothDevice(monitor_, state_.selectedBluetoothID());
     return alertDelayMenuIndex(core::bluetoothLossAlertDelayChoices(),
-                               tracked ? tracked->lossAlertDelay : defaultLossAlertDelay);
+                               tracked ? tracked->lossAlertDelay : core::TrackedBluetoothDevice().lossAlertDelay);
 }
 
 void BluetoothInspectorPresenter::chooseAlertDelay(int index) {

@@ -11,14 +11,14 @@ class BluetoothTrackerManager;
 class ContentViewState;
 class DisplayClock;
 
-// The Bluetooth inspector for the selected device, heard in this scan, tracked
+// What the Bluetooth section's right-hand column shows of the selected device, heard in this scan, tracked
 // or both: its name and alert settings while tracked, its live signal while
 // heard, its last-seen place, and finding and tracking it. Every edit goes
 // straight to the monitor, which saves the tracked devices itself.
 class BluetoothInspectorPresenter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The Bluetooth inspector is made with its window.")
+    QML_UNCREATABLE("Made by the main window for its Bluetooth section.")
     // Else the placeholder.
     Q_PROPERTY(bool showsDevice READ showsDevice NOTIFY changed)
     Q_PROPERTY(QString placeholderTitle READ placeholderTitle CONSTANT)

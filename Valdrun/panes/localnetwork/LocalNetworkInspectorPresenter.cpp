@@ -6,17 +6,12 @@
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 
+#include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkPaneTexts.h"
 
 #include <QVariantMap>
 
 namespace valdrun {
-
-namespace {
-
-constexpr double defaultLossAlertDelay = 600;
-
-}  // namespace
 
 LocalNetworkInspectorPresenter::LocalNetworkInspectorPresenter(LocalNetworkBrowser& monitor, ContentViewState& state,
                                                                DisplayClock& clock, QObject* parent)
@@ -88,7 +83,7 @@ QVariantList LocalNetworkInspectorPresenter::alertDelayChoices() {
 int LocalNetworkInspectorPresenter::alertDelayIndex() const {
     const auto device = state_.selectedLocalNetworkDevice();
     return alertDelayMenuIndex(core::localNetworkLossAlertDelayChoices(),
-                               device ? device->lossAlertDelay : defaultLossAlertDelay);
+                               device ? device->lossAlertDelay : core::LocalNetworkDevice().lossAlertDelay);
 }
 
 void LocalNetworkInspectorPresenter::chooseAlertDelay(int index) {

@@ -19,7 +19,7 @@ class LocalNetworkBrowser;
 class LocalNetworkInspectorPresenter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The Local Network inspector is made with its window.")
+    QML_UNCREATABLE("Made by the main window for its Local Network section.")
     // Else the placeholder.
     Q_PROPERTY(bool showsDevice READ showsDevice NOTIFY changed)
     Q_PROPERTY(QString placeholderTitle READ placeholderTitle CONSTANT)

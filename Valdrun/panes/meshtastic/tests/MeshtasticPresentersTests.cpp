@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(inspector.movementButtonTitle(), QStringLiteral("Hide Movement"));
     }
 
-    // --- Guard panel -----------------------------------------------------
+    // --- Guarding --------------------------------------------------------
 
     void guardPanel() {
         Panes panes;

@@ -42,9 +42,10 @@ const std::string odd = "07E40000-0000-4000-8000-000000000005";
 
 jsonwire::Uuid uuid(const std::string& text) { return *jsonwire::Uuid::parse(text); }
 
+// Alerts after 15 minutes, one of the inspector's choices.
 core::TrackedBluetoothDevice tracked(const std::string& id, const std::string& name, std::optional<double> latitude,
                                      std::optional<double> longitude, bool alert, jsonwire::Instant seen) {
-    return {uuid(id), name, name, seen, seen, -71, latitude, longitude, alert, 300.0};
+    return {uuid(id), name, name, seen, seen, -71, latitude, longitude, alert, 900.0};
 }
 
 core::LocalNetworkDevice stored(const std::string& name, bool tracked, bool alert, jsonwire::Instant seen) {

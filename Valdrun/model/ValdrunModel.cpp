@@ -85,7 +85,7 @@ ValdrunModel::ValdrunModel(ValdrunServices services, QObject* parent)
         }
     }
     d.assign(parkedPosition_, d.settings.parkedPosition(), &ValdrunModel::parkedPositionChanged);
-    if (parkedPosition_) d.assign(parkingStatus_, text(core::GuardTexts::armed), &ValdrunModel::parkingStatusChanged);
+    if (parkedPosition_) d.assign(parkingStatus_, qText(core::GuardTexts::armed), &ValdrunModel::parkingStatusChanged);
 
     d.restoreAndAutoConnect();
 }
@@ -111,9 +111,9 @@ void ValdrunModel::Impl::autoConnect() {
         model.connect(port);
         return;
     }
-    assign(model.connectionState_, text(model.availablePorts_.isEmpty() ? noRadioListed : chooseRadio),
+    assign(model.connectionState_, qText(model.availablePorts_.isEmpty() ? noRadioListed : chooseRadio),
            &ValdrunModel::connectionStateChanged);
-    assign(model.radioSettingsState_, text(chooseRadioDetail), &ValdrunModel::radioSettingsStateChanged);
+    assign(model.radioSettingsState_, qText(chooseRadioDetail), &ValdrunModel::radioSettingsStateChanged);
 }
 
 BluetoothTrackerManager& ValdrunModel::bluetoothTrackers() const { return *impl_->bluetoothTrackers; }
@@ -156,7 +156,7 @@ void ValdrunModel::setSelectedSettingsTab(SettingsTab tab) {
 
 // Names and lists.
 
-QString ValdrunModel::displayName(quint32 number) const { return text(impl_->nodeTable.displayName(number)); }
+QString ValdrunModel::displayName(quint32 number) const { return qText(impl_->nodeTable.displayName(number)); }
 
 std::vector<core::MeshNode> ValdrunModel::directlyHeardNodes() const {
     return impl_->nodeTable.directlyHeardNodes(localNodeID_, guardedNodeID(), impl_->clock.now());
@@ -186,13 +186,13 @@ void ValdrunModel::markGuardedPosition() {
     const auto guarded = guardedNodeID();
     const core::MeshNode* node = guarded ? d.nodeTable.find(*guarded) : nullptr;
     if (node == nullptr || !node->position()) {
-        setErrorMessage(text(core::GuardTexts::noPositionYet));
+        setErrorMessage(qText(core::GuardTexts::noPositionYet));
         return;
     }
     const core::MeshPosition position = *node->position();
     d.assign(parkedPosition_, position, &ValdrunModel::parkedPositionChanged);
     d.resetGuard();
-    d.assign(parkingStatus_, text(core::GuardTexts::armed), &ValdrunModel::parkingStatusChanged);
+    d.assign(parkingStatus_, qText(core::GuardTexts::armed), &ValdrunModel::parkingStatusChanged);
     d.settings.setParkedPosition(position);
     d.notifier.requestAuthorization();
 }
@@ -201,7 +201,7 @@ void ValdrunModel::clearParking() {
     Impl& d = *impl_;
     d.assign(parkedPosition_, std::nullopt, &ValdrunModel::parkedPositionChanged);
     d.resetGuard();
-    d.assign(parkingStatus_, text(core::GuardTexts::noPositionMarked), &ValdrunModel::parkingStatusChanged);
+    d.assign(parkingStatus_, qText(core::GuardTexts::noPositionMarked), &ValdrunModel::parkingStatusChanged);
     d.settings.removeParkedPosition();
 }
 
@@ -229,7 +229,7 @@ void ValdrunModel::Impl::checkParking(const core::MeshPosition& position, std::u
     hasSentMovementAlert = true;
     Notification alert;
     alert.identifier = QString::fromStdString(core::GuardTexts::alertIdentifier(clock.now()));
-    alert.title = text(core::GuardTexts::alertTitle(model.guardProfile_));
+    alert.title = qText(core::GuardTexts::alertTitle(model.guardProfile_));
     alert.body = QString::fromStdString(core::GuardTexts::alertBody(result.distance()));
     alert.urgency = NotificationUrgency::critical;
     alert.soundName = QStringLiteral("alarm-clock-elapsed");
@@ -285,7 +285,7 @@ QVariant ValdrunModel::parkedPositionValue() const {
     return parkedPosition_ ? QVariant::fromValue(MeshPositionValue(*parkedPosition_)) : QVariant();
 }
 
-QString ValdrunModel::guardProfileText() const { return text(core::rawValue(guardProfile_)); }
+QString ValdrunModel::guardProfileText() const { return qText(core::rawValue(guardProfile_)); }
 
 void ValdrunModel::setGuardProfileText(const QString& value) {
     if (const auto profile = core::fromRawValue<core::GuardProfile>(value.toStdString())) setGuardProfile(*profile);

@@ -25,9 +25,9 @@ void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
     case BridgeEvent::sent: break;
     case BridgeEvent::disconnected:
         clearRadioState();
-        assign(model.connectionState_, event.status() ? QString::fromStdString(*event.status()) : text("Disconnected"),
+        assign(model.connectionState_, event.status() ? QString::fromStdString(*event.status()) : qText("Disconnected"),
                &ValdrunModel::connectionStateChanged);
-        assign(model.radioSettingsState_, text(core::ConnectionTexts::baseStationDisconnected),
+        assign(model.radioSettingsState_, qText(core::ConnectionTexts::baseStationDisconnected),
                &ValdrunModel::radioSettingsStateChanged);
         break;
     case BridgeEvent::status:
@@ -55,7 +55,7 @@ void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
         break;
     case BridgeEvent::radioSettings:
         assign(model.loraConfig_, event.settings(), &ValdrunModel::loraConfigChanged);
-        assign(model.radioSettingsState_, text("Loaded from radio"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText("Loaded from radio"), &ValdrunModel::radioSettingsStateChanged);
         break;
     case BridgeEvent::error: model.setErrorMessage(optionalText(event.error())); break;
     }
@@ -67,7 +67,7 @@ void ValdrunModel::Impl::clearRadioState() {
     model.setSelectedNodeID(std::nullopt);
     nodeTable.clear();
     emit model.nodesChanged();
-    assign(model.channels_, std::map<std::uint32_t, QString>{{0, text("Primary")}}, &ValdrunModel::channelsChanged);
+    assign(model.channels_, std::map<std::uint32_t, QString>{{0, qText("Primary")}}, &ValdrunModel::channelsChanged);
     assign(model.loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
 }
 

@@ -6,6 +6,7 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/ValdrunServices.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 
 #include "core/BicycleMovementDetector.h"
@@ -134,10 +135,5 @@ public:
     // The read-backs after applied settings, each due 3 s after its apply.
     std::vector<std::unique_ptr<Timer>> readBackTimers;
 };
-
-// One of the texts the model shows.
-inline QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 }  // namespace valdrun

@@ -81,18 +81,18 @@ void ValdrunModel::connect(std::optional<QString> port) {
     if (!port || !availablePorts_.contains(*port)) {
         d.assign(connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
         const bool nonePlugged = availablePorts_.isEmpty();
-        d.assign(connectionState_, text(nonePlugged ? ConnectionTexts::noRadioListed : ConnectionTexts::chooseRadio),
+        d.assign(connectionState_, qText(nonePlugged ? ConnectionTexts::noRadioListed : ConnectionTexts::chooseRadio),
                  &ValdrunModel::connectionStateChanged);
         d.assign(radioSettingsState_,
-                 text(nonePlugged ? ConnectionTexts::noCompatibleRadio : ConnectionTexts::chooseRadioDetail),
+                 qText(nonePlugged ? ConnectionTexts::noCompatibleRadio : ConnectionTexts::chooseRadioDetail),
                  &ValdrunModel::radioSettingsStateChanged);
         // A bridge of an earlier attempt must not go on reporting a radio that
         // the model shows as not connected.
         d.runDisconnect();
         return;
     }
-    d.assign(connectionState_, text(ConnectionTexts::connecting), &ValdrunModel::connectionStateChanged);
-    d.assign(radioSettingsState_, text(ConnectionTexts::checkingRadio), &ValdrunModel::radioSettingsStateChanged);
+    d.assign(connectionState_, qText(ConnectionTexts::connecting), &ValdrunModel::connectionStateChanged);
+    d.assign(radioSettingsState_, qText(ConnectionTexts::checkingRadio), &ValdrunModel::radioSettingsStateChanged);
     setErrorMessage(std::nullopt);
     d.runConnect(generation, *port);
 }
@@ -131,8 +131,8 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     assign(model.selectedPort_, connected, &ValdrunModel::selectedPortChanged);
     settings.setSerialPort(connected);
     rememberBaseNameIfAvailable();
-    assign(model.connectionState_, text(ConnectionTexts::connected), &ValdrunModel::connectionStateChanged);
-    assign(model.radioSettingsState_, text(ConnectionTexts::waitingForSettings),
+    assign(model.connectionState_, qText(ConnectionTexts::connected), &ValdrunModel::connectionStateChanged);
+    assign(model.radioSettingsState_, qText(ConnectionTexts::waitingForSettings),
            &ValdrunModel::radioSettingsStateChanged);
 }
 
@@ -145,11 +145,11 @@ void ValdrunModel::disconnect() {
     d.assign(localNodeID_, std::nullopt, &ValdrunModel::localNodeIDChanged);
     d.nodeTable.clear();
     emit nodesChanged();
-    d.assign(channels_, std::map<std::uint32_t, QString>{{0, text("Primary")}}, &ValdrunModel::channelsChanged);
+    d.assign(channels_, std::map<std::uint32_t, QString>{{0, qText("Primary")}}, &ValdrunModel::channelsChanged);
     d.assign(loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
     d.settings.removeSerialPort();
-    d.assign(connectionState_, text(ConnectionTexts::disconnected), &ValdrunModel::connectionStateChanged);
-    d.assign(radioSettingsState_, text(ConnectionTexts::activateBaseStation), &ValdrunModel::radioSettingsStateChanged);
+    d.assign(connectionState_, qText(ConnectionTexts::disconnected), &ValdrunModel::connectionStateChanged);
+    d.assign(radioSettingsState_, qText(ConnectionTexts::activateBaseStation), &ValdrunModel::radioSettingsStateChanged);
     d.runDisconnect();
 }
 
@@ -162,8 +162,8 @@ void ValdrunModel::Impl::bridgeStopped() {
     // The bridge exited by itself: the radio it reported is gone, as after its
     // own disconnected event.
     clearRadioState();
-    assign(model.connectionState_, text("Tarnwick stopped"), &ValdrunModel::connectionStateChanged);
-    assign(model.radioSettingsState_, text("Corvane Tarnwick stopped unexpectedly."),
+    assign(model.connectionState_, qText("Tarnwick stopped"), &ValdrunModel::connectionStateChanged);
+    assign(model.radioSettingsState_, qText("Corvane Tarnwick stopped unexpectedly."),
            &ValdrunModel::radioSettingsStateChanged);
 }
 
@@ -202,10 +202,10 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
 
 void ValdrunModel::requestRadioSettings() {
     if (!localNodeID_ || !connectedPort_) {
-        impl_->assign(radioSettingsState_, text("Connect the USB radio first."), &ValdrunModel::radioSettingsStateChanged);
+        impl_->assign(radioSettingsState_, qText("Connect the USB radio first."), &ValdrunModel::radioSettingsStateChanged);
         return;
     }
-    impl_->assign(radioSettingsState_, text("Reading from radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->assign(radioSettingsState_, qText("Reading from radio…"), &ValdrunModel::radioSettingsStateChanged);
     impl_->runRequestRadioSettings();
 }
 
@@ -218,17 +218,17 @@ QCoro::Task<> ValdrunModel::Impl::runRequestRadioSettings() {
     } catch (...) {
         if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
-        assign(model.radioSettingsState_, text("Could not read settings"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText("Could not read settings"), &ValdrunModel::radioSettingsStateChanged);
     }
 }
 
 void ValdrunModel::applyRadioSettings(const core::RadioSettings& settings) {
     if (!localNodeID_ || !connectedPort_) {
-        impl_->assign(radioSettingsState_, text(ConnectionTexts::baseStationDisconnected),
+        impl_->assign(radioSettingsState_, qText(ConnectionTexts::baseStationDisconnected),
                       &ValdrunModel::radioSettingsStateChanged);
         return;
     }
-    impl_->assign(radioSettingsState_, text("Applying to radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->assign(radioSettingsState_, qText("Applying to radio…"), &ValdrunModel::radioSettingsStateChanged);
     impl_->runApplyRadioSettings(settings);
 }
 
@@ -240,11 +240,11 @@ QCoro::Task<> ValdrunModel::Impl::runApplyRadioSettings(core::RadioSettings sett
     } catch (...) {
         if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
-        assign(model.radioSettingsState_, text("Could not apply settings"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText("Could not apply settings"), &ValdrunModel::radioSettingsStateChanged);
         co_return;
     }
     assign(model.loraConfig_, settings, &ValdrunModel::loraConfigChanged);
-    assign(model.radioSettingsState_, text("Applied · verifying after restart…"),
+    assign(model.radioSettingsState_, qText("Applied · verifying after restart…"),
            &ValdrunModel::radioSettingsStateChanged);
     // The radio restarts to take the settings; read them back once it is up.
     std::erase_if(readBackTimers, [](const auto& timer) { return !timer->isActive(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Valdrun/panes/PaneText.h"
+#include "Valdrun/platform/Utf8Text.h"
 
 #include "core/AlertDelayChoices.h"
 

@@ -3,6 +3,7 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/platform/Utf8Text.h"
 
 #include "core/RawValueEnum.h"
 
@@ -36,7 +37,7 @@ QStringList rawValues() {
     QStringList titles;
     for (const E value : core::allCases<E>()) {
         const auto raw = core::rawValue(value);
-        titles.append(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+        titles.append(qText(raw));
     }
     return titles;
 }
@@ -79,7 +80,7 @@ void ContentViewState::windowShown() {
 void ContentViewState::setNetwork(NetworkSection network) {
     if (network == network_) return;
     const auto raw = core::rawValue(network);
-    defaults_.setValue(selectedNetworkKey, QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+    defaults_.setValue(selectedNetworkKey, qText(raw));
     const NetworkSection old = network_;
     network_ = network;
     emit networkChanged();

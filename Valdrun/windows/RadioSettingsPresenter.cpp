@@ -1,6 +1,7 @@
 #include "Valdrun/windows/RadioSettingsPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 
 #include "core/RadioSettingsEditing.h"
@@ -16,8 +17,6 @@ namespace radioediting = core::radioediting;
 namespace {
 
 constexpr auto portRefreshInterval = std::chrono::seconds(2);
-
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The stepper ranges of the editor.
 constexpr int minimumHops = 1, maximumHops = 7;

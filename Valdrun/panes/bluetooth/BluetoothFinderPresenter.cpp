@@ -1,6 +1,6 @@
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 
-#include "Valdrun/panes/PaneText.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"

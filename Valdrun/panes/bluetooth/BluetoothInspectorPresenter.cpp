@@ -1,7 +1,7 @@
 #include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
 
 #include "Valdrun/panes/AlertDelayMenu.h"
-#include "Valdrun/panes/PaneText.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"

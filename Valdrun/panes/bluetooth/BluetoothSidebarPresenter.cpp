@@ -2,7 +2,7 @@
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
-#include "Valdrun/panes/PaneText.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/platform/QtUuid.h"

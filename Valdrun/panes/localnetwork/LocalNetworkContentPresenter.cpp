@@ -1,7 +1,7 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
-#include "Valdrun/panes/PaneText.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 

@@ -2,7 +2,7 @@
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/panes/AlertDelayMenu.h"
-#include "Valdrun/panes/PaneText.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 

@@ -1,14 +1,10 @@
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
 
+#include "Valdrun/platform/Utf8Text.h"
+
 #include "core/RowByRowUpdate.h"
 
 namespace valdrun {
-
-namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-
-}  // namespace
 
 MeshMapMarkers::MeshMapMarkers(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -56,8 +52,8 @@ QVariant MeshMapMarkers::data(const QModelIndex& index, int role) const {
     case TitleRole: return QString::fromStdString(marker.title);
     case LatitudeRole: return marker.latitude;
     case LongitudeRole: return marker.longitude;
-    case ColourRole: return text(marker.colour);
-    case SymbolRole: return text(marker.symbol);
+    case ColourRole: return qText(marker.colour);
+    case SymbolRole: return qText(marker.symbol);
     default: return {};
     }
 }

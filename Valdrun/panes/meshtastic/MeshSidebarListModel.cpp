@@ -1,5 +1,7 @@
 #include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
 
+#include "Valdrun/platform/Utf8Text.h"
+
 #include "core/RowByRowUpdate.h"
 
 #include <tuple>
@@ -63,7 +65,7 @@ QVariant MeshSidebarListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case SectionRole: {
         const auto title = core::meshSidebarSectionTitle(row.place.section);
-        return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+        return qText(title);
     }
     case KindRole: return kindName(row.place.kind);
     case NodeNumberRole: return row.place.nodeNumber;

@@ -3,7 +3,7 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
 #include "Valdrun/panes/meshtastic/NodeActions.h"
-#include "Valdrun/panes/PaneText.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"

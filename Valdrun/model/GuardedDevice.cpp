@@ -5,12 +5,23 @@
 #include "Valdrun/platform/Utf8Text.h"
 
 #include "core/GuardStatusTexts.h"
+#include "core/MeshMath.h"
 
 #include <utility>
 
 namespace valdrun {
 
 namespace GuardTexts = core::GuardTexts;
+
+namespace {
+
+// A position the guard can measure from or to.
+std::optional<core::MeshPosition> measurable(std::optional<core::MeshPosition> position) {
+    if (position && !core::MeshMath::hasValidCoordinates(*position)) return std::nullopt;
+    return position;
+}
+
+}  // namespace
 
 GuardedDevice::GuardedDevice(QSettings& settings, Clock& clock, Notifier& notifier, const core::MeshNodeTable& nodes,
                              QObject* parent)
@@ -29,8 +40,10 @@ GuardedDevice::GuardedDevice(QSettings& settings, Clock& clock, Notifier& notifi
             setGuardProfile(core::GuardProfile::bicycle);
         }
     }
-    // After a restart the guard is armed afresh and may alert again.
-    if (const auto marked = settings_.parkedPosition()) {
+    // After a restart the guard is armed afresh and may alert again. A stored
+    // mark it cannot measure from leaves it unarmed, like one that does not
+    // decode; either stays stored until the next marking or clearing.
+    if (const auto marked = measurable(settings_.parkedPosition())) {
         setParkedPosition(marked);
         setParkingStatus(qText(GuardTexts::armed));
     }
@@ -64,7 +77,7 @@ void GuardedDevice::setGuardProfile(core::GuardProfile profile) {
 bool GuardedDevice::markGuardedPosition() {
     const auto guarded = guardedNodeID();
     const core::MeshNode* node = guarded ? nodes_.find(*guarded) : nullptr;
-    const auto position = node ? node->position() : std::nullopt;
+    const auto position = measurable(node ? node->position() : std::nullopt);
     if (!position) return false;
     setParkedPosition(position);
     hasSentMovementAlert_ = false;

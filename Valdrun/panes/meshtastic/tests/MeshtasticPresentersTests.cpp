@@ -488,6 +488,29 @@ private slots:
         QVERIFY(!panes.inspector->isGuarded());
     }
 
+    // A fix that cannot lie on Earth changes none of the panel's readings:
+    // they stay with the node's latest position that can.
+    void aPositionOffTheEarthLeavesThePanelAsItWas() {
+        Panes panes;
+        const auto now = panes.now();
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now - 1min)))});
+        panes.model().setGuarded(bikeNode);
+        auto& guard = *panes.guard;
+        guard.mark();
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now, 52.5209)))});
+        const auto readings = [&] {
+            return QStringList{guard.showsPositionCheck() ? "shown" : "hidden", guard.checkText(), guard.distance(),
+                               guard.alarm()};
+        };
+        const QStringList before{"shown", "Outside marked area", "100 m",
+                                 "Confirming movement · 1 of 2 readings · 100 m"};
+        QCOMPARE(readings(), before);
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now + 1s, 1e308)))});
+        QCOMPARE(readings(), before);
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now + 2s, 52.52, 200)))});
+        QCOMPARE(readings(), before);
+    }
+
     // Marking without a position is the model's to report.
     void markingWithoutAPositionIsReported() {
         Panes panes;

@@ -385,6 +385,19 @@ private slots:
 
     // The movement control needs two positions of the last 24 hours; it
     // shows the path and frames it once, and hides it again.
+    // After the wall clock is set back a day, a node heard now reads so.
+    void timesFollowTheWallClockSetBack() {
+        Panes panes;
+        panes.rig.feed({lines::node(node(hikerNode, "Hiker", "HK", panes.now(), 0u))});
+        panes.model().setSelectedNodeID(hikerNode);
+        panes.wait(5min);
+        QCOMPARE(panes.inspector->lastSeen(), QStringLiteral("5 minutes ago"));
+        panes.rig.clock.stepWallClock(-24h);
+        panes.rig.feed({lines::node(node(hikerNode, "Hiker", "HK", panes.now(), 0u))});
+        QCOMPARE(panes.inspector->lastSeen(), QStringLiteral("now"));
+        QCOMPARE(panes.inspector->connection(), QStringLiteral("Directly heard"));
+    }
+
     void movementControl() {
         Panes panes;
         const auto now = panes.now();

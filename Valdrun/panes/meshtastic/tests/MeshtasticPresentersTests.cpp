@@ -580,6 +580,25 @@ private slots:
         QCOMPARE(messages.recipientIndex(), -1);
     }
 
+    // Meshtastic's primary channel has no name by default: kept empty, it is
+    // shown by its index in the picker and on the bubbles.
+    void channelsWithoutANameAreShownByIndex() {
+        Panes panes;
+        panes.rig.feed({lines::localNode(baseNode), lines::channel(0, std::string()), lines::channel(1, std::string()),
+                        lines::message(core::MeshMessage(jsonwire::Uuid::random(), 1, hikerNode, core::broadcastNodeNumber,
+                                                         0, "Hello", panes.now(), false))});
+        QCOMPARE(panes.model().channels().at(0), QString());
+        auto& messages = *panes.messages;
+        QStringList titles;
+        for (const auto& entry : messages.channelEntries()) titles << entry.toMap().value("title").toString();
+        // The stand-in bridge's feed marks itself with channel 4242.
+        QCOMPARE(titles.mid(0, 2), (QStringList{"Primary", "Channel 1"}));
+        QCOMPARE(messages.channelIndex(), 0);
+        const auto bubble = messages.messageList()->index(0, 0);
+        QVERIFY(bubble.data(MessageListModel::ShowsChannelRole).toBool());
+        QCOMPARE(bubble.data(MessageListModel::ChannelRole).toString(), QStringLiteral("Primary"));
+    }
+
     void bubblesInOrderWithTheirHeaders() {
         Panes panes;
         auto& list = *panes.messages->messageList();

@@ -218,8 +218,8 @@ private:
     QVariant loraConfigValue() const;
     QVariant guardedNodeIDValue() const;
 
-    // Observable state; the nodes are the node table's and the guard's state
-    // the guarded device's, both in Impl.
+    // Observable state. The nodes are the node table's, and the guard's state
+    // is the guarded device's, both in Impl.
     std::vector<core::MeshPosition> history_;
     QString connectionState_ = QStringLiteral("Connecting…");
     std::optional<QString> connectedPort_;

@@ -125,7 +125,8 @@ public:
     core::MessageStore messageStore;
 
     core::MeshNodeTable nodeTable;
-    // Marks the guarded node's position from the node table.
+    // The guard; it marks the guarded node's position from the node table,
+    // so it comes after it.
     GuardedDevice guard;
     int connectionGeneration = 0;
     // The read-backs after applied settings, each due 3 s after its apply.

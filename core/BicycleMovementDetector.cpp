@@ -16,6 +16,11 @@ void BicycleMovementDetector::reset() {
 
 BicycleMovementResult BicycleMovementDetector::evaluate(const MeshPosition& report, const MeshPosition& parkedAt,
                                                         double radius) {
+    // A fix that cannot lie on Earth is a radio's fault, not a movement: it
+    // must neither count nor restart the count.
+    if (!MeshMath::hasValidCoordinates(report) || !MeshMath::hasValidCoordinates(parkedAt)) {
+        return BicycleMovementResult::ignored();
+    }
     if (!(report.timestamp() > parkedAt.timestamp())) return BicycleMovementResult::ignored();
     // A radio repeats its last fix while standing still; a repeat must not
     // complete the count.

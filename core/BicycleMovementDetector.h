@@ -14,7 +14,7 @@ public:
         inside,      // within the radius; the outside count is back to 0
         confirming,  // outside, but fewer successive outside reports than required
         moved,       // outside, and at least the required successive outside reports
-        ignored,     // not newer than the marked position, or the same coordinates again
+        ignored,     // not newer than the mark, the same coordinates again, or not on Earth
     };
 
     static BicycleMovementResult inside(double distance) { return {Kind::inside, distance, 0, 0}; }
@@ -57,8 +57,9 @@ public:
     // Forgets the outside count and the last coordinates.
     void reset();
 
-    // Reports that are not newer than the marked position, or that repeat the
-    // last evaluated coordinates exactly, are ignored and change nothing.
+    // Reports that are not newer than the marked position, that repeat the
+    // last evaluated coordinates exactly, or that (like the mark) cannot lie
+    // on Earth are ignored and change nothing.
     BicycleMovementResult evaluate(const MeshPosition& report, const MeshPosition& parkedAt, double radius);
 
 private:

@@ -29,4 +29,10 @@ double distanceMeters(const MeshPosition& from, const MeshPosition& to) {
     return 12'742'000.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a));
 }
 
+bool hasValidCoordinates(const MeshPosition& position) {
+    // Written so that NaN fails every comparison and so the test.
+    return position.latitude() >= -90.0 && position.latitude() <= 90.0 && position.longitude() >= -180.0 &&
+           position.longitude() <= 180.0;
+}
+
 }  // namespace valdrun::core::MeshMath

@@ -1,5 +1,6 @@
 // The model's state: creation, start-up, the observable properties and their
-// QML forms, node names and the guarded device.
+// QML forms, node names, and the operations on the guarded device, which
+// GuardedDevice carries out.
 
 #include "Valdrun/model/ValdrunModel.h"
 
@@ -67,26 +68,22 @@ ValdrunModel::Impl::Impl(ValdrunModel& model, ValdrunServices& services)
       localNetwork(std::make_unique<LocalNetworkBrowser>(*bonjour, services.clock, services.notifier,
                                                          services.localNetworkDevicesFile)),
       positionStore(services.meshDataFolder / "positions.json", postToThreadOf(&model)),
-      messageStore(services.meshDataFolder / "messages.json", postToThreadOf(&model)) {}
+      messageStore(services.meshDataFolder / "messages.json", postToThreadOf(&model)),
+      guard(services.settings, services.clock, services.notifier, nodeTable) {}
 
 ValdrunModel::ValdrunModel(ValdrunServices services, QObject* parent)
     : QObject(parent), impl_(std::make_unique<Impl>(*this, services)) {
     Impl& d = *impl_;
     QObject::connect(&d.radio, &MeshRadio::bridgeStopped, this, [this] { impl_->bridgeStopped(); });
 
-    d.assign(knownBaseNames_, d.settings.baseNames(), &ValdrunModel::knownBaseNamesChanged);
-    setParkingRadius(d.settings.parkingRadius());
-    if (const auto profile = d.settings.guardProfile()) setGuardProfile(*profile);
-    // An earlier version kept the guarded node under another key.
-    if (!d.settings.hasGuardedNode()) {
-        if (const auto legacy = d.settings.legacyBikeNode()) {
-            d.settings.setGuardedNode(*legacy);
-            setGuardProfile(core::GuardProfile::bicycle);
-        }
-    }
-    d.assign(parkedPosition_, d.settings.parkedPosition(), &ValdrunModel::parkedPositionChanged);
-    if (parkedPosition_) d.assign(parkingStatus_, qText(core::GuardTexts::armed), &ValdrunModel::parkingStatusChanged);
+    // The guard's state is announced as the model's own.
+    QObject::connect(&d.guard, &GuardedDevice::guardedNodeChanged, this, &ValdrunModel::guardedNodeChanged);
+    QObject::connect(&d.guard, &GuardedDevice::parkingRadiusChanged, this, &ValdrunModel::parkingRadiusChanged);
+    QObject::connect(&d.guard, &GuardedDevice::guardProfileChanged, this, &ValdrunModel::guardProfileChanged);
+    QObject::connect(&d.guard, &GuardedDevice::parkedPositionChanged, this, &ValdrunModel::parkedPositionChanged);
+    QObject::connect(&d.guard, &GuardedDevice::parkingStatusChanged, this, &ValdrunModel::parkingStatusChanged);
 
+    d.assign(knownBaseNames_, d.settings.baseNames(), &ValdrunModel::knownBaseNamesChanged);
     d.restoreAndAutoConnect();
 }
 
@@ -132,15 +129,9 @@ void ValdrunModel::setErrorMessage(std::optional<QString> message) {
     impl_->assign(errorMessage_, std::move(message), &ValdrunModel::errorMessageChanged);
 }
 
-void ValdrunModel::setParkingRadius(double metres) {
-    impl_->assign(parkingRadius_, metres, &ValdrunModel::parkingRadiusChanged);
-    impl_->settings.setParkingRadius(metres);
-}
+void ValdrunModel::setParkingRadius(double metres) { impl_->guard.setParkingRadius(metres); }
 
-void ValdrunModel::setGuardProfile(core::GuardProfile profile) {
-    impl_->assign(guardProfile_, profile, &ValdrunModel::guardProfileChanged);
-    impl_->settings.setGuardProfile(profile);
-}
+void ValdrunModel::setGuardProfile(core::GuardProfile profile) { impl_->guard.setGuardProfile(profile); }
 
 void ValdrunModel::setMessageRecipient(std::optional<std::uint32_t> number) {
     impl_->assign(messageRecipient_, number, &ValdrunModel::messageRecipientChanged);
@@ -168,72 +159,35 @@ std::vector<core::MeshNode> ValdrunModel::otherMeshNodes() const {
 
 // The guarded device.
 
-std::optional<std::uint32_t> ValdrunModel::guardedNodeID() const { return impl_->settings.guardedNode(); }
+double ValdrunModel::parkingRadius() const { return impl_->guard.parkingRadius(); }
+
+const std::optional<core::MeshPosition>& ValdrunModel::parkedPosition() const { return impl_->guard.parkedPosition(); }
+
+const QString& ValdrunModel::parkingStatus() const { return impl_->guard.parkingStatus(); }
+
+core::GuardProfile ValdrunModel::guardProfile() const { return impl_->guard.guardProfile(); }
+
+std::optional<std::uint32_t> ValdrunModel::guardedNodeID() const { return impl_->guard.guardedNodeID(); }
 
 void ValdrunModel::setGuarded(const core::MeshNode& node) { setGuarded(node.number()); }
 
 void ValdrunModel::setGuarded(quint32 nodeNumber) {
-    impl_->settings.setGuardedNode(nodeNumber);
-    emit guardedNodeChanged();
+    impl_->guard.setGuarded(nodeNumber);
     setSelectedNodeID(nodeNumber);
-    // The mark, the detector and the alert stay: a newly guarded node is
-    // measured against the position marked before. The node list takes the
-    // new order with its next change.
+    // The node list takes the new order with its next change.
 }
 
 void ValdrunModel::markGuardedPosition() {
-    Impl& d = *impl_;
-    const auto guarded = guardedNodeID();
-    const core::MeshNode* node = guarded ? d.nodeTable.find(*guarded) : nullptr;
-    if (node == nullptr || !node->position()) {
-        setErrorMessage(qText(core::GuardTexts::noPositionYet));
-        return;
-    }
-    const core::MeshPosition position = *node->position();
-    d.assign(parkedPosition_, position, &ValdrunModel::parkedPositionChanged);
-    d.resetGuard();
-    d.assign(parkingStatus_, qText(core::GuardTexts::armed), &ValdrunModel::parkingStatusChanged);
-    d.settings.setParkedPosition(position);
-    d.notifier.requestAuthorization();
+    if (!impl_->guard.markGuardedPosition()) setErrorMessage(qText(core::GuardTexts::noPositionYet));
 }
 
-void ValdrunModel::clearParking() {
-    Impl& d = *impl_;
-    d.assign(parkedPosition_, std::nullopt, &ValdrunModel::parkedPositionChanged);
-    d.resetGuard();
-    d.assign(parkingStatus_, qText(core::GuardTexts::noPositionMarked), &ValdrunModel::parkingStatusChanged);
-    d.settings.removeParkedPosition();
-}
+void ValdrunModel::clearParking() { impl_->guard.clearParking(); }
 
 void ValdrunModel::clearGuardedDevice() {
-    Impl& d = *impl_;
-    d.settings.removeGuardedNode();
-    emit guardedNodeChanged();
-    clearParking();
-    d.nodeTable.sortForDisplay(std::nullopt);
+    impl_->guard.clearGuardedDevice();
+    // No node is guarded any more: the list goes by long name alone.
+    impl_->nodeTable.sortForDisplay(std::nullopt);
     emit nodesChanged();
-}
-
-void ValdrunModel::Impl::resetGuard() {
-    hasSentMovementAlert = false;
-    movementDetector.reset();
-}
-
-void ValdrunModel::Impl::checkParking(const core::MeshPosition& position, std::uint32_t nodeNumber) {
-    if (model.guardedNodeID() != nodeNumber || !model.parkedPosition_) return;
-    const auto result = movementDetector.evaluate(position, *model.parkedPosition_, model.parkingRadius_);
-    if (auto status = core::GuardTexts::status(result)) {
-        assign(model.parkingStatus_, QString::fromStdString(*status), &ValdrunModel::parkingStatusChanged);
-    }
-    if (result.kind() != core::BicycleMovementResult::Kind::moved || hasSentMovementAlert) return;
-    hasSentMovementAlert = true;
-    Notification alert;
-    alert.identifier = QString::fromStdString(core::GuardTexts::alertIdentifier(clock.now()));
-    alert.title = qText(core::GuardTexts::alertTitle(model.guardProfile_));
-    alert.body = QString::fromStdString(core::GuardTexts::alertBody(result.distance()));
-    alert.urgency = NotificationUrgency::critical;
-    alert.soundName = QStringLiteral("alarm-clock-elapsed");
-    notifier.post(alert);
 }
 
 // The QML forms of the state.
@@ -282,10 +236,11 @@ void ValdrunModel::setErrorMessageValue(const QVariant& value) {
 }
 
 QVariant ValdrunModel::parkedPositionValue() const {
-    return parkedPosition_ ? QVariant::fromValue(MeshPositionValue(*parkedPosition_)) : QVariant();
+    const auto& parked = parkedPosition();
+    return parked ? QVariant::fromValue(MeshPositionValue(*parked)) : QVariant();
 }
 
-QString ValdrunModel::guardProfileText() const { return qText(core::rawValue(guardProfile_)); }
+QString ValdrunModel::guardProfileText() const { return qText(core::rawValue(guardProfile())); }
 
 void ValdrunModel::setGuardProfileText(const QString& value) {
     if (const auto profile = core::fromRawValue<core::GuardProfile>(value.toStdString())) setGuardProfile(*profile);

@@ -108,12 +108,13 @@ public:
     void setSelectedNodeID(std::optional<std::uint32_t> number);
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<QString> message);
-    double parkingRadius() const { return parkingRadius_; }
+    // The guard's state, held by the guarded device (GuardedDevice.h).
+    double parkingRadius() const;
     // Also stores the radius in the settings.
     void setParkingRadius(double metres);
-    const std::optional<core::MeshPosition>& parkedPosition() const { return parkedPosition_; }
-    const QString& parkingStatus() const { return parkingStatus_; }
-    core::GuardProfile guardProfile() const { return guardProfile_; }
+    const std::optional<core::MeshPosition>& parkedPosition() const;
+    const QString& parkingStatus() const;
+    core::GuardProfile guardProfile() const;
     // Also stores the profile in the settings.
     void setGuardProfile(core::GuardProfile profile);
     std::optional<std::uint32_t> localNodeID() const { return localNodeID_; }
@@ -152,7 +153,8 @@ public:
     // Applies the settings and reads them back from the radio 3 s later.
     void applyRadioSettings(const core::RadioSettings& settings);
 
-    // The guarded device.
+    // The guarded device: the guard itself is GuardedDevice, which these
+    // operations drive.
     void setGuarded(const core::MeshNode& node);
     Q_INVOKABLE void setGuarded(quint32 nodeNumber);
     // Marks the guarded node's current position and arms the guard.
@@ -216,7 +218,8 @@ private:
     QVariant loraConfigValue() const;
     QVariant guardedNodeIDValue() const;
 
-    // Observable state; the nodes are the node table's, in Impl.
+    // Observable state. The nodes are the node table's, and the guard's state
+    // is the guarded device's, both in Impl.
     std::vector<core::MeshPosition> history_;
     QString connectionState_ = QStringLiteral("Connecting…");
     std::optional<QString> connectedPort_;
@@ -225,10 +228,6 @@ private:
     QString selectedPort_;
     std::optional<std::uint32_t> selectedNodeID_;
     std::optional<QString> errorMessage_;
-    double parkingRadius_ = 75;
-    std::optional<core::MeshPosition> parkedPosition_;
-    QString parkingStatus_ = QStringLiteral("No position marked");
-    core::GuardProfile guardProfile_ = core::GuardProfile::general;
     std::optional<std::uint32_t> localNodeID_;
     std::vector<core::MeshMessage> messages_;
     std::map<std::uint32_t, QString> channels_{{0, QStringLiteral("Primary")}};
@@ -239,7 +238,7 @@ private:
     SettingsTab selectedSettingsTab_ = SettingsTab::general;
 
     // Everything else: services, monitors, radio client, stores, node table,
-    // guard.
+    // the guarded device.
     std::unique_ptr<Impl> impl_;
 };
 

@@ -84,7 +84,7 @@ void ValdrunModel::Impl::upsert(const core::MeshNode& node) {
     model.history_.push_back(*position);
     emit model.historyChanged();
     positionStore.append(*position, storedPositionsLimit, {});  // a failed write only loses the file's copy
-    checkParking(*position, node.number());
+    guard.checkParking(*position, node.number());
 }
 
 void ValdrunModel::Impl::receiveMessage(const core::MeshMessage& message) {

@@ -2,6 +2,7 @@
 
 // The model's private state and operations, shared by its source files.
 
+#include "Valdrun/model/GuardedDevice.h"
 #include "Valdrun/model/ModelSettings.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/ValdrunServices.h"
@@ -9,7 +10,6 @@
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 
-#include "core/BicycleMovementDetector.h"
 #include "core/BridgeProtocol.h"
 #include "core/MeshNodeTable.h"
 #include "core/MessageStore.h"
@@ -99,10 +99,6 @@ public:
         emit(model.*changed)();
     }
 
-    // The guard: evaluates a new position report of `nodeNumber`.
-    void checkParking(const core::MeshPosition& position, std::uint32_t nodeNumber);
-    void resetGuard();
-
     // The stores keep at most this many records; the lists in memory grow
     // while the application runs.
     static constexpr std::int64_t storedMessagesLimit = 5000;
@@ -129,9 +125,10 @@ public:
     core::MessageStore messageStore;
 
     core::MeshNodeTable nodeTable;
+    // The guard; it marks the guarded node's position from the node table,
+    // so it comes after it.
+    GuardedDevice guard;
     int connectionGeneration = 0;
-    bool hasSentMovementAlert = false;
-    core::BicycleMovementDetector movementDetector{2};
     // The read-backs after applied settings, each due 3 s after its apply.
     std::vector<std::unique_ptr<Timer>> readBackTimers;
 };

@@ -2,8 +2,6 @@
 
 #include <QMetaMethod>
 
-#include <algorithm>
-
 namespace valdrun {
 
 DisplayClock::DisplayClock(Clock& clock, QObject* parent) : QObject(parent), clock_(clock), now_(clock.now()) {}
@@ -19,7 +17,7 @@ void DisplayClock::watch(QObject* source) {
 }
 
 void DisplayClock::advance() {
-    now_ = std::max(now_, clock_.now());
+    now_ = clock_.now();
     emit advanced();
 }
 

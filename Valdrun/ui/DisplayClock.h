@@ -18,10 +18,13 @@ namespace valdrun {
 //
 // The windows redraw when the model or a monitor announces a change, not on a
 // timer of their own: the composition lets the clock watch those objects, and
-// each of their signals moves `now` forward to the clock's time (never back)
-// and then emits `advanced`. Presenters read `now()` when they compute a text
-// and re-announce their time-dependent properties on `advanced`. One clock
-// serves every window of the process.
+// each of their signals sets `now` to the wall clock's time and then emits
+// `advanced`. `now` follows the wall clock both ways, so that after the user
+// or the network sets it back, what happens now still reads "now"; timers and
+// measured intervals run on the uptime and are not the display clock's.
+// Presenters read `now()` when they compute a text and re-announce their
+// time-dependent properties on `advanced`. One clock serves every window of
+// the process.
 class DisplayClock final : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -126,3 +126,23 @@ TEST(BicycleMovementDetector, AReportOnTheFarSideOfTheEarthIsOutside) {
     BicycleMovementDetector detector(2);
     EXPECT_EQ(detector.evaluate(antipode, parkedSouth, 75).kind(), Result::Kind::confirming);
 }
+
+// A position that cannot lie on Earth measures nothing: it neither counts nor
+// restarts the count, and the next real report is judged as if it never came.
+TEST(BicycleMovementDetector, IgnoresPositionsOffTheEarth) {
+    const auto offEarth = [](double latitude, double longitude) {
+        return MeshPosition(jsonwire::Uuid::random(), 7, latitude, longitude, std::nullopt, parkedTime + 90s);
+    };
+    BicycleMovementDetector detector(2);
+    EXPECT_EQ(detector.evaluate(report(120, 60), parked, 75).kind(), Result::Kind::confirming);
+    for (const auto& impossible : {offEarth(1e300, 13.0), offEarth(91.0, 13.0), offEarth(52.0, -180.5),
+                                   offEarth(std::nan(""), 13.0)}) {
+        EXPECT_EQ(detector.evaluate(impossible, parked, 75), Result::ignored()) << impossible.latitude();
+    }
+    const auto second = report(130, 120);
+    EXPECT_EQ(detector.evaluate(second, parked, 75), Result::moved(distanceOf(second)));
+
+    // Nor does a mark off the Earth measure anything.
+    const MeshPosition impossibleMark(jsonwire::Uuid::random(), 7, 1e300, 13.0, std::nullopt, parkedTime);
+    EXPECT_EQ(BicycleMovementDetector(2).evaluate(report(120, 60), impossibleMark, 75), Result::ignored());
+}

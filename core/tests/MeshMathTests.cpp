@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -45,5 +46,23 @@ TEST(MeshMath, NearAntipodalPointsAreHalfTheCircumferenceAway) {
     for (const auto& [from, to] : pairs) {
         EXPECT_DOUBLE_EQ(MeshMath::distanceMeters(from, to), 6'371'000.0 * std::numbers::pi)
             << from.latitude() << "," << from.longitude() << " -> " << to.latitude() << "," << to.longitude();
+    }
+}
+
+TEST(MeshMath, OnlyCoordinatesOnEarthAreValid) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double latitude, longitude;
+        bool valid;
+    } cases[] = {
+        {52.52, 13.405, true},  {0, 0, true},         {90, 180, true},        {-90, -180, true},
+        {90.0001, 0, false},    {-90.0001, 0, false}, {0, 180.0001, false},   {0, -180.0001, false},
+        {1e300, 13.4, false},   {52.5, -1e300, false}, {nan, 13.4, false},    {52.5, nan, false},
+        {infinity, 0, false},   {0, -infinity, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MeshMath::hasValidCoordinates(at(c.latitude, c.longitude)), c.valid)
+            << c.latitude << "," << c.longitude;
     }
 }

@@ -83,6 +83,18 @@ TEST(ChannelNames, ReportedNameElseByIndex) {
     EXPECT_EQ(channelName(2, "Hikers"), "Hikers");
 }
 
+// Stored as it came, an empty name is shown by the channel's index.
+TEST(ChannelNames, AnEmptyNameIsShownByIndex) {
+    const struct {
+        std::uint32_t index;
+        std::string stored, shown;
+    } cases[] = {
+        {0, "", "Primary"},     {1, "", "Channel 1"},    {4294967295u, "", "Channel 4294967295"},
+        {0, "Base", "Base"},    {2, "Hikers", "Hikers"}, {3, " ", " "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shownChannelName(c.index, c.stored), c.shown) << c.index << " " << c.stored;
+}
+
 TEST(RepeatedPackets, SameNonZeroPacketFromTheSameSender) {
     const auto at = *jsonwire::parseIso8601("2025-03-01T10:00:00Z");
     const auto message = [&](std::uint32_t packet, std::uint32_t sender) {

@@ -147,6 +147,52 @@ private slots:
         QCOMPARE(rig.notifier.posted.size(), alerts);
     }
 
+    // Positions that cannot lie on Earth are not the guard's: the status line
+    // stays, the count goes on, and such a position cannot be marked. The
+    // history keeps them.
+    void positionsOffTheEarthAreNotUsed_data() {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::newRow("latitude overflowing the distance") << 1e308 << 13.0;
+        QTest::newRow("latitude beyond the pole") << 90.5 << 13.0;
+        QTest::newRow("longitude beyond the date line") << 52.0 << 180.5;
+        QTest::newRow("longitude far beyond") << 52.0 << -1e308;
+    }
+
+    void positionsOffTheEarthAreNotUsed() {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        const auto offEarth = [&](int secondsLater) {
+            return MeshPosition(jsonwire::Uuid::random(), bike, latitude, longitude, std::nullopt,
+                                markedAt + std::chrono::seconds(secondsLater));
+        };
+        ModelRig rig;
+        auto& model = armed(rig);
+        const auto stray = offEarth(90);
+        rig.feed({heard(report(120, 60)), heard(stray)});
+        QCOMPARE(model.history().back(), stray);
+        QCOMPARE(model.parkingStatus(), QStringLiteral("Confirming movement · 1 of 2 readings · 120 m"));
+        rig.feed({heard(report(130, 120))});
+        QCOMPARE(model.parkingStatus(), QStringLiteral("Movement detected · 130 m from parked position"));
+        QCOMPARE(rig.notifier.posted.size(), 1);
+
+        rig.feed({heard(offEarth(180))});
+        const auto mark = model.parkedPosition();
+        model.markGuardedPosition();
+        QCOMPARE(model.errorMessage(), std::optional<QString>("The guarded device does not have a position yet."));
+        QCOMPARE(model.parkedPosition(), mark);
+        QCOMPARE(model.parkingStatus(), QStringLiteral("Movement detected · 130 m from parked position"));
+
+        // Nor does such a mark, stored by an earlier version, arm the guard.
+        rig.stop();
+        const auto stored = valdrun::core::StoredModelSettings::encodeParkedPosition(offEarth(0));
+        QVERIFY(stored);
+        rig.settings.setValue("parkedPosition", QByteArray::fromStdString(*stored));
+        auto& restarted = rig.start();
+        QVERIFY(!restarted.parkedPosition());
+        QCOMPARE(restarted.parkingStatus(), QStringLiteral("No position marked"));
+    }
+
     void theAlert() {
         ModelRig rig;
         auto& model = armed(rig);

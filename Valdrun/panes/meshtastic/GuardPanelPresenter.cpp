@@ -43,10 +43,22 @@ void GuardPanelPresenter::setProfileIndex(int index) {
 }
 
 std::optional<double> GuardPanelPresenter::markedDistance() const {
-    const auto& marked = state_.model().parkedPosition();
+    const ValdrunModel& model = state_.model();
+    const auto& marked = model.parkedPosition();
     const auto node = state_.selectedNode();
     if (!marked || !node || !node->position()) return std::nullopt;
-    return core::MeshMath::distanceMeters(*marked, *node->position());
+    // Like the guard, the panel passes over fixes that cannot lie on Earth:
+    // it measures the node's latest position that can, the newest of its
+    // history when the node's own is such a fix.
+    if (core::MeshMath::hasValidCoordinates(*node->position())) {
+        return core::MeshMath::distanceMeters(*marked, *node->position());
+    }
+    const auto& history = model.history();
+    const auto latest = std::find_if(history.rbegin(), history.rend(), [&](const core::MeshPosition& position) {
+        return position.nodeNumber() == node->number() && core::MeshMath::hasValidCoordinates(position);
+    });
+    if (latest == history.rend()) return std::nullopt;
+    return core::MeshMath::distanceMeters(*marked, *latest);
 }
 
 bool GuardPanelPresenter::showsPositionCheck() const { return markedDistance().has_value(); }

@@ -75,7 +75,8 @@ signals:
     void changed();
 
 private:
-    // Metres from the marked position to the inspected node's latest one.
+    // Metres from the marked position to the inspected node's latest one
+    // that can lie on Earth.
     std::optional<double> markedDistance() const;
 
     ContentViewState& state_;

@@ -3,6 +3,7 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/ui/DisplayClock.h"
 
+#include "core/MeshChannelNames.h"
 #include "core/MessagesViewRules.h"
 
 #include <algorithm>
@@ -67,7 +68,10 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case MessageIDRole: return QString::fromStdString(message.id().toString());
     case TextRole: return QString::fromStdString(message.text());
     case SenderRole: return model_.displayName(message.sender());
-    case ChannelRole: return channel != channels.end() ? channel->second : QString();
+    case ChannelRole:
+        return channel != channels.end()
+                   ? QString::fromStdString(core::shownChannelName(channel->first, channel->second.toStdString()))
+                   : QString();
     case ShowsSenderRole: return header.showsSender;
     case ShowsChannelRole: return header.showsChannel;
     case IsOutgoingRole: return message.isOutgoing();

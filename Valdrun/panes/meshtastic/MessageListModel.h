@@ -25,7 +25,7 @@ public:
         MessageIDRole = Qt::UserRole + 1,
         TextRole,
         SenderRole,   // the sender's display name
-        ChannelRole,  // the channel's name; "" when the channel is not in the table
+        ChannelRole,  // the name the channel is shown under; "" when it is not in the table
         ShowsSenderRole,
         ShowsChannelRole,
         IsOutgoingRole,

@@ -5,6 +5,7 @@
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 
+#include "core/MeshChannelNames.h"
 #include "core/MessagesViewRules.h"
 
 #include <QPointer>
@@ -66,7 +67,9 @@ int MessagesPresenter::recipientIndex() const {
 
 QVariantList MessagesPresenter::channelEntries() const {
     QVariantList entries;
-    for (const auto& [index, name] : state_.model().channels()) entries.append(entry(name));
+    for (const auto& [index, name] : state_.model().channels()) {
+        entries.append(entry(QString::fromStdString(core::shownChannelName(index, name.toStdString()))));
+    }
     return entries;
 }
 

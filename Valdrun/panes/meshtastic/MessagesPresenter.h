@@ -33,7 +33,8 @@ class MessagesPresenter final : public QObject {
     Q_PROPERTY(QVariantList recipientEntries READ recipientEntries NOTIFY changed)
     // The entry of the chosen recipient; -1 when the choice is not listed.
     Q_PROPERTY(int recipientIndex READ recipientIndex NOTIFY changed)
-    // One entry per channel, by ascending index: maps with "title".
+    // One entry per channel, by ascending index: maps with "title", the name
+    // the channel is shown under.
     Q_PROPERTY(QVariantList channelEntries READ channelEntries NOTIFY changed)
     Q_PROPERTY(int channelIndex READ channelIndex NOTIFY changed)
     // A direct message has no channel to choose.

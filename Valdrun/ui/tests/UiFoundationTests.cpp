@@ -186,6 +186,20 @@ private slots:
         // 1,700,000,000 s after 1970 in New York.
         QCOMPARE(display.absoluteText(heard), QStringLiteral("Nov 14, 2023, 5:13\u202fPM"));
     }
+
+    // The wall clock set back or forth by a day: what happens now reads "now"
+    // either way.
+    void timeTextsFollowTheWallClockBothWays() {
+        for (const auto step : {-24h, 24h}) {
+            testing::ManualClock clock;
+            DisplayClock display(clock);
+            clock.advance(5min);
+            clock.stepWallClock(step);
+            display.advance();
+            QCOMPARE(display.now(), clock.now());
+            QCOMPARE(display.relativeText(clock.now()), QStringLiteral("now"));
+        }
+    }
 };
 
 QTEST_MAIN(UiFoundationTests)

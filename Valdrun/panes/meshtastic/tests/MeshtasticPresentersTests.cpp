@@ -385,6 +385,19 @@ private slots:
 
     // The movement control needs two positions of the last 24 hours; it
     // shows the path and frames it once, and hides it again.
+    // After the wall clock is set back a day, a node heard now reads so.
+    void timesFollowTheWallClockSetBack() {
+        Panes panes;
+        panes.rig.feed({lines::node(node(hikerNode, "Hiker", "HK", panes.now(), 0u))});
+        panes.model().setSelectedNodeID(hikerNode);
+        panes.wait(5min);
+        QCOMPARE(panes.inspector->lastSeen(), QStringLiteral("5 minutes ago"));
+        panes.rig.clock.stepWallClock(-24h);
+        panes.rig.feed({lines::node(node(hikerNode, "Hiker", "HK", panes.now(), 0u))});
+        QCOMPARE(panes.inspector->lastSeen(), QStringLiteral("now"));
+        QCOMPARE(panes.inspector->connection(), QStringLiteral("Directly heard"));
+    }
+
     void movementControl() {
         Panes panes;
         const auto now = panes.now();
@@ -488,6 +501,29 @@ private slots:
         QVERIFY(!panes.inspector->isGuarded());
     }
 
+    // A fix that cannot lie on Earth changes none of the panel's readings:
+    // they stay with the node's latest position that can.
+    void aPositionOffTheEarthLeavesThePanelAsItWas() {
+        Panes panes;
+        const auto now = panes.now();
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now - 1min)))});
+        panes.model().setGuarded(bikeNode);
+        auto& guard = *panes.guard;
+        guard.mark();
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now, 52.5209)))});
+        const auto readings = [&] {
+            return QStringList{guard.showsPositionCheck() ? "shown" : "hidden", guard.checkText(), guard.distance(),
+                               guard.alarm()};
+        };
+        const QStringList before{"shown", "Outside marked area", "100 m",
+                                 "Confirming movement · 1 of 2 readings · 100 m"};
+        QCOMPARE(readings(), before);
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now + 1s, 1e308)))});
+        QCOMPARE(readings(), before);
+        panes.rig.feed({lines::node(node(bikeNode, "Bicycle", "BK", now, 0u, positionOf(bikeNode, now + 2s, 52.52, 200)))});
+        QCOMPARE(readings(), before);
+    }
+
     // Marking without a position is the model's to report.
     void markingWithoutAPositionIsReported() {
         Panes panes;
@@ -542,6 +578,25 @@ private slots:
         // A recipient that is not listed shows no choice.
         panes.model().setMessageRecipient(0x42);
         QCOMPARE(messages.recipientIndex(), -1);
+    }
+
+    // Meshtastic's primary channel has no name by default: kept empty, it is
+    // shown by its index in the picker and on the bubbles.
+    void channelsWithoutANameAreShownByIndex() {
+        Panes panes;
+        panes.rig.feed({lines::localNode(baseNode), lines::channel(0, std::string()), lines::channel(1, std::string()),
+                        lines::message(core::MeshMessage(jsonwire::Uuid::random(), 1, hikerNode, core::broadcastNodeNumber,
+                                                         0, "Hello", panes.now(), false))});
+        QCOMPARE(panes.model().channels().at(0), QString());
+        auto& messages = *panes.messages;
+        QStringList titles;
+        for (const auto& entry : messages.channelEntries()) titles << entry.toMap().value("title").toString();
+        // The stand-in bridge's feed marks itself with channel 4242.
+        QCOMPARE(titles.mid(0, 2), (QStringList{"Primary", "Channel 1"}));
+        QCOMPARE(messages.channelIndex(), 0);
+        const auto bubble = messages.messageList()->index(0, 0);
+        QVERIFY(bubble.data(MessageListModel::ShowsChannelRole).toBool());
+        QCOMPARE(bubble.data(MessageListModel::ChannelRole).toString(), QStringLiteral("Primary"));
     }
 
     void bubblesInOrderWithTheirHeaders() {

@@ -110,6 +110,11 @@ public:
                                                      rig_->clock.now(), false))});
     }
 
+    // The radio reports channels 0 and 1 without names, as it does by default.
+    Q_INVOKABLE void reportUnnamedChannels() {
+        rig_->feed({lines::channel(0, std::string()), lines::channel(1, std::string())});
+    }
+
     Q_INVOKABLE void guard(quint32 number) { rig_->model().setGuarded(number); }
     Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }
 

@@ -239,6 +239,23 @@ TestCase {
         compare(list.contentY, top)
     }
 
+    // Channels without a name are shown by their index: in the picker, as its
+    // value, and on a broadcast's bubble.
+    function test_unnamedChannelsAreShownByIndex() {
+        const scene = harness.meshScene()
+        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        harness.reportUnnamedChannels()
+        harness.receive("Anyone out there?")
+        const picker = findChild(view, "channelPicker")
+        tryCompare(picker, "displayText", "Primary")
+        compare(picker.textAt(1), "Channel 1")
+        const list = findChild(view, "messageList")
+        tryVerify(() => list && list.count === 1)
+        const label = findChild(list, "bubbleChannel")
+        tryVerify(() => label && label.visible)
+        compare(label.text, "Primary")
+    }
+
     // The composer grows with its text up to four lines, then scrolls.
     function test_theComposerGrowsToFourLines() {
         const scene = harness.meshScene()

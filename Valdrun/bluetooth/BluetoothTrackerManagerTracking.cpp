@@ -170,13 +170,13 @@ void BluetoothTrackerManager::checkLossAlerts() {
     for (const auto& id : due) {
         const auto& record = *findRecord(records, id);
         notifier_.post(lossNotification(QString::fromStdString(record.name), record.id, record.lossAlertDelay, now));
-        sendIMessageLossAlert(record);
+        iMessage_.sendLossAlert(record);
     }
 }
 
 void BluetoothTrackerManager::sendRecoveryAlert(const core::TrackedBluetoothDevice& device) {
     notifier_.post(returnNotification(QString::fromStdString(device.name), device.id, clock_.now()));
-    sendIMessageReturnAlert(device);
+    iMessage_.sendReturnAlert(device);
 }
 
 // MARK: Location

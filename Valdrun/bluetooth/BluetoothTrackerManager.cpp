@@ -78,7 +78,7 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
     central_->onStateChanged = [this] { centralStateChanged(); };
     central_->onAdvertisement = [this](const Advertisement& advertisement) { processAdvertisement(advertisement); };
 
-    wake_->onWake = [this] { macDidWake(); };
+    wake_->onWake = [this] { resumedFromSuspend(); };
 
     if (!trackedDevices_.isEmpty()) requestLocationAccessOrFix();
 }
@@ -92,8 +92,6 @@ BluetoothTrackerManager::~BluetoothTrackerManager() {
     location_->onLocations = nullptr;
     location_->onError = nullptr;
 }
-
-// MARK: Published state
 
 void BluetoothTrackerManager::setDevices(QList<DiscoveredTracker> devices) {
     core::updateAndAnnounceRows(*this,
@@ -149,8 +147,6 @@ std::optional<DiscoveredTracker> BluetoothTrackerManager::trackedDevice() const 
         if (device.id == *id) return device;
     return std::nullopt;
 }
-
-// MARK: Scanning
 
 void BluetoothTrackerManager::centralStateChanged() {
     const CentralState centralState = central_->state();
@@ -215,7 +211,7 @@ void BluetoothTrackerManager::stopScanRefreshTimer() {
     scanRefreshTimer_.reset();
 }
 
-void BluetoothTrackerManager::macDidWake() {
+void BluetoothTrackerManager::resumedFromSuspend() {
     // Every tracked device must be heard again after a wake before its loss counts.
     if (isScanning_) {
         lossWatch_.openWindow();
@@ -224,8 +220,6 @@ void BluetoothTrackerManager::macDidWake() {
     }
     if (scanRequested_ && !finder_.isFinding()) scanRadio();
 }
-
-// MARK: Discovery
 
 void BluetoothTrackerManager::processAdvertisement(const Advertisement& advertisement) {
     const Uuid& id = advertisement.identifier;

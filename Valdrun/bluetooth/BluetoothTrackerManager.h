@@ -36,7 +36,7 @@ namespace valdrun {
 struct BluetoothTrackerServices {
     Clock& clock;
     Notifier& notifier;
-    QSettings& settings;  // the user defaults
+    QSettings& settings;  // the application's settings
     std::unique_ptr<BluetoothCentral> central;
     std::unique_ptr<LocationProvider> location;
     std::unique_ptr<WakeMonitor> wake;
@@ -103,8 +103,8 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<QString> message);
 
-    // Alerts by iMessage. Both settings are kept in the user defaults; changing
-    // them does not recompute the status (the settings window asks for that).
+    // Alerts by iMessage. Both are kept in the settings; changing them does
+    // not recompute the status (the settings window asks for that).
     bool iMessageAlertsEnabled() const { return iMessage_.isEnabled(); }
     void setIMessageAlertsEnabled(bool enabled) { iMessage_.setEnabled(enabled); }
     const QString& iMessageRecipient() const { return iMessage_.recipient(); }
@@ -181,7 +181,7 @@ private:
     // Scanning and discovery.
     void centralStateChanged();
     void processAdvertisement(const Advertisement& advertisement);
-    void macDidWake();
+    void resumedFromSuspend();
     void startScanRefreshTimer();
     void stopScanRefreshTimer();
     void endScan();

@@ -11,7 +11,7 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcCentral, "app.bluetooth.central", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCentral, "valdrun.bluetooth.central", QtWarningMsg)
 
 namespace valdrun {
 
@@ -85,8 +85,6 @@ QtBluetoothCentral::~QtBluetoothCentral() {
 Uuid QtBluetoothCentral::identifierForAddress(const QBluetoothAddress& address) {
     return fromQUuid(QUuid::createUuidV5(addressNamespace, address.toString().toUpper()));
 }
-
-// MARK: Adapters
 
 void QtBluetoothCentral::listAdapters() {
     if (listing_) return;
@@ -180,8 +178,6 @@ void QtBluetoothCentral::detach() {
     reported_.clear();
 }
 
-// MARK: State
-
 void QtBluetoothCentral::updateState() {
     if (listing_ && !stateKnown_) return;  // not known before the first listing
     CentralState next;
@@ -201,8 +197,6 @@ void QtBluetoothCentral::updateState() {
     qCDebug(lcCentral) << "central state" << int(state_);
     if (onStateChanged) onStateChanged();
 }
-
-// MARK: Scanning
 
 void QtBluetoothCentral::scanForPeripherals() {
     scanWanted_ = true;

@@ -109,8 +109,6 @@ class BluetoothTrackerManagerTests : public QObject {
     Q_OBJECT
 
 private slots:
-    // MARK: Texts
-
     void stateTexts_data() {
         QTest::addColumn<CentralState>("centralState");
         QTest::addColumn<QString>("text");
@@ -184,8 +182,6 @@ private slots:
         QCOMPARE(alertIdentifier("bluetooth-returned-", bike, whole + 250ms),
                  "bluetooth-returned-B1CE0000-0000-4000-8000-000000000002-1700000000.25");
     }
-
-    // MARK: Scanning and discovery
 
     void scanStartsWhenBluetoothComesOnAndStopsKeepingTheList() {
         Monitor m;
@@ -312,8 +308,6 @@ private slots:
         QCOMPARE(sound.count(), 2);
         QCOMPARE(monitor.property("state").toString(), "No Bluetooth devices found");
     }
-
-    // MARK: Tracking and alerts
 
     void lossThenReturnRaiseOneAlertEach() {
         Monitor m;
@@ -604,8 +598,6 @@ private slots:
         QVERIFY(monitor.trackedDevices().isEmpty());
     }
 
-    // MARK: The tracked-devices file
-
     void anUnreadableFileIsMovedAsideNotOverwritten() {
         Monitor m;
         const std::string damaged = R"([{"id":"not a uuid","name":"Keys"}])";
@@ -702,8 +694,6 @@ private slots:
         QVERIFY(!monitor.errorMessage());
     }
 
-    // MARK: Location
-
     void locationIsAskedForWhenDevicesAreTrackedAndAtMostEveryFiveMinutes() {
         Monitor m;
         auto& monitor = m.create();
@@ -755,8 +745,6 @@ private slots:
         QCOMPARE(record.longitude.has_value(), stored);
         if (stored) QCOMPARE(*record.latitude, 52.52);
     }
-
-    // MARK: Alerts by iMessage
 
     void iMessageStatusAtStart_data() {
         QTest::addColumn<QString>("recipient");
@@ -910,8 +898,6 @@ private slots:
         QCOMPARE(monitor.errorMessage().value_or(QString()), error);
         QCOMPARE(errors.count(), error.isNull() ? 0 : 2);
     }
-
-    // MARK: The finder
 
     void finderStartsOnlyWithBluetoothOnAndStopsTheScanToo() {
         Monitor m;

@@ -215,7 +215,7 @@ void BluetoothTrackerManager::locationsUpdated(const std::vector<LocationFix>& f
 
 void BluetoothTrackerManager::locationFailed(const LocationError& error) {
     if (error.code == 0) return;  // nothing known for the moment; a later request may succeed
-    setErrorMessage("The Mac's location is unavailable: " + error.description);
+    setErrorMessage("The computer's location is unavailable: " + error.description);
 }
 
 }  // namespace valdrun

@@ -65,8 +65,8 @@ void IMessageAlertDelivery::updateStatus() {
 }
 
 void IMessageAlertDelivery::sendTest() {
-    const auto failure =
-        MessagesAlertSender::send("Valdrun test alert. Messages delivery is working on this Mac.", recipient_, *runner_);
+    const auto failure = MessagesAlertSender::send(
+        "Valdrun test alert. Messages delivery is working on this computer.", recipient_, *runner_);
     if (!failure) {
         setStatus("Test message sent");
         return;

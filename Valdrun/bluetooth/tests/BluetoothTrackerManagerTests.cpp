@@ -12,6 +12,7 @@
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/platform/OsascriptRunner.h"
 
 #include "Valdrun/platform/QtUuid.h"
 
@@ -56,8 +57,10 @@ struct Monitor {
     fs::path file() const { return folder() / "tracked-bluetooth-devices.json"; }
 
     // Creates (or re-creates, as after a restart) the monitor; the central
-    // then reports `state` unless it is unknown.
-    BluetoothTrackerManager& create(CentralState state = CentralState::poweredOn) {
+    // then reports `state` unless it is unknown. Messages are handed to a
+    // recording runner unless another is given.
+    BluetoothTrackerManager& create(CentralState state = CentralState::poweredOn,
+                                    std::unique_ptr<MessagesScriptRunner> runner = nullptr) {
         manager.reset();
         auto c = std::make_unique<FakeBluetoothCentral>();
         auto l = std::make_unique<FakeLocationProvider>();
@@ -68,11 +71,11 @@ struct Monitor {
         location = l.get();
         wake = w.get();
         sound = s.get();
-        messages = r.get();
+        messages = runner ? nullptr : r.get();
         l->setAuthorization(authorization);
         manager = std::make_unique<BluetoothTrackerManager>(
             BluetoothTrackerServices{clock, notifier, settings, std::move(c), std::move(l), std::move(w), std::move(s),
-                                     std::move(r), file()});
+                                     runner ? std::move(runner) : std::move(r), file()});
         if (state != CentralState::unknown) central->setState(state);
         return *manager;
     }
@@ -112,7 +115,7 @@ private slots:
     void stateTexts_data() {
         QTest::addColumn<CentralState>("centralState");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unsupported") << CentralState::unsupported << "Bluetooth Low Energy is not supported on this Mac";
+        QTest::newRow("unsupported") << CentralState::unsupported << "Bluetooth Low Energy is not supported on this computer";
         QTest::newRow("unauthorized") << CentralState::unauthorized << "Allow Bluetooth access in System Settings";
         QTest::newRow("poweredOff") << CentralState::poweredOff << "Turn on Bluetooth to configure a tracker";
         QTest::newRow("poweredOn") << CentralState::poweredOn << "Bluetooth is ready";
@@ -718,7 +721,7 @@ private slots:
         m.location->fail({0, "nothing yet"});
         QVERIFY(!m.manager->errorMessage());
         m.location->fail({2, "the location service failed"});
-        QCOMPARE(m.manager->errorMessage(), "The Mac's location is unavailable: the location service failed");
+        QCOMPARE(m.manager->errorMessage(), "The computer's location is unavailable: the location service failed");
     }
 
     void aFixYoungerThanFiveMinutesIsStored_data() {
@@ -807,13 +810,28 @@ private slots:
         QCOMPARE(monitor.iMessageStatus(), "Test message sent");
         QCOMPARE(m.messages->scripts.size(), 1);
         QVERIFY(m.messages->scripts[0].contains(
-            "send \"Valdrun test alert. Messages delivery is working on this Mac.\" to targetRecipient"));
+            "send \"Valdrun test alert. Messages delivery is working on this computer.\" to targetRecipient"));
         QVERIFY(!monitor.errorMessage());
 
         m.messages->outcome = ScriptRunOutcome::cannotCreate();
         monitor.sendTestIMessage();
         QCOMPARE(monitor.iMessageStatus(), "Could not send");
         QCOMPARE(monitor.errorMessage(), "Messages could not send the alert: The automation script could not be created.");
+    }
+
+    // "Send Test Alert" where osascript is missing, as on Linux.
+    void testMessageWithoutMessagesSaysItNeedsMacOS() {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyPath.path().toUtf8());
+        auto runner = std::make_unique<OsascriptRunner>();
+        qputenv("PATH", path);
+        Monitor m;
+        auto& monitor = m.create(CentralState::poweredOn, std::move(runner));
+        monitor.setIMessageRecipient("bob@example.com");
+        monitor.sendTestIMessage();
+        QCOMPARE(monitor.iMessageStatus(), "Could not send");
+        QCOMPARE(monitor.errorMessage(), "Delivery through Messages needs macOS.");
     }
 
     void lossAndReturnAreSentOnceEach() {

@@ -30,7 +30,7 @@ BluetoothTrackerServices BluetoothTrackerServices::system(Clock& clock, Notifier
     return {clock,
             notifier,
             settings,
-            std::make_unique<QtBluetoothCentral>(),
+            std::make_unique<QtBluetoothCentral>(clock),
             std::make_unique<QtLocationProvider>(),
             std::make_unique<LogindWakeMonitor>(),
             std::make_unique<QtSoundPlayer>(),

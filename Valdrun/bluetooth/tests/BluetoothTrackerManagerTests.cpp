@@ -44,7 +44,7 @@ struct Monitor {
     QTemporaryDir dir;
     ManualClock clock;
     RecordingNotifier notifier;
-    QSettings settings{dir.filePath("defaults.ini"), QSettings::IniFormat};
+    QSettings settings{dir.filePath("settings.ini"), QSettings::IniFormat};
     LocationAuthorization authorization = LocationAuthorization::notDetermined;
     FakeBluetoothCentral* central = nullptr;
     FakeLocationProvider* location = nullptr;
@@ -794,7 +794,7 @@ private slots:
         m.settings.sync();
 
         // Read back by a fresh store from the file, as after a restart.
-        QSettings reread(m.dir.filePath("defaults.ini"), QSettings::IniFormat);
+        QSettings reread(m.dir.filePath("settings.ini"), QSettings::IniFormat);
         QCOMPARE(reread.value("bluetoothLossIMessageRecipient").toString(), recipient);
         auto& restarted = m.create();
         QCOMPARE(restarted.iMessageRecipient(), recipient);

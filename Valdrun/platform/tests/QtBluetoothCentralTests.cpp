@@ -269,7 +269,7 @@ private slots:
     void monitorFollowsDevicesAndPowerThroughBlueZ() {
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -70));
         QTemporaryDir dir;
-        QSettings settings(dir.filePath("defaults.ini"), QSettings::IniFormat);
+        QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
         ManualClock clock;
         RecordingNotifier notifier;
         auto central = std::make_unique<QtBluetoothCentral>(clock);

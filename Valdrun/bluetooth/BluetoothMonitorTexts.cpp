@@ -11,7 +11,7 @@ namespace valdrun {
 
 QString centralStateText(CentralState state) {
     switch (state) {
-    case CentralState::unsupported: return "Bluetooth Low Energy is not supported on this Mac";
+    case CentralState::unsupported: return "Bluetooth Low Energy is not supported on this computer";
     case CentralState::unauthorized: return "Allow Bluetooth access in System Settings";
     case CentralState::poweredOff: return "Turn on Bluetooth to configure a tracker";
     case CentralState::poweredOn: return "Bluetooth is ready";

@@ -1,6 +1,6 @@
-// The Bluetooth monitor: construction, published state, scanning, discovery
-// and waking. Tracking and alerts are in BluetoothTrackerManagerTracking.cpp,
-// the finder in BluetoothTrackerManagerFinder.cpp.
+// The Bluetooth monitor: construction, published state, scanning, discovery,
+// waking and the finder's wiring. Tracking and alerts are in
+// BluetoothTrackerManagerTracking.cpp.
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
@@ -24,32 +24,13 @@ namespace {
 constexpr auto processingInterval = 2s;  // per device, outside the finder
 constexpr auto refreshInterval = 5s;
 
-const QString enabledKey = "bluetoothLossIMessageEnabled";
-const QString recipientKey = "bluetoothLossIMessageRecipient";
-
-// The INI store gives back text after a restart ("true"); anything that is
-// not a clear yes reads as no.
-bool readIMessageAlertsEnabled(const QSettings& settings) {
-    const QVariant value = settings.value(enabledKey);
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
-    if (value.typeId() == QMetaType::QString) return value.toString().compare("true", Qt::CaseInsensitive) == 0;
-    return false;
-}
-
-QString readIMessageRecipient(const QSettings& settings) {
-    const QVariant value = settings.value(recipientKey);
-    // Text with commas that was not written by this program reads as a list.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(", ");
-    return value.toString();
-}
-
 }  // namespace
 
 BluetoothTrackerServices BluetoothTrackerServices::system(Clock& clock, Notifier& notifier, QSettings& settings) {
     return {clock,
             notifier,
             settings,
-            std::make_unique<QtBluetoothCentral>(),
+            std::make_unique<QtBluetoothCentral>(clock),
             std::make_unique<QtLocationProvider>(),
             std::make_unique<LogindWakeMonitor>(),
             std::make_unique<QtSoundPlayer>(),
@@ -66,15 +47,26 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
     : QObject(parent),
       clock_(services.clock),
       notifier_(services.notifier),
-      settings_(services.settings),
       central_(std::move(services.central)),
       location_(std::move(services.location)),
       wake_(std::move(services.wake)),
-      sound_(std::move(services.sound)),
-      scriptRunner_(std::move(services.scriptRunner)),
-      trackedFile_(std::move(services.trackedDevicesFile)) {
-    iMessageAlertsEnabled_ = readIMessageAlertsEnabled(settings_);
-    iMessageRecipient_ = readIMessageRecipient(settings_);
+      trackedFile_(std::move(services.trackedDevicesFile)),
+      finder_(services.clock, std::move(services.sound)),
+      iMessage_(services.clock, services.settings, std::move(services.scriptRunner)) {
+    connect(&finder_, &BluetoothFinder::trackedIDChanged, this, &BluetoothTrackerManager::trackedIDChanged);
+    connect(&finder_, &BluetoothFinder::isFindingChanged, this, &BluetoothTrackerManager::isFindingChanged);
+    connect(&finder_, &BluetoothFinder::soundEnabledChanged, this, &BluetoothTrackerManager::finderSoundEnabledChanged);
+    connect(&finder_, &BluetoothFinder::ticked, this, [this] {
+        emit refreshed();
+        playFinderSoundIfNeeded();
+    });
+    connect(&iMessage_, &IMessageAlertDelivery::enabledChanged, this,
+            &BluetoothTrackerManager::iMessageAlertsEnabledChanged);
+    connect(&iMessage_, &IMessageAlertDelivery::recipientChanged, this,
+            &BluetoothTrackerManager::iMessageRecipientChanged);
+    connect(&iMessage_, &IMessageAlertDelivery::statusChanged, this, &BluetoothTrackerManager::iMessageStatusChanged);
+    connect(&iMessage_, &IMessageAlertDelivery::failed, this,
+            [this](const QString& description) { setErrorMessage(description); });
 
     const auto loaded = trackedFile_.load();
     trackedDevices_ = QList<core::TrackedBluetoothDevice>(loaded.begin(), loaded.end());
@@ -86,10 +78,9 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
     central_->onStateChanged = [this] { centralStateChanged(); };
     central_->onAdvertisement = [this](const Advertisement& advertisement) { processAdvertisement(advertisement); };
 
-    wake_->onWake = [this] { macDidWake(); };
+    wake_->onWake = [this] { resumedFromSuspend(); };
 
     if (!trackedDevices_.isEmpty()) requestLocationAccessOrFix();
-    updateIMessageStatus();
 }
 
 BluetoothTrackerManager::~BluetoothTrackerManager() {
@@ -101,8 +92,6 @@ BluetoothTrackerManager::~BluetoothTrackerManager() {
     location_->onLocations = nullptr;
     location_->onError = nullptr;
 }
-
-// MARK: Published state
 
 void BluetoothTrackerManager::setDevices(QList<DiscoveredTracker> devices) {
     core::updateAndAnnounceRows(*this,
@@ -122,21 +111,6 @@ void BluetoothTrackerManager::setIsScanning(bool scanning) {
     emit isScanningChanged();
 }
 
-void BluetoothTrackerManager::setTrackedID(std::optional<Uuid> id) {
-    trackedID_ = id;
-    emit trackedIDChanged();
-}
-
-void BluetoothTrackerManager::setIsFinding(bool finding) {
-    isFinding_ = finding;
-    emit isFindingChanged();
-}
-
-void BluetoothTrackerManager::setFinderSoundEnabled(bool enabled) {
-    finderSoundEnabled_ = enabled;
-    emit finderSoundEnabledChanged();
-}
-
 void BluetoothTrackerManager::setTrackedDevices(QList<core::TrackedBluetoothDevice> devices) {
     core::updateAndAnnounceRows(
         *this,
@@ -151,28 +125,14 @@ void BluetoothTrackerManager::setErrorMessage(std::optional<QString> message) {
     emit errorMessageChanged();
 }
 
-void BluetoothTrackerManager::setIMessageAlertsEnabled(bool enabled) {
-    iMessageAlertsEnabled_ = enabled;
-    emit iMessageAlertsEnabledChanged();
-    settings_.setValue(enabledKey, enabled);
-}
-
-void BluetoothTrackerManager::setIMessageRecipient(const QString& recipient) {
-    iMessageRecipient_ = recipient;
-    emit iMessageRecipientChanged();
-    settings_.setValue(recipientKey, recipient);  // as typed, not trimmed
-}
-
-void BluetoothTrackerManager::setIMessageStatus(const QString& status) {
-    iMessageStatus_ = status;
-    emit iMessageStatusChanged();
-}
-
 void BluetoothTrackerManager::setErrorMessageText(const QString& message) {
     setErrorMessage(message.isEmpty() ? std::nullopt : std::optional(message));
 }
 
-QUuid BluetoothTrackerManager::trackedQUuid() const { return trackedID_ ? toQUuid(*trackedID_) : QUuid(); }
+QUuid BluetoothTrackerManager::trackedQUuid() const {
+    const auto& id = finder_.trackedID();
+    return id ? toQUuid(*id) : QUuid();
+}
 
 std::optional<Uptime> BluetoothTrackerManager::liveHeardAt(const Uuid& id) const {
     const auto heard = liveHeardAt_.find(id);
@@ -181,13 +141,12 @@ std::optional<Uptime> BluetoothTrackerManager::liveHeardAt(const Uuid& id) const
 }
 
 std::optional<DiscoveredTracker> BluetoothTrackerManager::trackedDevice() const {
-    if (!trackedID_) return std::nullopt;
+    const auto& id = finder_.trackedID();
+    if (!id) return std::nullopt;
     for (const auto& device : devices_)
-        if (device.id == *trackedID_) return device;
+        if (device.id == *id) return device;
     return std::nullopt;
 }
-
-// MARK: Scanning
 
 void BluetoothTrackerManager::centralStateChanged() {
     const CentralState centralState = central_->state();
@@ -205,7 +164,7 @@ void BluetoothTrackerManager::startScanning() {
         setState(centralStateText(central_->state()));
         return;
     }
-    if (!isFinding_) {
+    if (!finder_.isFinding()) {
         setDevices({});
         liveHeardAt_.clear();
         proximityEstimators_.clear();
@@ -252,24 +211,22 @@ void BluetoothTrackerManager::stopScanRefreshTimer() {
     scanRefreshTimer_.reset();
 }
 
-void BluetoothTrackerManager::macDidWake() {
+void BluetoothTrackerManager::resumedFromSuspend() {
     // Every tracked device must be heard again after a wake before its loss counts.
     if (isScanning_) {
         lossWatch_.openWindow();
     } else {
         lossWatch_.closeWindow();
     }
-    if (scanRequested_ && !isFinding_) scanRadio();
+    if (scanRequested_ && !finder_.isFinding()) scanRadio();
 }
-
-// MARK: Discovery
 
 void BluetoothTrackerManager::processAdvertisement(const Advertisement& advertisement) {
     const Uuid& id = advertisement.identifier;
     const Instant now = clock_.now();
     const Uptime heardAt = clock_.uptime();
 
-    if (!isFinding_) {
+    if (!finder_.isFinding()) {
         const auto last = lastProcessedAdvertisement_.find(id);
         if (last != lastProcessedAdvertisement_.end() && heardAt - last->second < processingInterval) return;
     }
@@ -320,12 +277,46 @@ void BluetoothTrackerManager::processAdvertisement(const Advertisement& advertis
     if (std::any_of(trackedDevices_.begin(), trackedDevices_.end(), [&](const auto& r) { return r.id == id; }))
         updateTrackedDevice(device, heardAt);
 
-    if (trackedID_ == id) {
+    if (finder_.trackedID() == id) {
         setState("Live signal · " + QString::number(device.rssi) + " dBm");
-    } else if (!isFinding_) {
+    } else if (!finder_.isFinding()) {
         const auto count = devices_.size();
         setState("Found " + QString::number(count) + " Bluetooth device" + (count == 1 ? "" : "s"));
     }
+}
+
+void BluetoothTrackerManager::startFinding(const Uuid& id) {
+    if (central_->state() != CentralState::poweredOn) {
+        setState(centralStateText(central_->state()));
+        return;
+    }
+    finder_.start(id);
+    // Smoothing and trend start afresh for the device.
+    proximityEstimators_.insert_or_assign(id, core::BluetoothProximityEstimator(10));
+    const auto listed = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.id == id; });
+    if (listed != devices_.end()) {
+        listed->sampleCount = 0;
+        listed->trend = core::BluetoothProximityTrend::acquiring;
+        emit deviceChanged(int(listed - devices_.begin()));
+        emit devicesChanged();
+    }
+    startScanRefreshTimer();
+    setIsScanning(true);
+    isRadioScanning_ = true;
+    const auto found = std::find_if(devices_.cbegin(), devices_.cend(), [&](const auto& d) { return d.id == id; });
+    setState("Finding " + (found != devices_.cend() ? found->name : QString("device")) + "…");
+    central_->scanForPeripherals();
+}
+
+void BluetoothTrackerManager::stopFinding() {
+    finder_.stop();
+    stopScanning();
+}
+
+void BluetoothTrackerManager::playFinderSoundIfNeeded() {
+    const auto device = trackedDevice();
+    if (!device) return;
+    if (const auto heard = liveHeardAt(device->id)) finder_.playSoundIfDue(device->band, *heard);
 }
 
 }  // namespace valdrun

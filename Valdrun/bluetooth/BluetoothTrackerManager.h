@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Valdrun/bluetooth/BluetoothFinder.h"
 #include "Valdrun/bluetooth/DiscoveredTracker.h"
+#include "Valdrun/bluetooth/IMessageAlertDelivery.h"
 #include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/platform/BluetoothCentral.h"
 #include "Valdrun/platform/Clock.h"
@@ -13,7 +15,6 @@
 
 #include "core/BluetoothLossWatch.h"
 #include "core/BluetoothProximityEstimator.h"
-#include "core/FinderSoundPacer.h"
 #include "core/TrackedBluetoothDevice.h"
 
 #include <QList>
@@ -35,7 +36,7 @@ namespace valdrun {
 struct BluetoothTrackerServices {
     Clock& clock;
     Notifier& notifier;
-    QSettings& settings;  // the user defaults
+    QSettings& settings;  // the application's settings
     std::unique_ptr<BluetoothCentral> central;
     std::unique_ptr<LocationProvider> location;
     std::unique_ptr<WakeMonitor> wake;
@@ -56,6 +57,9 @@ struct BluetoothTrackerServices {
 // The rules (when a device counts as lost or back, when the finder's sound is
 // due) live in core: BluetoothLossWatch and FinderSoundPacer. This class wires
 // them to the central, the timers, the files and the published properties.
+// The finder (BluetoothFinder) and the delivery of alerts by iMessage
+// (IMessageAlertDelivery) are objects of their own that this one owns; their
+// state is published here.
 //
 // Main thread only. Every assignment of a published property emits its change
 // signal, even when the value stays the same; `refreshed` asks views to redraw
@@ -91,23 +95,23 @@ public:
     const QList<DiscoveredTracker>& devices() const { return devices_; }
     const QString& state() const { return state_; }
     bool isScanning() const { return isScanning_; }
-    const std::optional<Uuid>& trackedID() const { return trackedID_; }
-    bool isFinding() const { return isFinding_; }
-    bool finderSoundEnabled() const { return finderSoundEnabled_; }
-    void setFinderSoundEnabled(bool enabled);
+    const std::optional<Uuid>& trackedID() const { return finder_.trackedID(); }
+    bool isFinding() const { return finder_.isFinding(); }
+    bool finderSoundEnabled() const { return finder_.soundEnabled(); }
+    void setFinderSoundEnabled(bool enabled) { finder_.setSoundEnabled(enabled); }
     const QList<core::TrackedBluetoothDevice>& trackedDevices() const { return trackedDevices_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<QString> message);
 
-    // Alerts by iMessage. Both settings are kept in the user defaults; changing
-    // them does not recompute the status (the settings window asks for that).
-    bool iMessageAlertsEnabled() const { return iMessageAlertsEnabled_; }
-    void setIMessageAlertsEnabled(bool enabled);
-    const QString& iMessageRecipient() const { return iMessageRecipient_; }
-    void setIMessageRecipient(const QString& recipient);
-    const QString& iMessageStatus() const { return iMessageStatus_; }
-    Q_INVOKABLE void updateIMessageStatus();
-    Q_INVOKABLE void sendTestIMessage();
+    // Alerts by iMessage. Both are kept in the settings; changing them does
+    // not recompute the status (the settings window asks for that).
+    bool iMessageAlertsEnabled() const { return iMessage_.isEnabled(); }
+    void setIMessageAlertsEnabled(bool enabled) { iMessage_.setEnabled(enabled); }
+    const QString& iMessageRecipient() const { return iMessage_.recipient(); }
+    void setIMessageRecipient(const QString& recipient) { iMessage_.setRecipient(recipient); }
+    const QString& iMessageStatus() const { return iMessage_.status(); }
+    Q_INVOKABLE void updateIMessageStatus() { iMessage_.updateStatus(); }
+    Q_INVOKABLE void sendTestIMessage() { iMessage_.sendTest(); }
 
     // The entry of `devices` that the finder looks for, if it is listed.
     std::optional<DiscoveredTracker> trackedDevice() const;
@@ -172,15 +176,12 @@ private:
     void setDevices(QList<DiscoveredTracker> devices);
     void setState(const QString& state);
     void setIsScanning(bool scanning);
-    void setTrackedID(std::optional<Uuid> id);
-    void setIsFinding(bool finding);
     void setTrackedDevices(QList<core::TrackedBluetoothDevice> devices);
-    void setIMessageStatus(const QString& status);
 
     // Scanning and discovery.
     void centralStateChanged();
     void processAdvertisement(const Advertisement& advertisement);
-    void macDidWake();
+    void resumedFromSuspend();
     void startScanRefreshTimer();
     void stopScanRefreshTimer();
     void endScan();
@@ -199,14 +200,7 @@ private:
     void locationsUpdated(const std::vector<LocationFix>& fixes);
     void locationFailed(const LocationError& error);
 
-    // Alerts by iMessage.
-    void sendIMessageLossAlert(const core::TrackedBluetoothDevice& device);
-    void sendIMessageReturnAlert(const core::TrackedBluetoothDevice& device);
-    void sendIMessageAlert(const QString& text, const QString& sentStatus);
-    QString shortTimeNow() const;
-
-    // The finder.
-    void startFinderTimer();
+    // The finder's tick: the view redraws, the sound plays when due.
     void playFinderSoundIfNeeded();
 
     // When the live entry of a device was last heard, on the uptime.
@@ -214,36 +208,27 @@ private:
 
     Clock& clock_;
     Notifier& notifier_;
-    QSettings& settings_;
     std::unique_ptr<BluetoothCentral> central_;
     std::unique_ptr<LocationProvider> location_;
     std::unique_ptr<WakeMonitor> wake_;
-    std::unique_ptr<SoundPlayer> sound_;
-    std::unique_ptr<MessagesScriptRunner> scriptRunner_;
     TrackedDevicesFile trackedFile_;
+    BluetoothFinder finder_;
+    IMessageAlertDelivery iMessage_;
 
     // Published.
     QList<DiscoveredTracker> devices_;
     QString state_ = "Bluetooth is starting…";
     bool isScanning_ = false;
-    std::optional<Uuid> trackedID_;
-    bool isFinding_ = false;
-    bool finderSoundEnabled_ = false;
     QList<core::TrackedBluetoothDevice> trackedDevices_;
     std::optional<QString> errorMessage_;
-    bool iMessageAlertsEnabled_ = false;
-    QString iMessageRecipient_;
-    QString iMessageStatus_ = "Not configured";
 
     // Private state. Times on the uptime measure intervals; the wall clock
     // only dates what is shown and stored.
     std::map<Uuid, core::BluetoothProximityEstimator> proximityEstimators_;
     std::map<Uuid, Uptime> liveHeardAt_;  // per entry of `devices`
-    std::unique_ptr<Timer> finderTimer_;
     std::unique_ptr<Timer> scanRefreshTimer_;
     bool isRadioScanning_ = false;
     std::map<Uuid, Uptime> lastProcessedAdvertisement_;
-    core::FinderSoundPacer finderSound_;
     std::optional<LocationFix> currentLocation_;
     std::optional<Uptime> currentLocationTakenAt_;  // when `currentLocation_` was taken
     std::optional<Uptime> lastTrackedSave_;      // none: never

@@ -28,8 +28,6 @@ auto findRecord(List& list, const Uuid& id) {
 
 }  // namespace
 
-// MARK: The file
-
 void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
     const Uptime now = clock_.uptime();
     const auto failure = trackedFile_.save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
@@ -46,8 +44,6 @@ void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
     saveFailureShown_ = true;
     setErrorMessage("Could not save the tracked Bluetooth devices: " + *failure);
 }
-
-// MARK: User actions
 
 void BluetoothTrackerManager::track(const DiscoveredTracker& device) {
     if (findRecord(trackedDevices_, device.id) != trackedDevices_.end()) {
@@ -131,8 +127,6 @@ void BluetoothTrackerManager::setLossAlertDelay(double seconds, const Uuid& id) 
     saveTrackedDevices();
 }
 
-// MARK: Discovery of a tracked device
-
 void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& device, Uptime heardAt) {
     auto devices = trackedDevices_;
     const auto record = findRecord(devices, device.id);
@@ -159,8 +153,6 @@ void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& devic
     if (saveDue && retryDue) saveTrackedDevices(SaveTrigger::discovery);
 }
 
-// MARK: Alerts
-
 void BluetoothTrackerManager::checkLossAlerts() {
     if (!isScanning_ || central_->state() != CentralState::poweredOn) return;
     // A copy: sending an alert may change the list.
@@ -170,16 +162,14 @@ void BluetoothTrackerManager::checkLossAlerts() {
     for (const auto& id : due) {
         const auto& record = *findRecord(records, id);
         notifier_.post(lossNotification(QString::fromStdString(record.name), record.id, record.lossAlertDelay, now));
-        sendIMessageLossAlert(record);
+        iMessage_.sendLossAlert(record);
     }
 }
 
 void BluetoothTrackerManager::sendRecoveryAlert(const core::TrackedBluetoothDevice& device) {
     notifier_.post(returnNotification(QString::fromStdString(device.name), device.id, clock_.now()));
-    sendIMessageReturnAlert(device);
+    iMessage_.sendReturnAlert(device);
 }
-
-// MARK: Location
 
 std::optional<LocationFix> BluetoothTrackerManager::freshLocation() const {
     if (!currentLocation_ || clock_.uptime() - *currentLocationTakenAt_ >= locationFreshness) return std::nullopt;
@@ -225,7 +215,7 @@ void BluetoothTrackerManager::locationsUpdated(const std::vector<LocationFix>& f
 
 void BluetoothTrackerManager::locationFailed(const LocationError& error) {
     if (error.code == 0) return;  // nothing known for the moment; a later request may succeed
-    setErrorMessage("The Mac's location is unavailable: " + error.description);
+    setErrorMessage("The computer's location is unavailable: " + error.description);
 }
 
 }  // namespace valdrun

@@ -7,6 +7,7 @@ namespace valdrun {
 QString MessagesAlertError::errorDescription() const {
     switch (kind) {
     case Kind::missingRecipient: return "Enter an iPhone phone number or Apple Account email address first.";
+    case Kind::noMessages: return "Delivery through Messages needs macOS.";
     case Kind::scriptFailed: break;
     }
     return "Messages could not send the alert: " + reason;
@@ -41,6 +42,7 @@ std::optional<MessagesAlertError> send(const QString& text, const QString& recip
     const auto outcome = runner.run(script(text, trimmed));
     switch (outcome.kind) {
     case ScriptRunOutcome::Kind::succeeded: return std::nullopt;
+    case ScriptRunOutcome::Kind::noMessages: return MessagesAlertError::noMessages();
     case ScriptRunOutcome::Kind::notCreated:
         return MessagesAlertError::scriptFailed("The automation script could not be created.");
     case ScriptRunOutcome::Kind::failed: break;

@@ -10,12 +10,17 @@ namespace valdrun {
 
 // Why an alert could not be handed to the Messages application.
 struct MessagesAlertError {
-    enum class Kind { scriptFailed, missingRecipient };
+    enum class Kind {
+        scriptFailed,
+        missingRecipient,
+        noMessages,  // this computer has no Messages application (it needs macOS)
+    };
     Kind kind = Kind::scriptFailed;
     QString reason;  // for scriptFailed
 
     static MessagesAlertError scriptFailed(QString reason) { return {Kind::scriptFailed, std::move(reason)}; }
     static MessagesAlertError missingRecipient() { return {Kind::missingRecipient, {}}; }
+    static MessagesAlertError noMessages() { return {Kind::noMessages, {}}; }
 
     // The sentence shown to the user.
     QString errorDescription() const;

@@ -33,6 +33,11 @@ QString browsingFailedMessage(const std::optional<BonjourError>& error) {
     return "Browsing the Local Network failed: " + reason;
 }
 
+// One of `devices`, whose ids the loss watch hands back.
+const LocalNetworkDevice& listed(const std::vector<LocalNetworkDevice>& devices, const std::string& id) {
+    return *std::find_if(devices.begin(), devices.end(), [&](const auto& device) { return device.id == id; });
+}
+
 QString serviceKey(const BonjourService& service) {
     return service.name + u'|' + service.type + u'|' + service.domain + u'|' + service.interfaceName;
 }
@@ -68,8 +73,7 @@ void LocalNetworkBrowser::start() {
     setError(std::nullopt);
     liveServiceKeysByType_.clear();
     serviceOwners_.clear();
-    heardThisSession_.clear();
-    offlineSince_.clear();
+    lossWatch_.openSession();
     emit monitoringChanged();
 
     monitorTimer_ = clock_.makeTimer();
@@ -95,8 +99,7 @@ void LocalNetworkBrowser::stop() {
     browsers_.clear();
     liveServiceKeysByType_.clear();
     serviceOwners_.clear();
-    offlineSince_.clear();
-    heardThisSession_.clear();
+    lossWatch_.closeSession();
     monitorTimer_.reset();
     setScanning(false);
     auto devices = devices_;
@@ -206,37 +209,21 @@ void LocalNetworkBrowser::sortDevices(std::vector<LocalNetworkDevice>& devices) 
 }
 
 bool LocalNetworkBrowser::updateMonitoring(const std::vector<LocalNetworkDevice>& devices, Uptime now) {
-    for (const auto& device : devices) {
-        if (!isArmed(device)) continue;
-        if (device.isOnline) {
-            heardThisSession_.insert(device.id);
-            offlineSince_.erase(device.id);
-            if (lossAlertedIDs_.erase(device.id) > 0) notifier_.post(returnNotification(device));
-        } else if (heardThisSession_.contains(device.id) && !offlineSince_.contains(device.id)) {
-            offlineSince_[device.id] = now;
-        }
-    }
-    return checkLossAlerts(devices, now);
+    const auto changes = lossWatch_.reportReceived(devices, now);
+    for (const auto& id : changes.returned) notifier_.post(returnNotification(listed(devices, id)));
+    postDepartures(devices, changes.departed);
+    return !changes.departed.empty();
 }
 
 bool LocalNetworkBrowser::checkLossAlerts(const std::vector<LocalNetworkDevice>& devices, Uptime now) {
-    if (!isScanning_) return false;
-    bool departed = false;
-    for (const auto& device : devices) {
-        if (!isArmed(device) || device.isOnline || !heardThisSession_.contains(device.id) ||
-            lossAlertedIDs_.contains(device.id)) {
-            continue;
-        }
-        const auto since = offlineSince_.find(device.id);
-        if (since == offlineSince_.end()) continue;
-        const double absent = std::chrono::duration<double>(now - since->second).count();
-        // Written so that a delay that is not a number never comes due.
-        if (!(absent >= device.lossAlertDelay)) continue;
-        lossAlertedIDs_.insert(device.id);
-        notifier_.post(departureNotification(device));
-        departed = true;
-    }
-    return departed;
+    const auto departed = lossWatch_.dueDepartures(devices, now);
+    postDepartures(devices, departed);
+    return !departed.empty();
+}
+
+void LocalNetworkBrowser::postDepartures(const std::vector<LocalNetworkDevice>& devices,
+                                         const std::vector<std::string>& ids) {
+    for (const auto& id : ids) notifier_.post(departureNotification(listed(devices, id)));
 }
 
 void LocalNetworkBrowser::track(const QString& id) {
@@ -244,7 +231,7 @@ void LocalNetworkBrowser::track(const QString& id) {
     auto* device = find(devices, id.toStdString());
     if (!device) return;
     device->isTracked = true;
-    if (device->isOnline) heardThisSession_.insert(device->id);
+    lossWatch_.tracked(*device);
     setDevices(std::move(devices));
     saveDevices();
 }
@@ -255,9 +242,7 @@ void LocalNetworkBrowser::stopTracking(const QString& id) {
     if (!device) return;
     device->isTracked = false;
     device->lossAlertEnabled = false;
-    offlineSince_.erase(device->id);
-    heardThisSession_.erase(device->id);
-    lossAlertedIDs_.erase(device->id);
+    lossWatch_.forget(device->id);
     setDevices(std::move(devices));
     emit monitoringChanged();
     saveDevices();
@@ -267,9 +252,7 @@ void LocalNetworkBrowser::forget(const QString& id) {
     const auto key = id.toStdString();
     auto devices = devices_;
     std::erase_if(devices, [&](const LocalNetworkDevice& device) { return device.id == key; });
-    offlineSince_.erase(key);
-    heardThisSession_.erase(key);
-    lossAlertedIDs_.erase(key);
+    lossWatch_.forget(key);
     setDevices(std::move(devices));
     saveDevices();
 }
@@ -280,11 +263,10 @@ void LocalNetworkBrowser::setLossAlert(bool enabled, const QString& id) {
     if (!device) return;
     device->lossAlertEnabled = enabled;
     if (!enabled) {
-        offlineSince_.erase(device->id);
-        lossAlertedIDs_.erase(device->id);
+        lossWatch_.alertSwitchedOff(device->id);
     } else {
         device->isTracked = true;
-        if (device->isOnline) heardThisSession_.insert(device->id);
+        lossWatch_.tracked(*device);
         notifier_.requestAuthorization();
     }
     setDevices(std::move(devices));
@@ -298,12 +280,7 @@ void LocalNetworkBrowser::setLossAlertDelay(double seconds, const QString& id) {
     if (!device) return;
     // The bounds the devices file reads back, so a restart keeps the delay.
     device->lossAlertDelay = core::boundedLossAlertDelay(seconds, LocalNetworkDevice::minimumLossAlertDelay);
-    if (device->isOnline) {
-        offlineSince_.erase(device->id);
-    } else {
-        offlineSince_[device->id] = clock_.uptime();
-    }
-    lossAlertedIDs_.erase(device->id);
+    lossWatch_.delayChanged(*device, clock_.uptime());
     setDevices(std::move(devices));
     emit monitoringChanged();
     saveDevices();
@@ -316,10 +293,14 @@ QString LocalNetworkBrowser::monitoringStatus(const QString& id) const {
 }
 
 QString LocalNetworkBrowser::monitoringStatus(const LocalNetworkDevice& device) const {
-    if (device.isOnline) return "Online · alarm armed";
-    if (lossAlertedIDs_.contains(device.id)) return "Offline · alert sent";
-    if (!offlineSince_.contains(device.id)) return "Waiting to see this device online";
-    return "Offline · waiting for grace period";
+    using Status = core::LocalNetworkLossWatch::Status;
+    switch (lossWatch_.status(device)) {
+    case Status::online: return "Online · alarm armed";
+    case Status::alertSent: return "Offline · alert sent";
+    case Status::waiting: break;
+    case Status::gracePeriod: return "Offline · waiting for grace period";
+    }
+    return "Waiting to see this device online";
 }
 
 void LocalNetworkBrowser::saveDevices(SaveTrigger trigger) {

@@ -6,6 +6,7 @@
 #include "Valdrun/platform/Notifier.h"
 
 #include "core/LocalNetworkDevice.h"
+#include "core/LocalNetworkLossWatch.h"
 
 #include <QObject>
 #include <QString>
@@ -24,6 +25,10 @@ namespace valdrun {
 // services one device announces into one LocalNetworkDevice, keeps every
 // device ever seen in the devices file, and raises departure and return
 // notifications for the devices the user tracks with an alert.
+//
+// When a device counts as gone or back is the rule of LocalNetworkLossWatch;
+// this class wires it to the Bonjour browsers, the timer, the devices file
+// and the published properties.
 //
 // Lives on the main thread; browser reports and timer ticks arrive there too.
 // Every assignment of a published property emits its change signal, also when
@@ -99,17 +104,18 @@ private:
     // Marks online exactly the devices that own a live service key.
     void markOnline(std::vector<core::LocalNetworkDevice>& devices) const;
     static void sortDevices(std::vector<core::LocalNetworkDevice>& devices);
-    // Both work on the list about to be published; true when a departure
-    // alert went out (the caller announces it once the list is in place).
+    // Both work on the list about to be published and post the alerts due;
+    // true when a departure alert went out (the caller announces it once the
+    // list is in place).
     bool updateMonitoring(const std::vector<core::LocalNetworkDevice>& devices, Uptime now);
     bool checkLossAlerts(const std::vector<core::LocalNetworkDevice>& devices, Uptime now);
+    void postDepartures(const std::vector<core::LocalNetworkDevice>& devices, const std::vector<std::string>& ids);
     // Saves after a browser report show a failure once until a save succeeds;
     // saves after the user's own changes report every failure.
     enum class SaveTrigger { user, report };
     void saveDevices(SaveTrigger trigger = SaveTrigger::user);
 
     static core::LocalNetworkDevice* find(std::vector<core::LocalNetworkDevice>& devices, const std::string& id);
-    static bool isArmed(const core::LocalNetworkDevice& device) { return device.isTracked && device.lossAlertEnabled; }
     void setDevices(std::vector<core::LocalNetworkDevice> devices);
     void setState(const QString& state);
     void setScanning(bool scanning);
@@ -130,12 +136,11 @@ private:
     // Service key: "<name>|<type>|<domain>|<interface>".
     std::map<QString, std::set<QString>> liveServiceKeysByType_;
     std::map<QString, std::string> serviceOwners_;  // service key → device id
-    std::set<std::string> heardThisSession_;
-    std::map<std::string, Uptime> offlineSince_;  // absences are measured on the uptime
     std::unique_ptr<Timer> monitorTimer_;
 
-    // Departure alerts sent and not yet followed by a return; kept across scans.
-    std::set<std::string> lossAlertedIDs_;
+    // Who was seen in this scan, who is gone since when (on the uptime), and
+    // the departures reported, which outlive the scan.
+    core::LocalNetworkLossWatch lossWatch_;
     // A failed save has been shown; further failures stay quiet until a save works.
     bool saveFailureShown_ = false;
 };

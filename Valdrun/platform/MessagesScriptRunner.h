@@ -10,13 +10,15 @@ namespace valdrun {
 struct ScriptRunOutcome {
     enum class Kind {
         succeeded,
-        notCreated,  // there is no way to run the script here
+        noMessages,  // this computer has no Messages application to run it (not macOS)
+        notCreated,  // the script could not be started
         failed,      // the script ran and reported an error
     };
     Kind kind = Kind::succeeded;
     std::optional<QString> message;  // the runner's error message, if it gave one
 
     static ScriptRunOutcome success() { return {Kind::succeeded, std::nullopt}; }
+    static ScriptRunOutcome withoutMessages() { return {Kind::noMessages, std::nullopt}; }
     static ScriptRunOutcome cannotCreate() { return {Kind::notCreated, std::nullopt}; }
     static ScriptRunOutcome failure(std::optional<QString> message) { return {Kind::failed, std::move(message)}; }
 };

@@ -11,7 +11,7 @@ OsascriptRunner::OsascriptRunner(QString program, std::chrono::milliseconds time
       timeLimit_(timeLimit) {}
 
 ScriptRunOutcome OsascriptRunner::run(const QString& source) {
-    if (program_.isEmpty()) return ScriptRunOutcome::cannotCreate();
+    if (program_.isEmpty()) return ScriptRunOutcome::withoutMessages();
     QStringList arguments;
     for (const QString& line : source.split('\n')) arguments << "-e" << line;
 

@@ -8,7 +8,7 @@ namespace valdrun {
 
 // Runs scripts with the system's `osascript` (macOS), each line of the source
 // passed as its own "-e" argument: no shell ever sees the text. Where there is
-// no osascript (Linux), every script reports that it could not be created.
+// no osascript (Linux), there is no Messages application to run them.
 class OsascriptRunner final : public MessagesScriptRunner {
 public:
     // `program` empty: look for "osascript" on the PATH.

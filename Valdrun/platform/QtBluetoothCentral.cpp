@@ -11,7 +11,7 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcCentral, "app.bluetooth.central", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCentral, "valdrun.bluetooth.central", QtWarningMsg)
 
 namespace valdrun {
 
@@ -25,7 +25,7 @@ const QString adapterInterface = "org.bluez.Adapter1";
 const QUuid addressNamespace{"82aef344-727f-4cc9-90ea-31a60506d56d"};
 
 // How long a failed scan waits before it looks whether its adapter is back.
-constexpr auto recheckAfterFailure = std::chrono::seconds(2);
+constexpr std::chrono::milliseconds recheckAfterFailure = std::chrono::seconds(2);
 
 // BlueZ gives an unnamed device its address with dashes as alias; that is no name.
 std::optional<QString> peripheralName(const QBluetoothDeviceInfo& info) {
@@ -56,10 +56,11 @@ QString adapterAddress(const QDBusArgument& interfaces) {
 
 }  // namespace
 
-QtBluetoothCentral::QtBluetoothCentral(QDBusConnection bus, QObject* parent)
+QtBluetoothCentral::QtBluetoothCentral(Clock& clock, QDBusConnection bus, QObject* parent)
     : QObject(parent),
       bus_(std::move(bus)),
-      bluezWatcher_(bluezService, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+      bluezWatcher_(bluezService, bus_, QDBusServiceWatcher::WatchForOwnerChange),
+      recheckTimer_(clock.makeTimer()) {
     bus_.connect(bluezService, "/", objectManager, "InterfacesAdded", this, SLOT(interfacesAdded(QDBusMessage)));
     bus_.connect(bluezService, "/", objectManager, "InterfacesRemoved", this, SLOT(interfacesRemoved(QDBusMessage)));
     // bluetoothd started or stopped: what it had is gone, what it has is new.
@@ -70,9 +71,7 @@ QtBluetoothCentral::QtBluetoothCentral(QDBusConnection bus, QObject* parent)
                 updateState();
                 if (!newOwner.isEmpty()) listAdapters();
             });
-    recheckTimer_.setSingleShot(true);
-    recheckTimer_.setInterval(recheckAfterFailure);
-    connect(&recheckTimer_, &QTimer::timeout, this, &QtBluetoothCentral::listAdapters);
+    recheckTimer_->onTimeout = [this] { listAdapters(); };
     // The first state is reported from the event loop (once the adapters are
     // known), after the owner has installed its callbacks.
     listAdapters();
@@ -85,8 +84,6 @@ QtBluetoothCentral::~QtBluetoothCentral() {
 Uuid QtBluetoothCentral::identifierForAddress(const QBluetoothAddress& address) {
     return fromQUuid(QUuid::createUuidV5(addressNamespace, address.toString().toUpper()));
 }
-
-// MARK: Adapters
 
 void QtBluetoothCentral::listAdapters() {
     if (listing_) return;
@@ -153,7 +150,7 @@ void QtBluetoothCentral::useAnAdapter() {
 void QtBluetoothCentral::attach(const QString& path) {
     auto localDevice = std::make_unique<QBluetoothLocalDevice>(QBluetoothAddress(adapters_.value(path)));
     if (!localDevice->isValid()) return;  // gone again already
-    recheckTimer_.stop();
+    recheckTimer_->stop();
     adapterPath_ = path;
     hadAdapter_ = true;
     localDevice_ = std::move(localDevice);
@@ -180,8 +177,6 @@ void QtBluetoothCentral::detach() {
     reported_.clear();
 }
 
-// MARK: State
-
 void QtBluetoothCentral::updateState() {
     if (listing_ && !stateKnown_) return;  // not known before the first listing
     CentralState next;
@@ -201,8 +196,6 @@ void QtBluetoothCentral::updateState() {
     qCDebug(lcCentral) << "central state" << int(state_);
     if (onStateChanged) onStateChanged();
 }
-
-// MARK: Scanning
 
 void QtBluetoothCentral::scanForPeripherals() {
     scanWanted_ = true;
@@ -257,7 +250,7 @@ void QtBluetoothCentral::handleAgentError(QBluetoothDeviceDiscoveryAgent::Error 
                 // another, a little later; the owner scans again once poweredOn.
                 detach();
                 updateState();
-                recheckTimer_.start();
+                recheckTimer_->start(recheckAfterFailure, false);
             },
             Qt::QueuedConnection);
         break;

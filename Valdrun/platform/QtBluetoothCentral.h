@@ -10,9 +10,9 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include "Valdrun/platform/BluetoothCentral.h"
+#include "Valdrun/platform/Clock.h"
 
 #include <memory>
 
@@ -28,11 +28,13 @@ namespace valdrun {
 // later (a USB dongle, a late bluetoothd) is taken into use when it comes,
 // and losing the adapter in use makes the state "resetting" until another
 // one is there. Nothing is asked of BlueZ on a timer; only a scan that fails
-// looks once more, a little later, whether its adapter is still there.
+// looks once more, a little later (on the clock's timer), whether its adapter
+// is still there.
 class QtBluetoothCentral final : public QObject, public BluetoothCentral {
     Q_OBJECT
 public:
-    explicit QtBluetoothCentral(QDBusConnection bus = QDBusConnection::systemBus(), QObject* parent = nullptr);
+    explicit QtBluetoothCentral(Clock& clock, QDBusConnection bus = QDBusConnection::systemBus(),
+                                QObject* parent = nullptr);
     ~QtBluetoothCentral() override;
 
     CentralState state() const override { return state_; }
@@ -69,7 +71,7 @@ private:
     bool accessRefused_ = false;
     bool stateKnown_ = false;
     bool hadAdapter_ = false;  // an adapter was in use: without one now, it may come back
-    QTimer recheckTimer_;      // after a failed scan
+    std::unique_ptr<Timer> recheckTimer_;  // after a failed scan
     // Addresses already reported in this scan (Qt repeats deviceDiscovered
     // before every deviceUpdated).
     QSet<quint64> reported_;

@@ -58,7 +58,7 @@ private slots:
             QSKIP(qPrintable("mocked BlueZ unavailable: " + bluez_->error()));
         }
         window_ = std::make_unique<PaneWindow>();
-        window_->rig.useBluetoothCentral(std::make_unique<QtBluetoothCentral>());
+        window_->rig.useBluetoothCentral(std::make_unique<QtBluetoothCentral>(window_->clock));
         window_->open();
         main_ = window_->main;
         QVERIFY(main_->window());

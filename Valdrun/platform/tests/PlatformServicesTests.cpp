@@ -37,6 +37,16 @@ QList<QVariantList> receivedCalls(const DBusMock& mock, const QString& path, con
     return calls;
 }
 
+// Counts the D-Bus signals it is connected to.
+class SignalCounter : public QObject {
+    Q_OBJECT
+public slots:
+    void count(bool) { ++received; }
+
+public:
+    int received = 0;
+};
+
 void startOrFail(DBusMock& mock) {
     if (mock.start()) return;
     if (onPrivateBuses()) QFAIL(qPrintable("the mock did not start: " + mock.error()));
@@ -137,17 +147,24 @@ private slots:
         QVERIFY(monitor.isListening());
         int wakes = 0;
         monitor.onWake = [&] { ++wakes; };
-        const auto emitPrepareForSleep = [&](bool start) {
+        const auto emitSignal = [&](const QString& name, bool value) {
             const auto reply = logind.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock", "EmitSignal",
-                                           {"org.freedesktop.login1.Manager", "PrepareForSleep", "b",
-                                            QVariantList{QVariant::fromValue(QDBusVariant(start))}});
+                                           {"org.freedesktop.login1.Manager", name, "b",
+                                            QVariantList{QVariant::fromValue(QDBusVariant(value))}});
             QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         };
-        emitPrepareForSleep(true);
-        emitPrepareForSleep(false);
+        // Signals of one sender arrive in order: a later one that the test
+        // hears itself marks when the monitor has had the earlier one.
+        SignalCounter marks;
+        QVERIFY(logind.connection().connect("org.freedesktop.login1", "/org/freedesktop/login1",
+                                            "org.freedesktop.login1.Manager", "PrepareForShutdown", &marks,
+                                            SLOT(count(bool))));
+        emitSignal("PrepareForSleep", true);
+        emitSignal("PrepareForShutdown", false);
+        QTRY_COMPARE(marks.received, 1);
+        QCOMPARE(wakes, 0);  // going to sleep is no wake
+        emitSignal("PrepareForSleep", false);
         QTRY_COMPARE(wakes, 1);
-        QTest::qWait(100);
-        QCOMPARE(wakes, 1);  // going to sleep is no wake
     }
 
     void locationFixesAndTheirFailures() {

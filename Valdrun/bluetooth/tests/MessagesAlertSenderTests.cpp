@@ -116,7 +116,9 @@ private slots:
         QTest::addColumn<QString>("message");  // null: none
         QTest::addColumn<QString>("description");  // empty: success
         QTest::newRow("sent") << int(ScriptRunOutcome::Kind::succeeded) << QString() << "";
-        QTest::newRow("no runner")
+        QTest::newRow("no Messages here") << int(ScriptRunOutcome::Kind::noMessages) << QString()
+                                          << "Delivery through Messages needs macOS.";
+        QTest::newRow("not started")
             << int(ScriptRunOutcome::Kind::notCreated) << QString()
             << "Messages could not send the alert: The automation script could not be created.";
         QTest::newRow("error with message")
@@ -182,7 +184,8 @@ private slots:
         QCOMPARE(outcome.message.has_value(), !message.isNull());
     }
 
-    void withoutOsascriptTheScriptCannotBeCreated() {
+    // Linux: no osascript, so no Messages application.
+    void withoutOsascriptDeliveryNeedsMacOS() {
         QTemporaryDir emptyPath;
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", emptyPath.path().toUtf8());
@@ -190,7 +193,7 @@ private slots:
         qputenv("PATH", path);
         const auto error = MessagesAlertSender::send("Hello", "bob", runner);
         QVERIFY(error);
-        QCOMPARE(error->errorDescription(), "Messages could not send the alert: The automation script could not be created.");
+        QCOMPARE(error->errorDescription(), "Delivery through Messages needs macOS.");
         QCOMPARE(OsascriptRunner("/nonexistent/osascript").run("x").kind, ScriptRunOutcome::Kind::notCreated);
     }
 };

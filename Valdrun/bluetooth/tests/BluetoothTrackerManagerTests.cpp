@@ -12,6 +12,7 @@
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/platform/OsascriptRunner.h"
 
 #include "Valdrun/platform/QtUuid.h"
 
@@ -43,7 +44,7 @@ struct Monitor {
     QTemporaryDir dir;
     ManualClock clock;
     RecordingNotifier notifier;
-    QSettings settings{dir.filePath("defaults.ini"), QSettings::IniFormat};
+    QSettings settings{dir.filePath("settings.ini"), QSettings::IniFormat};
     LocationAuthorization authorization = LocationAuthorization::notDetermined;
     FakeBluetoothCentral* central = nullptr;
     FakeLocationProvider* location = nullptr;
@@ -56,8 +57,10 @@ struct Monitor {
     fs::path file() const { return folder() / "tracked-bluetooth-devices.json"; }
 
     // Creates (or re-creates, as after a restart) the monitor; the central
-    // then reports `state` unless it is unknown.
-    BluetoothTrackerManager& create(CentralState state = CentralState::poweredOn) {
+    // then reports `state` unless it is unknown. Messages are handed to a
+    // recording runner unless another is given.
+    BluetoothTrackerManager& create(CentralState state = CentralState::poweredOn,
+                                    std::unique_ptr<MessagesScriptRunner> runner = nullptr) {
         manager.reset();
         auto c = std::make_unique<FakeBluetoothCentral>();
         auto l = std::make_unique<FakeLocationProvider>();
@@ -68,11 +71,11 @@ struct Monitor {
         location = l.get();
         wake = w.get();
         sound = s.get();
-        messages = r.get();
+        messages = runner ? nullptr : r.get();
         l->setAuthorization(authorization);
         manager = std::make_unique<BluetoothTrackerManager>(
             BluetoothTrackerServices{clock, notifier, settings, std::move(c), std::move(l), std::move(w), std::move(s),
-                                     std::move(r), file()});
+                                     runner ? std::move(runner) : std::move(r), file()});
         if (state != CentralState::unknown) central->setState(state);
         return *manager;
     }
@@ -109,12 +112,10 @@ class BluetoothTrackerManagerTests : public QObject {
     Q_OBJECT
 
 private slots:
-    // MARK: Texts
-
     void stateTexts_data() {
         QTest::addColumn<CentralState>("centralState");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unsupported") << CentralState::unsupported << "Bluetooth Low Energy is not supported on this Mac";
+        QTest::newRow("unsupported") << CentralState::unsupported << "Bluetooth Low Energy is not supported on this computer";
         QTest::newRow("unauthorized") << CentralState::unauthorized << "Allow Bluetooth access in System Settings";
         QTest::newRow("poweredOff") << CentralState::poweredOff << "Turn on Bluetooth to configure a tracker";
         QTest::newRow("poweredOn") << CentralState::poweredOn << "Bluetooth is ready";
@@ -184,8 +185,6 @@ private slots:
         QCOMPARE(alertIdentifier("bluetooth-returned-", bike, whole + 250ms),
                  "bluetooth-returned-B1CE0000-0000-4000-8000-000000000002-1700000000.25");
     }
-
-    // MARK: Scanning and discovery
 
     void scanStartsWhenBluetoothComesOnAndStopsKeepingTheList() {
         Monitor m;
@@ -312,8 +311,6 @@ private slots:
         QCOMPARE(sound.count(), 2);
         QCOMPARE(monitor.property("state").toString(), "No Bluetooth devices found");
     }
-
-    // MARK: Tracking and alerts
 
     void lossThenReturnRaiseOneAlertEach() {
         Monitor m;
@@ -604,8 +601,6 @@ private slots:
         QVERIFY(monitor.trackedDevices().isEmpty());
     }
 
-    // MARK: The tracked-devices file
-
     void anUnreadableFileIsMovedAsideNotOverwritten() {
         Monitor m;
         const std::string damaged = R"([{"id":"not a uuid","name":"Keys"}])";
@@ -702,8 +697,6 @@ private slots:
         QVERIFY(!monitor.errorMessage());
     }
 
-    // MARK: Location
-
     void locationIsAskedForWhenDevicesAreTrackedAndAtMostEveryFiveMinutes() {
         Monitor m;
         auto& monitor = m.create();
@@ -728,7 +721,7 @@ private slots:
         m.location->fail({0, "nothing yet"});
         QVERIFY(!m.manager->errorMessage());
         m.location->fail({2, "the location service failed"});
-        QCOMPARE(m.manager->errorMessage(), "The Mac's location is unavailable: the location service failed");
+        QCOMPARE(m.manager->errorMessage(), "The computer's location is unavailable: the location service failed");
     }
 
     void aFixYoungerThanFiveMinutesIsStored_data() {
@@ -755,8 +748,6 @@ private slots:
         QCOMPARE(record.longitude.has_value(), stored);
         if (stored) QCOMPARE(*record.latitude, 52.52);
     }
-
-    // MARK: Alerts by iMessage
 
     void iMessageStatusAtStart_data() {
         QTest::addColumn<QString>("recipient");
@@ -803,7 +794,7 @@ private slots:
         m.settings.sync();
 
         // Read back by a fresh store from the file, as after a restart.
-        QSettings reread(m.dir.filePath("defaults.ini"), QSettings::IniFormat);
+        QSettings reread(m.dir.filePath("settings.ini"), QSettings::IniFormat);
         QCOMPARE(reread.value("bluetoothLossIMessageRecipient").toString(), recipient);
         auto& restarted = m.create();
         QCOMPARE(restarted.iMessageRecipient(), recipient);
@@ -819,13 +810,28 @@ private slots:
         QCOMPARE(monitor.iMessageStatus(), "Test message sent");
         QCOMPARE(m.messages->scripts.size(), 1);
         QVERIFY(m.messages->scripts[0].contains(
-            "send \"Valdrun test alert. Messages delivery is working on this Mac.\" to targetRecipient"));
+            "send \"Valdrun test alert. Messages delivery is working on this computer.\" to targetRecipient"));
         QVERIFY(!monitor.errorMessage());
 
         m.messages->outcome = ScriptRunOutcome::cannotCreate();
         monitor.sendTestIMessage();
         QCOMPARE(monitor.iMessageStatus(), "Could not send");
         QCOMPARE(monitor.errorMessage(), "Messages could not send the alert: The automation script could not be created.");
+    }
+
+    // "Send Test Alert" where osascript is missing, as on Linux.
+    void testMessageWithoutMessagesSaysItNeedsMacOS() {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyPath.path().toUtf8());
+        auto runner = std::make_unique<OsascriptRunner>();
+        qputenv("PATH", path);
+        Monitor m;
+        auto& monitor = m.create(CentralState::poweredOn, std::move(runner));
+        monitor.setIMessageRecipient("bob@example.com");
+        monitor.sendTestIMessage();
+        QCOMPARE(monitor.iMessageStatus(), "Could not send");
+        QCOMPARE(monitor.errorMessage(), "Delivery through Messages needs macOS.");
     }
 
     void lossAndReturnAreSentOnceEach() {
@@ -910,8 +916,6 @@ private slots:
         QCOMPARE(monitor.errorMessage().value_or(QString()), error);
         QCOMPARE(errors.count(), error.isNull() ? 0 : 2);
     }
-
-    // MARK: The finder
 
     void finderStartsOnlyWithBluetoothOnAndStopsTheScanToo() {
         Monitor m;

@@ -75,11 +75,14 @@ private slots:
         AvahiBonjourBrowsing browsing;
         auto ipp = browsing.makeBrowser("_ipp._tcp");
         auto http = browsing.makeBrowser("_http._tcp");
-        Reports ippReports, httpReports;
+        auto otherHttp = browsing.makeBrowser("_http._tcp");  // stays open when `http` is cancelled
+        Reports ippReports, httpReports, otherHttpReports;
         ippReports.attach(*ipp);
         httpReports.attach(*http);
+        otherHttpReports.attach(*otherHttp);
         ipp->start();
         http->start();
+        otherHttp->start();
 
         const BonjourService printerService{"Test Printer", "_ipp._tcp", "local.", "lo"};
         QTRY_COMPARE(ippReports.results, QList<BonjourService>{printerService});
@@ -90,6 +93,7 @@ private slots:
         QVERIFY(web->ready());
         const BonjourService webService{"Café Büro.2", "_http._tcp", "local.", "lo"};
         QTRY_COMPARE(httpReports.results, QList<BonjourService>{webService});
+        QTRY_COMPARE(otherHttpReports.results, QList<BonjourService>{webService});
         QCOMPARE(ippReports.results, QList<BonjourService>{printerService});
 
         printer->stop();
@@ -101,7 +105,9 @@ private slots:
         QTRY_COMPARE(httpReports.lastPhase(), Phase::cancelled);
         const int reportsBefore = httpReports.resultReports;
         web->stop();
-        QTest::qWait(500);
+        // The daemon tells every browser of the type at once: the open one
+        // hears of the removal when the cancelled one would have.
+        QTRY_VERIFY(otherHttpReports.results.isEmpty());
         QCOMPARE(httpReports.resultReports, reportsBefore);
         QVERIFY(!ippReports.saw(Phase::failed) && !ippReports.saw(Phase::waiting));
     }

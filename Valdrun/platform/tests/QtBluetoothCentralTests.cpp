@@ -56,15 +56,19 @@ public:
         monitor_.terminate();
         monitor_.waitForFinished(3000);
     }
-    // True once the monitor reports calls: a marked call of the test's own
-    // shows up. Marked calls are left out of `calls()`.
-    bool waitUntilListening(MockedBlueZ& bluez) {
-        for (int attempt = 0; attempt < 50 && !output_.contains(markerPath); ++attempt) {
-            bluez.introspect(markerPath);
+    // Makes a marked call of the test's own and waits until the monitor
+    // reports it; false when it never does. The first one shows that the
+    // monitor listens, each later one that every call made before it has
+    // been reported. Marked calls are left out of `calls()`.
+    bool mark(MockedBlueZ& bluez) {
+        const QString marker = markerPath + QString("/m%1").arg(++marks_);
+        const auto seen = [&] { return output_.contains(marker + ';'); };
+        for (int attempt = 0; attempt < 50 && !seen(); ++attempt) {
+            bluez.introspect(marker);
             monitor_.waitForReadyRead(100);
             calls();
         }
-        return output_.contains(markerPath);
+        return seen();
     }
     // One line per call: "… member=GetManagedObjects" and the like.
     QStringList calls() {
@@ -77,6 +81,7 @@ public:
 
 private:
     static constexpr const char* markerPath = "/valdrun/test/marker";
+    int marks_ = 0;
     QProcess monitor_;
     QString output_;
 };
@@ -85,6 +90,9 @@ private:
 
 class QtBluetoothCentralTests : public QObject {
     Q_OBJECT
+    // The central's only timer, its look for the adapter after a failed scan,
+    // runs when a test advances this clock.
+    ManualClock clock_;
     std::unique_ptr<MockedBlueZ> bluez_;
 
 private slots:
@@ -109,7 +117,7 @@ private slots:
     void discoversDevicesAndReportsEveryRssiChangeOnce() {
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Node-EE01", -70, {meshtasticService}));
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:02", "AA-BB-CC-DD-EE-02", -80));
-        QtBluetoothCentral central;
+        QtBluetoothCentral central(clock_);
         Recorder recorder(central);
         QTRY_COMPARE(recorder.states, QList<CentralState>{CentralState::poweredOn});
 
@@ -128,9 +136,11 @@ private slots:
         QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:01").size(), 2);
         QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -54));
         QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:01").size(), 3);
-        QTest::qWait(200);
+        // A repeated report would come before that of a later change.
+        QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -53));
+        QTRY_COMPARE(recorder.from("AA:BB:CC:DD:EE:01").last().rssi, -53);
         const auto node1 = recorder.from("AA:BB:CC:DD:EE:01");
-        QCOMPARE(node1.size(), 3);
+        QCOMPARE(node1.size(), 4);
         QCOMPARE(node1[1].rssi, -55);
         QCOMPARE(node1[2].rssi, -54);
 
@@ -142,13 +152,18 @@ private slots:
         QTRY_VERIFY(!bluez_->isDiscovering());
         const auto count = recorder.advertisements.size();
         QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -50));
-        QTest::qWait(300);
+        // BlueZ tells of the power cycle after the change; a report of the
+        // change would reach the recorder before the central is on again.
+        QVERIFY(bluez_->setPowered(false));
+        QTRY_COMPARE(central.state(), CentralState::poweredOff);
+        QVERIFY(bluez_->setPowered(true));
+        QTRY_COMPARE(central.state(), CentralState::poweredOn);
         QCOMPARE(recorder.advertisements.size(), count);
     }
 
     void followsThePowerStateAndScansAgainAfterPowerOn() {
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Node-EE01", -70));
-        QtBluetoothCentral central;
+        QtBluetoothCentral central(clock_);
         Recorder recorder(central);
         QTRY_COMPARE(central.state(), CentralState::poweredOn);
         central.scanForPeripherals();
@@ -170,15 +185,16 @@ private slots:
 
     void startingWhilePoweredOffScansNothingUntilAskedAgain() {
         QVERIFY(bluez_->setPowered(false));
-        QtBluetoothCentral central;
+        QtBluetoothCentral central(clock_);
         Recorder recorder(central);
         QTRY_COMPARE(central.state(), CentralState::poweredOff);
         central.scanForPeripherals();
-        QTest::qWait(200);
+        // Asked after the scan request, on the same bus connection: answered after it.
         QVERIFY(!bluez_->isDiscovering());
 
         QVERIFY(bluez_->setPowered(true));
         QTRY_COMPARE(central.state(), CentralState::poweredOn);
+        QVERIFY(!bluez_->isDiscovering());  // nothing started by itself
         central.scanForPeripherals();
         QTRY_VERIFY(bluez_->isDiscovering());
     }
@@ -196,7 +212,7 @@ private slots:
         } else {
             QVERIFY(bluez_->removeAdapter());
         }
-        QtBluetoothCentral central;
+        QtBluetoothCentral central(clock_);
         Recorder recorder(central);
         QTRY_COMPARE(recorder.states, QList<CentralState>{CentralState::unsupported});
 
@@ -211,7 +227,7 @@ private slots:
     // Once the adapter is gone and no scan is wanted, nothing is asked of
     // BlueZ until it tells of a new adapter.
     void losingTheAdapterAsksNothingOfBlueZWhileIdle() {
-        QtBluetoothCentral central;
+        QtBluetoothCentral central(clock_);
         Recorder recorder(central);
         QTRY_COMPARE(central.state(), CentralState::poweredOn);
         central.scanForPeripherals();
@@ -221,9 +237,10 @@ private slots:
         central.stopScan();
 
         OwnBusCalls own;
-        QVERIFY2(own.waitUntilListening(*bluez_), "dbus-monitor reports nothing");
+        QVERIFY2(own.mark(*bluez_), "dbus-monitor reports nothing");
         const auto before = own.calls().size();
-        QTest::qWait(3000);  // longer than any retry of a failed scan
+        clock_.advanceSeconds(3600);  // far past any retry of a failed scan
+        QVERIFY2(own.mark(*bluez_), "dbus-monitor reports nothing");
         const auto during = own.calls().mid(before);
         QVERIFY2(during.isEmpty(), qPrintable(during.join("\n")));
 
@@ -233,7 +250,7 @@ private slots:
 
     void recoversWhenTheAdapterComesBack() {
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -70));
-        QtBluetoothCentral central;
+        QtBluetoothCentral central(clock_);
         Recorder recorder(central);
         QTRY_COMPARE(central.state(), CentralState::poweredOn);
         central.scanForPeripherals();
@@ -252,14 +269,22 @@ private slots:
     void monitorFollowsDevicesAndPowerThroughBlueZ() {
         QVERIFY(bluez_->addDevice("AA:BB:CC:DD:EE:01", "Keys", -70));
         QTemporaryDir dir;
-        QSettings settings(dir.filePath("defaults.ini"), QSettings::IniFormat);
+        QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
         ManualClock clock;
         RecordingNotifier notifier;
-        BluetoothTrackerManager monitor({clock, notifier, settings, std::make_unique<QtBluetoothCentral>(),
+        auto central = std::make_unique<QtBluetoothCentral>(clock);
+        auto& qtCentral = *central;
+        BluetoothTrackerManager monitor({clock, notifier, settings, std::move(central),
                                          std::make_unique<FakeLocationProvider>(), std::make_unique<ManualWakeMonitor>(),
                                          std::make_unique<RecordingSoundPlayer>(clock),
                                          std::make_unique<RecordingScriptRunner>(),
                                          dir.filePath("tracked.json").toStdString()});
+        // Counts what the central passes on to the monitor.
+        int passedOn = 0;
+        qtCentral.onAdvertisement = [&passedOn, forward = qtCentral.onAdvertisement](const Advertisement& a) {
+            ++passedOn;
+            forward(a);
+        };
         QTRY_COMPARE(monitor.state(), "Bluetooth is ready");
         monitor.startScanning();
         QCOMPARE(monitor.state(), "Looking for Bluetooth devices…");
@@ -282,12 +307,13 @@ private slots:
         QVERIFY(bluez_->setPowered(false));
         QTRY_VERIFY(!monitor.isScanning());
         QCOMPARE(monitor.state(), "Turn on Bluetooth to configure a tracker");
+        const int passedBefore = passedOn;
         QVERIFY(bluez_->setPowered(true));
         QTRY_VERIFY(monitor.isScanning());
         QTRY_VERIFY(bluez_->isDiscovering());
         // Qt reports the known device again at once; that report falls within
         // two seconds of the last one processed and is dropped.
-        QTest::qWait(200);
+        QTRY_VERIFY(passedOn > passedBefore);
         QVERIFY(monitor.devices().isEmpty());
         clock.advanceSeconds(2);
         QVERIFY(bluez_->setRssi("AA:BB:CC:DD:EE:01", -50));

@@ -15,7 +15,7 @@ bool isGuardedBicycle(std::uint32_t number, std::optional<std::uint32_t> guarded
     return guardedNode == number && profile == GuardProfile::bicycle;
 }
 
-SymbolLook nodeRowIcon(bool isBike, bool isBase) {
+ColouredSymbol nodeRowIcon(bool isBike, bool isBase) {
     if (isBike) return {"bicycle", "orange"};
     if (isBase) return {"cable.connector", "blue"};
     return {"sensor.tag.radiowaves.forward.fill", "blue"};
@@ -37,7 +37,7 @@ std::optional<SymbolBadge> nodeRowBadge(const MeshNode& node, bool isBase, jsonw
 
 namespace NodeInspectorTexts {
 
-SymbolLook icon(bool isGuarded, GuardProfile profile) {
+ColouredSymbol icon(bool isGuarded, GuardProfile profile) {
     if (isGuarded) return {systemImage(profile), "orange"};
     return {"sensor.tag.radiowaves.forward.fill", "blue"};
 }

@@ -2,8 +2,6 @@
 
 #include "Valdrun/platform/Utf8Text.h"
 
-#include "core/RowByRowUpdate.h"
-
 #include <tuple>
 
 namespace valdrun {
@@ -24,35 +22,9 @@ QString kindName(core::MeshSidebarRow::Kind kind) {
 void MeshSidebarListModel::setRows(std::vector<Row> rows) {
     // A row is the same row while it shows the same thing in the same section;
     // a node that moves to another section leaves one row and enters another.
-    const auto keyOf = [](const Row& row) {
+    followRows(rows_, std::move(rows), [](const Row& row) {
         return std::tuple(static_cast<int>(row.place.section), static_cast<int>(row.place.kind), row.place.nodeNumber);
-    };
-    // The steps are taken on a copy; each is then made to the rows the view
-    // reads, inside the announcements it needs.
-    std::vector<Row> working = rows_;
-    const bool rowByRow = core::updateRowByRow(working, std::move(rows), keyOf, [&](core::RowChange change, int row) {
-        const auto at = rows_.begin() + row;
-        switch (change) {
-        case core::RowChange::removed:
-            beginRemoveRows(QModelIndex(), row, row);
-            rows_.erase(at);
-            endRemoveRows();
-            break;
-        case core::RowChange::inserted:
-            beginInsertRows(QModelIndex(), row, row);
-            rows_.insert(at, working[static_cast<std::size_t>(row)]);
-            endInsertRows();
-            break;
-        case core::RowChange::changed:
-            *at = working[static_cast<std::size_t>(row)];
-            emit dataChanged(index(row), index(row));
-            break;
-        }
     });
-    if (rowByRow) return;
-    beginResetModel();
-    rows_ = std::move(working);
-    endResetModel();
 }
 
 int MeshSidebarListModel::rowCount(const QModelIndex& parent) const {

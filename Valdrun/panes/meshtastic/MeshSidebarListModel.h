@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QString>
+
+#include "Valdrun/panes/RowListModel.h"
 
 #ifndef Q_MOC_RUN
 #include "core/MeshSidebarRules.h"
@@ -15,7 +16,7 @@ namespace valdrun {
 // the base station's port, the nodes section by section, and the notice of an
 // empty mesh. The sidebar's presenter computes the rows; this model hands
 // them to the view and announces what changed.
-class MeshSidebarListModel final : public QAbstractListModel {
+class MeshSidebarListModel final : public RowListModel {
     Q_OBJECT
 
 public:
@@ -48,11 +49,10 @@ public:
         friend bool operator==(const Row&, const Row&) = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     const std::vector<Row>& rows() const { return rows_; }
-    // Shows `rows`, announcing the rows removed, inserted and changed one by
-    // one, so that the view keeps its place; a reordering resets the list.
+    // Shows `rows`, following them row by row.
     void setRows(std::vector<Row> rows);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

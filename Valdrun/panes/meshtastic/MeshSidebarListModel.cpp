@@ -8,13 +8,13 @@ namespace valdrun {
 
 namespace {
 
-QString kindName(core::MeshSidebarRow::Kind kind) {
+MeshSidebarListModel::Kind kindOf(core::MeshSidebarRow::Kind kind) {
     switch (kind) {
-    case core::MeshSidebarRow::Kind::baseStation: return QStringLiteral("baseStation");
-    case core::MeshSidebarRow::Kind::node: return QStringLiteral("node");
-    case core::MeshSidebarRow::Kind::notice: return QStringLiteral("notice");
+    case core::MeshSidebarRow::Kind::baseStation: return MeshSidebarListModel::Kind::BaseStation;
+    case core::MeshSidebarRow::Kind::node: return MeshSidebarListModel::Kind::Node;
+    case core::MeshSidebarRow::Kind::notice: return MeshSidebarListModel::Kind::Notice;
     }
-    return {};
+    return MeshSidebarListModel::Kind::Notice;
 }
 
 }  // namespace
@@ -39,28 +39,24 @@ QVariant MeshSidebarListModel::data(const QModelIndex& index, int role) const {
         const auto title = core::meshSidebarSectionTitle(row.place.section);
         return qText(title);
     }
-    case KindRole: return kindName(row.place.kind);
+    case KindRole: return QVariant::fromValue(kindOf(row.place.kind));
     case NodeNumberRole: return row.place.nodeNumber;
     case TitleRole: return row.title;
     case SubtitleRole: return row.subtitle;
     case BatteryRole: return row.battery;
-    case IconSymbolRole: return row.iconSymbol;
-    case IconColourRole: return row.iconColour;
-    case BadgeSymbolRole: return row.badgeSymbol;
-    case BadgeColourRole: return row.badgeColour;
-    case BadgeToolTipRole: return row.badgeToolTip;
+    case SymbolRole: return row.symbol;
+    case SymbolColourRole: return row.symbolColour;
+    case BadgesRole: return row.badges;
     case HasMenuRole: return row.place.kind == core::MeshSidebarRow::Kind::node && !row.place.isBase;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> MeshSidebarListModel::roleNames() const {
-    return {{SectionRole, "section"},         {KindRole, "kind"},
-            {NodeNumberRole, "nodeNumber"},   {TitleRole, "title"},
-            {SubtitleRole, "subtitle"},       {BatteryRole, "battery"},
-            {IconSymbolRole, "iconSymbol"},   {IconColourRole, "iconColour"},
-            {BadgeSymbolRole, "badgeSymbol"}, {BadgeColourRole, "badgeColour"},
-            {BadgeToolTipRole, "badgeToolTip"}, {HasMenuRole, "hasMenu"}};
+    return {{SectionRole, "section"},     {KindRole, "kind"},         {NodeNumberRole, "nodeNumber"},
+            {TitleRole, "title"},         {SubtitleRole, "subtitle"}, {BatteryRole, "battery"},
+            {SymbolRole, "symbol"},       {SymbolColourRole, "symbolColour"}, {BadgesRole, "badges"},
+            {HasMenuRole, "hasMenu"}};
 }
 
 }  // namespace valdrun

@@ -170,20 +170,25 @@ ColumnLayout {
             delegate: Loader {
                 id: entry
                 required property int index
-                required property string kind
+                required property int kind
                 required property var nodeNumber
                 required property string title
                 required property string subtitle
                 required property string battery
-                required property string iconSymbol
-                required property string iconColour
-                required property string badgeSymbol
-                required property string badgeColour
-                required property string badgeToolTip
+                required property string symbol
+                required property string symbolColour
+                required property var badges
                 required property bool hasMenu
 
                 width: ListView.view.width
-                sourceComponent: kind === "baseStation" ? baseStationRow : kind === "notice" ? noticeRow : nodeRow
+                sourceComponent: {
+                    switch (kind) {
+                    case MeshSidebarListModel.BaseStation: return baseStationRow
+                    case MeshSidebarListModel.Node: return nodeRow
+                    case MeshSidebarListModel.Notice: return noticeRow
+                    }
+                    return null
+                }
 
                 Component {
                     id: baseStationRow
@@ -191,7 +196,7 @@ ColumnLayout {
                         objectName: "baseStationRow"
                         title: entry.title
                         fileName: entry.subtitle
-                        iconColour: "green"
+                        iconColour: entry.symbolColour
                         buttonText: "Disconnect"
                         onActivated: sidebar.presenter.disconnectBase()
                     }
@@ -250,11 +255,9 @@ ColumnLayout {
                             title: entry.title
                             lastHeard: entry.subtitle
                             battery: entry.battery
-                            iconSymbol: entry.iconSymbol
-                            iconColour: entry.iconColour
-                            badgeSymbol: entry.badgeSymbol
-                            badgeColour: entry.badgeColour
-                            badgeToolTip: entry.badgeToolTip
+                            symbol: entry.symbol
+                            symbolColour: entry.symbolColour
+                            badges: entry.badges
                         }
                         Accessible.name: entry.title
                         onClicked: {

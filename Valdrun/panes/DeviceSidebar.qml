@@ -11,7 +11,13 @@ ColumnLayout {
 
     property alias rows: list.model
     property bool showsList
-    property int selectedRow: -1
+    // The list's current row itself, not a copy: the list moves its current
+    // row when rows above it are removed or inserted, also when the selected
+    // device keeps its row number (it changed section), and a copy that did
+    // not change would not hand the selected row on again. Bound to a
+    // presenter that announces the selected row after every change of its
+    // rows, the highlight stays on the selected device.
+    property alias selectedRow: list.currentIndex
     property string symbol
     property string placeholderTitle
     property string placeholderDescription
@@ -45,7 +51,6 @@ ColumnLayout {
         activeFocusOnTab: true
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        currentIndex: sidebar.selectedRow
         highlightMoveDuration: 0
         highlightResizeDuration: 0
         ScrollBar.vertical: ScrollBar {}

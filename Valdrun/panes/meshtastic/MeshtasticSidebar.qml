@@ -234,24 +234,33 @@ ColumnLayout {
                 }
                 Component {
                     id: nodeRow
-                    ItemDelegate {
+                    // Not a button: a button takes the right click as a click
+                    // too, which selected the row and took the keys from its
+                    // menu. The left click selects, the right click opens the
+                    // menu and leaves the selection as it is.
+                    Item {
                         id: rowControl
                         objectName: "nodeRow" + entry.nodeNumber
                         readonly property bool selected: sidebar.presenter.selectedNodeID === entry.nodeNumber
-                        padding: 0
-                        leftPadding: 14
-                        rightPadding: 10
-                        topPadding: 4
-                        bottomPadding: 4
-                        background: Rectangle {
+                        implicitHeight: content.implicitHeight + 8
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: entry.title
+
+                        Rectangle {
                             anchors.fill: parent
                             anchors.leftMargin: 6
                             anchors.rightMargin: 6
                             radius: 6
                             color: rowControl.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
-                                 : rowControl.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) : "transparent"
+                                 : hover.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) : "transparent"
                         }
-                        contentItem: NodeRow {
+                        NodeRow {
+                            id: content
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 10
+                            anchors.topMargin: 4
+                            anchors.bottomMargin: 4
                             title: entry.title
                             lastHeard: entry.subtitle
                             battery: entry.battery
@@ -259,10 +268,15 @@ ColumnLayout {
                             symbolColour: entry.symbolColour
                             badges: entry.badges
                         }
-                        Accessible.name: entry.title
-                        onClicked: {
-                            list.forceActiveFocus()
-                            sidebar.presenter.select(entry.nodeNumber)
+                        HoverHandler {
+                            id: hover
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.LeftButton
+                            onTapped: {
+                                list.forceActiveFocus()
+                                sidebar.presenter.select(entry.nodeNumber)
+                            }
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
@@ -272,6 +286,10 @@ ColumnLayout {
                         Menu {
                             id: menu
                             objectName: "nodeMenu"
+                            // The open menu takes the keys (its entries, Escape)
+                            // and gives them back to the list when it closes.
+                            focus: true
+                            onClosed: list.forceActiveFocus()
                             MenuItem {
                                 objectName: "messageAction"
                                 text: "Message"

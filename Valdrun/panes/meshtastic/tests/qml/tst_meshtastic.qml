@@ -118,6 +118,37 @@ TestCase {
         expectHeaders(sidebar, ["Active base station", "Guarded device", "Nearby · directly heard", "Base"])
     }
 
+    // The row menu takes the keys while it is open: the arrows move through
+    // its entries, not the sidebar's selection, and Return acts on the row
+    // the menu was opened for; Escape closes it and gives the keys back.
+    function test_theRowMenuTakesTheKeys() {
+        const scene = harness.meshScene()
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        mouseClick(rowOf(sidebar, harness.hikerNode))
+        let row = rowOf(sidebar, harness.bikeNode)
+        let menu = findChild(row, "nodeMenu")
+        mouseClick(row, 20, 10, Qt.RightButton)
+        tryVerify(() => menu.opened && menu.activeFocus)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        compare(harness.selectedNode, harness.hikerNode)
+        compare(menu.currentIndex, 2)  // "Guard This Device", past the divider
+        keyClick(Qt.Key_Return)
+        compare(harness.guardedNode, harness.bikeNode)
+        compare(harness.selectedNode, harness.bikeNode)
+        tryVerify(() => !menu.visible)
+
+        row = rowOf(sidebar, harness.hikerNode)
+        menu = findChild(row, "nodeMenu")
+        mouseClick(row, 20, 10, Qt.RightButton)
+        tryVerify(() => menu.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !menu.visible)
+        compare(harness.guardedNode, harness.bikeNode)
+        keyClick(Qt.Key_Down)
+        compare(harness.selectedNode, harness.hikerNode)
+    }
+
     function test_theBaseRowHasNoMenu() {
         const scene = harness.meshScene()
         const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })

@@ -111,12 +111,16 @@ ColumnLayout {
             }
             delegate: PortRow {
                 required property var modelData
+                objectName: "portRow"
                 width: ListView.view.width
                 title: modelData.title
                 fileName: modelData.fileName
                 buttonText: "Verify && Connect"
                 buttonEnabled: sidebar.presenter.canVerify
                 prominent: true
+                // One column of buttons down the list, each under its
+                // device's texts, which then read whole at any width.
+                buttonBelow: true
                 onActivated: sidebar.presenter.verifyAndConnect(modelData.path)
             }
             footer: Label {

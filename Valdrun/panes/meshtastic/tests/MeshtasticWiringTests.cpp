@@ -79,6 +79,9 @@ public:
         return makeScene();
     }
 
+    // Another USB serial device appears in the port folder (found at the next scan).
+    Q_INVOKABLE void plugPort(const QString& name) { rig_->plugPort(name); }
+
     // The connected radio reports its mesh.
     Q_INVOKABLE void reportMesh() {
         rig_->feed({lines::localNode(baseNode), lines::node(lines::meshNode(baseNode, "Base")),
@@ -135,6 +138,8 @@ private:
     valdrun::MainWindowScene* makeScene() {
         app_ = std::make_unique<AppScenes>(rig_->model(), rig_->settings, rig_->clock);
         scene_ = std::make_unique<MainWindowScene>(*app_, rig_->model(), rig_->settings, app_->clock());
+        // Handed to QML, which would otherwise take it as its own to collect.
+        QQmlEngine::setObjectOwnership(scene_.get(), QQmlEngine::CppOwnership);
         return scene_.get();
     }
 

@@ -84,6 +84,42 @@ TestCase {
         compare(harness.selectedNode, harness.hikerNode)
     }
 
+    // A USB device row keeps 4 points above and below, so two rows' buttons
+    // never touch, and shows its title whole at the sidebar's default width
+    // and at its narrowest.
+    function test_usbDeviceRowsReadWhole_data() {
+        return [{ tag: "default width", width: 280 }, { tag: "narrowest", width: 240 }]
+    }
+
+    function test_usbDeviceRowsReadWhole(data) {
+        const scene = harness.portsScene()
+        harness.plugPort("ttyACM0")
+        scene.meshtasticSidebar.scan()
+        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene, width: data.width })
+        const list = findChild(sidebar, "portList")
+        tryCompare(list, "count", 2)
+        const rows = []
+        tryVerify(() => {
+            rows.length = 0
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i].objectName === "portRow" && children[i].width > 0) rows.push(children[i])
+            }
+            return rows.length === 2
+        })
+        rows.sort((a, b) => a.y - b.y)
+        for (const row of rows) {
+            const title = findChild(row, "portTitle")
+            verify(!title.truncated, title.text + " is cut")
+            const right = title.mapToItem(row, title.contentWidth, 0).x
+            verify(right <= row.width, title.text + " runs past the row")
+        }
+        const first = findChild(rows[0], "portButton")
+        const second = findChild(rows[1], "portButton")
+        const gap = second.mapToItem(list.contentItem, 0, 0).y - first.mapToItem(list.contentItem, 0, first.height).y
+        verify(gap >= 8, "the buttons are " + gap + " apart")
+    }
+
     function test_clickingARowSelectsItsNode() {
         const scene = harness.meshScene()
         const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })

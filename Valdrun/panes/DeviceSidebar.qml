@@ -78,13 +78,21 @@ ColumnLayout {
             }
         }
 
-        footer: SectionHeader {
+        // The header of a section without rows, in an item of its own size:
+        // a label told to be its own implicit height, or none, loops on its
+        // height as it lays its text out again. By the flag, not `visible`:
+        // that also follows the list's own visibility, which loops through
+        // the list's layout.
+        footer: Item {
             width: ListView.view.width
-            title: sidebar.alwaysShownSection
-            visible: sidebar.showsEmptySection
-            // By the flag, not `visible`: that also follows the list's own
-            // visibility, which loops through the list's layout.
-            height: sidebar.showsEmptySection ? implicitHeight : 0
+            height: sidebar.showsEmptySection ? emptySection.implicitHeight : 0
+
+            SectionHeader {
+                id: emptySection
+                width: parent.width
+                title: sidebar.alwaysShownSection
+                visible: sidebar.showsEmptySection
+            }
         }
 
         Keys.onUpPressed: sidebar.selected(Math.max(0, currentIndex - 1))

@@ -155,20 +155,30 @@ ColumnLayout {
             // The view hands a section header its title as the context property
             // `section`, and sets it anew when it reuses the header for another
             // section (a required property would keep the first title).
-            section.delegate: Label {
-                objectName: "sectionHeader"
+            // The untitled section (the empty-mesh notice) gets a 4-point gap
+            // instead of a header. The label sits in an item of the header's
+            // size: a label told to be its own implicit height, or not, loops
+            // on its height when the list hands it another section.
+            section.delegate: Item {
                 readonly property string title: section
                 width: ListView.view.width
-                height: title === "" ? 4 : implicitHeight
-                leftPadding: 14
-                topPadding: title === "" ? 0 : 12
-                bottomPadding: title === "" ? 0 : 4
-                text: title
-                textFormat: Text.PlainText
-                font.family: Theme.caption.family
-                font.pointSize: Theme.caption.pointSize
-                font.weight: Font.DemiBold
-                color: Theme.secondary
+                height: title === "" ? 4 : header.implicitHeight
+
+                Label {
+                    id: header
+                    objectName: "sectionHeader"
+                    width: parent.width
+                    visible: parent.title !== ""
+                    leftPadding: 14
+                    topPadding: 12
+                    bottomPadding: 4
+                    text: parent.title
+                    textFormat: Text.PlainText
+                    font.family: Theme.caption.family
+                    font.pointSize: Theme.caption.pointSize
+                    font.weight: Font.DemiBold
+                    color: Theme.secondary
+                }
             }
 
             delegate: Loader {

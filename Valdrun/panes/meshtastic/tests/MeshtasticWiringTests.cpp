@@ -65,6 +65,15 @@ public:
         return makeScene();
     }
 
+    // A new model connected to a radio that has heard no other node yet.
+    Q_INVOKABLE valdrun::MainWindowScene* baseOnlyScene() {
+        reset();
+        rig_ = std::make_unique<ModelRig>();
+        rig_->startConnected();
+        rig_->feed({lines::localNode(baseNode), lines::node(lines::meshNode(baseNode, "Base"))});
+        return makeScene();
+    }
+
     // A new model that lists one USB port and is not connected, and a main
     // window's scene; the port leads to a stand-in bridge.
     Q_INVOKABLE valdrun::MainWindowScene* portsScene() {
@@ -81,6 +90,11 @@ public:
 
     // Another USB serial device appears in the port folder (found at the next scan).
     Q_INVOKABLE void plugPort(const QString& name) { rig_->plugPort(name); }
+
+    // The mesh reports a node by this name, heard now through one hop.
+    Q_INVOKABLE void reportNode(quint32 number, const QString& name) {
+        rig_->feed({lines::node(lines::meshNode(number, name.toStdString(), std::nullopt, rig_->clock.now(), 1u))});
+    }
 
     // The connected radio reports its mesh.
     Q_INVOKABLE void reportMesh() {

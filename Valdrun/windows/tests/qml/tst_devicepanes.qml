@@ -23,6 +23,12 @@ TestCase {
         }
     }
 
+    // Fails a test on any warning of the views (their messages begin with the
+    // file they come from).
+    function init() {
+        failOnWarning(/^(qrc|file):|^<Unknown File>/)
+    }
+
     function open(section) {
         const scene = harness.mainScene()
         scene.state.sectionIndex = section

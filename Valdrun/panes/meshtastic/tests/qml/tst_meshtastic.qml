@@ -35,8 +35,25 @@ TestCase {
         }
     }
 
-    // The panes go first, then the model with its bridge.
+    // The panes a test shows; they go first, then the model with its bridge.
+    property var shown: []
+
+    function show(component, properties) {
+        const pane = createTemporaryObject(component, testCase, properties)
+        shown.push(pane)
+        return pane
+    }
+
+    // Fails a test on any warning of the views (their messages begin with the
+    // file they come from).
+    function init() {
+        failOnWarning(/^(qrc|file):|^<Unknown File>/)
+    }
+
     function cleanup() {
+        for (const pane of shown) pane.destroy()
+        shown = []
+        wait(0)  // lets them go
         harness.reset()
     }
 
@@ -52,8 +69,9 @@ TestCase {
         const found = []
         const children = list.contentItem.children
         for (let i = 0; i < children.length; ++i) {
-            const child = children[i]
-            if (child.objectName === "sectionHeader" && child.visible && child.text !== "") found.push(child)
+            const header = findChild(children[i], "sectionHeader")
+            if (header && children[i].visible && header.visible && header.text !== "")
+                found.push({ y: children[i].y, text: header.text })
         }
         found.sort((a, b) => a.y - b.y)
         return found.map(header => header.text)
@@ -69,7 +87,7 @@ TestCase {
     function test_connectingFromTheSidebar() {
         const scene = harness.portsScene()
         verify(scene)
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const connect = findChild(findChild(sidebar, "portList"), "portButton")
         verify(connect && connect.enabled)
         compare(connect.text, "Verify && Connect")  // "&&" shows one "&"
@@ -95,7 +113,7 @@ TestCase {
         const scene = harness.portsScene()
         harness.plugPort("ttyACM0")
         scene.meshtasticSidebar.scan()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene, width: data.width })
+        const sidebar = show(sidebarComponent, { scene: scene, width: data.width })
         const list = findChild(sidebar, "portList")
         tryCompare(list, "count", 2)
         const rows = []
@@ -122,7 +140,7 @@ TestCase {
 
     function test_clickingARowSelectsItsNode() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         mouseClick(rowOf(sidebar, harness.hikerNode))
         compare(harness.selectedNode, harness.hikerNode)
         keyClick(Qt.Key_Down)
@@ -131,7 +149,7 @@ TestCase {
 
     function test_theRowMenuMessagesTheNode() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const row = rowOf(sidebar, harness.hikerNode)
         mouseClick(row, 20, 10, Qt.RightButton)
         const menu = findChild(row, "nodeMenu")
@@ -143,7 +161,7 @@ TestCase {
 
     function test_theRowMenuGuardsTheNode() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const row = rowOf(sidebar, harness.bikeNode)
         mouseClick(row, 20, 10, Qt.RightButton)
         const menu = findChild(row, "nodeMenu")
@@ -159,7 +177,7 @@ TestCase {
     // the menu was opened for; Escape closes it and gives the keys back.
     function test_theRowMenuTakesTheKeys() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         mouseClick(rowOf(sidebar, harness.hikerNode))
         let row = rowOf(sidebar, harness.bikeNode)
         let menu = findChild(row, "nodeMenu")
@@ -187,17 +205,31 @@ TestCase {
 
     function test_theBaseRowHasNoMenu() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const row = rowOf(sidebar, harness.baseNode)
         mouseClick(row, 20, 10, Qt.RightButton)
         wait(50)
         verify(!findChild(row, "nodeMenu").visible)
     }
 
+    // A mesh of only the base radio shows the empty-mesh notice under its
+    // sections; the first remote node takes its place.
+    function test_theFirstNodeReplacesTheEmptyMeshNotice() {
+        const scene = harness.baseOnlyScene()
+        const sidebar = show(sidebarComponent, { scene: scene })
+        expectHeaders(sidebar, ["Active base station", "Base"])
+        tryVerify(() => findChild(sidebar, "emptyMeshNotice") !== null)
+        harness.reportNode(harness.hikerNode, "Hiker")
+        expectHeaders(sidebar, ["Active base station", "Mesh nodes", "Base"])
+        tryVerify(() => findChild(sidebar, "emptyMeshNotice") === null)
+        harness.guard(harness.hikerNode)
+        expectHeaders(sidebar, ["Active base station", "Guarded device", "Base"])
+    }
+
     // Reordered sections keep their headers with their rows.
     function test_sectionHeadersFollowTheRows() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         expectHeaders(sidebar, ["Active base station", "Nearby · directly heard", "Mesh nodes", "Base"])
         harness.guard(harness.bikeNode)
         expectHeaders(sidebar, ["Active base station", "Guarded device", "Nearby · directly heard", "Base"])
@@ -207,7 +239,7 @@ TestCase {
 
     function test_theInspectorsButtonsMessageAndGuard() {
         const scene = harness.meshScene()
-        const inspector = createTemporaryObject(inspectorComponent, testCase, { scene: scene })
+        const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(harness.hikerNode)
         tryCompare(findChild(inspector, "inspectorTitle"), "text", "Hiker <b>Anna</b>")
         mouseClick(findChild(inspector, "messageButton"))
@@ -232,7 +264,7 @@ TestCase {
     function test_theMovementButtonShowsAndHidesThePath() {
         const scene = harness.meshScene()
         harness.hikerMoves()
-        const inspector = createTemporaryObject(inspectorComponent, testCase, { scene: scene })
+        const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(harness.hikerNode)
         tryVerify(() => findChild(inspector, "movementButton") !== null)
         const button = findChild(inspector, "movementButton")
@@ -247,7 +279,7 @@ TestCase {
 
     function test_returnSendsAndShiftReturnStartsALine() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         const composer = findChild(view, "composer")
         composer.forceActiveFocus()
         keyClick(Qt.Key_H)
@@ -265,7 +297,7 @@ TestCase {
     // Without a radio, Return does what the disabled send button does: nothing.
     function test_returnWithoutARadioKeepsTheText() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         harness.disconnectRadio()
         const composer = findChild(view, "composer")
         composer.forceActiveFocus()
@@ -279,7 +311,7 @@ TestCase {
 
     function test_theSendButtonSends() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         const send = findChild(view, "sendButton")
         verify(!send.enabled)
         scene.state.draft = "  On my way  "
@@ -294,7 +326,7 @@ TestCase {
     // without the list scrolling away.
     function test_aBubblesTextIsSelectable() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         harness.receive("The first line of a message\nand its second line, which is longer")
         const list = findChild(view, "messageList")
         tryVerify(() => list && list.count === 1)
@@ -309,7 +341,7 @@ TestCase {
     // The composer grows with its text up to four lines, then scrolls.
     function test_theComposerGrowsToFourLines() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         const frame = findChild(view, "composerFrame")
         const composer = findChild(view, "composer")
         const oneLine = frame.height

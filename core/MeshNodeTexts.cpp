@@ -1,6 +1,7 @@
 #include "core/MeshNodeTexts.h"
 
 #include "core/MeshNodeTable.h"
+#include "core/NameIsolation.h"
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -42,11 +43,13 @@ ColouredSymbol icon(bool isGuarded, GuardProfile profile) {
     return {"sensor.tag.radiowaves.forward.fill", "blue"};
 }
 
-std::string title(const MeshNode& node) { return node.longName().empty() ? "Meshtastic node" : node.longName(); }
+std::string title(const MeshNode& node) {
+    return node.longName().empty() ? "Meshtastic node" : isolatedName(node.longName());
+}
 
 std::string subtitle(const MeshNode& node) {
     if (node.shortName().empty()) return nodeNumberText(node.number());
-    return node.shortName() + " · " + nodeNumberText(node.number());
+    return isolatedName(node.shortName()) + " · " + nodeNumberText(node.number());
 }
 
 std::string power(std::optional<std::uint32_t> batteryLevel) {

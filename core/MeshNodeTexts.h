@@ -36,7 +36,8 @@ std::optional<SymbolBadge> nodeRowBadge(const MeshNode& node, bool isBase, jsonw
 // The row's last-heard text without a last-seen time.
 inline constexpr std::string_view notSeen = "Not seen";
 
-// The inspector's texts.
+// The inspector's texts. The node's names in them are isolated where they
+// could reorder the text around them (isolatedName).
 namespace NodeInspectorTexts {
 inline constexpr std::string_view notReported = "Not reported";
 

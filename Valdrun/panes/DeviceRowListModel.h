@@ -19,7 +19,7 @@ namespace valdrun {
 struct DeviceRow {
     QString id;             // the device's identifier, as text
     QString section;        // the title of the section the row belongs to
-    QString name;           // announced by the device: shown as plain text
+    QString name;           // as the device announced it, for display (shownName): plain text
     QString subtitle;
     QString symbol;         // design name of the leading symbol
     QString symbolColour;   // theme colour name of that symbol

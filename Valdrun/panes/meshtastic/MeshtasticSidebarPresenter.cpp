@@ -4,6 +4,7 @@
 #include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
 #include "Valdrun/panes/meshtastic/NodeActions.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/ui/DisplayClock.h"
@@ -40,7 +41,7 @@ MeshtasticSidebarPresenter::Content MeshtasticSidebarPresenter::content() const 
 QString MeshtasticSidebarPresenter::portTitle(const QString& port) const {
     const auto& names = state_.model().knownBaseNames();
     const auto known = names.constFind(port);
-    return known != names.cend() ? *known : MeshRadio::displayName(port);
+    return known != names.cend() ? shownName(*known) : MeshRadio::displayName(port);
 }
 
 QVariantList MeshtasticSidebarPresenter::ports() const {

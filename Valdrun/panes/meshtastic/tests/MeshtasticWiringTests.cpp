@@ -91,9 +91,11 @@ public:
     // Another USB serial device appears in the port folder (found at the next scan).
     Q_INVOKABLE void plugPort(const QString& name) { rig_->plugPort(name); }
 
-    // The mesh reports a node by this name, heard now through one hop.
-    Q_INVOKABLE void reportNode(quint32 number, const QString& name) {
-        rig_->feed({lines::node(lines::meshNode(number, name.toStdString(), std::nullopt, rig_->clock.now(), 1u))});
+    // The mesh reports a node by these names, heard now through one hop.
+    Q_INVOKABLE void reportNode(quint32 number, const QString& longName, const QString& shortName = {}) {
+        auto node = lines::meshNode(number, longName.toStdString(), std::nullopt, rig_->clock.now(), 1u);
+        node.setShortName(shortName.toStdString());
+        rig_->feed({lines::node(node)});
     }
 
     // The connected radio reports its mesh.

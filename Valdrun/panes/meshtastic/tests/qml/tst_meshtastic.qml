@@ -261,6 +261,34 @@ TestCase {
         tryVerify(() => findChild(inspector, "messageButton").visible)
     }
 
+    // The pixels `item` draws, as one text. `pane` is at the window's corner:
+    // grabImage crops the window by an item's place in its parent.
+    function drawing(pane, item) {
+        waitForRendering(pane)
+        const image = grabImage(pane)
+        const at = item.mapToItem(pane, 0, 0)
+        const pixels = []
+        for (let y = 0; y < item.height; ++y) {
+            for (let x = 0; x < item.width; ++x) pixels.push(image.pixel(at.x + x, at.y + y))
+        }
+        return pixels.join()
+    }
+
+    // A name that turns the text after it around (U+202E, "\u202eRTL" reads
+    // "LTR") keeps its direction to itself: the inspector's subtitle, the
+    // short name and then the node's number, draws as "LTR · !abcd0003" does.
+    function test_aNameDoesNotReorderTheTextAfterIt() {
+        const scene = harness.meshScene()
+        harness.reportNode(0xABCD0003, "", "\u202eRTL")
+        const inspector = show(inspectorComponent, { scene: scene })
+        scene.meshtasticSidebar.select(0xABCD0003)
+        const subtitle = findChild(inspector, "inspectorSubtitle")
+        tryVerify(() => subtitle.text.endsWith("!abcd0003"))
+        const shown = drawing(inspector, subtitle)
+        subtitle.text = "LTR · !abcd0003"
+        verify(drawing(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
+    }
+
     function test_theMovementButtonShowsAndHidesThePath() {
         const scene = harness.meshScene()
         harness.hikerMoves()

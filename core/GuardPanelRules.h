@@ -29,7 +29,7 @@ bool isInside(double distanceMetres, double radiusMetres);
 // or "Outside marked area" with an orange warning.
 struct PositionCheck {
     std::string_view text;
-    SymbolLook look;
+    ColouredSymbol look;
 
     friend bool operator==(const PositionCheck&, const PositionCheck&) = default;
 };

@@ -1,6 +1,7 @@
 #include "core/MeshMapContent.h"
 
 #include "core/MeshPositionHistory.h"
+#include "core/NameIsolation.h"
 
 namespace valdrun::core {
 
@@ -18,7 +19,7 @@ std::vector<MeshMapMarker> meshMapMarkers(const std::vector<MeshNode>& nodes, st
     for (const MeshNode& node : nodes) {
         if (!node.position()) continue;
         const bool guarded = guardedNode == node.number();
-        markers.push_back({node.number(), node.longName().empty() ? node.shortName() : node.longName(),
+        markers.push_back({node.number(), isolatedName(node.longName().empty() ? node.shortName() : node.longName()),
                            node.position()->latitude(), node.position()->longitude(), guarded ? "orange" : "blue",
                            guarded ? systemImage(profile) : "location.fill"});
     }

@@ -24,7 +24,8 @@ std::vector<MeshPosition> positionedMeshtasticDevices(const std::vector<MeshNode
 // One node's marker on the map.
 struct MeshMapMarker {
     std::uint32_t number = 0;
-    // The long name, else the short name; a node with neither has no title.
+    // The long name, else the short name, isolated where it could reorder
+    // the text around it (isolatedName); a node with neither has no title.
     std::string title;
     double latitude = 0;
     double longitude = 0;

@@ -1,5 +1,7 @@
 #include "core/MeshNode.h"
 
+#include "core/NameIsolation.h"
+
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -67,8 +69,8 @@ std::string nodeNumberText(std::uint32_t number) {
 }
 
 std::string nodeName(const MeshNode& node) {
-    if (!node.longName().empty()) return node.longName();
-    if (!node.shortName().empty()) return node.shortName();
+    if (!node.longName().empty()) return isolatedName(node.longName());
+    if (!node.shortName().empty()) return isolatedName(node.shortName());
     return nodeNumberText(node.number());
 }
 

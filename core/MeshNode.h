@@ -79,6 +79,8 @@ std::string nodeNumberText(std::uint32_t number);
 
 // The name a node goes by: its long name, else its short name, else its
 // number as nodeNumberText gives it. Only an empty name counts as missing.
+// For display: a name that could reorder the text around it is isolated
+// (isolatedName).
 std::string nodeName(const MeshNode& node);
 
 }  // namespace valdrun::core

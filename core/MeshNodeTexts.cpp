@@ -1,6 +1,7 @@
 #include "core/MeshNodeTexts.h"
 
 #include "core/MeshNodeTable.h"
+#include "core/NameIsolation.h"
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -15,7 +16,7 @@ bool isGuardedBicycle(std::uint32_t number, std::optional<std::uint32_t> guarded
     return guardedNode == number && profile == GuardProfile::bicycle;
 }
 
-SymbolLook nodeRowIcon(bool isBike, bool isBase) {
+ColouredSymbol nodeRowIcon(bool isBike, bool isBase) {
     if (isBike) return {"bicycle", "orange"};
     if (isBase) return {"cable.connector", "blue"};
     return {"sensor.tag.radiowaves.forward.fill", "blue"};
@@ -37,16 +38,18 @@ std::optional<SymbolBadge> nodeRowBadge(const MeshNode& node, bool isBase, jsonw
 
 namespace NodeInspectorTexts {
 
-SymbolLook icon(bool isGuarded, GuardProfile profile) {
+ColouredSymbol icon(bool isGuarded, GuardProfile profile) {
     if (isGuarded) return {systemImage(profile), "orange"};
     return {"sensor.tag.radiowaves.forward.fill", "blue"};
 }
 
-std::string title(const MeshNode& node) { return node.longName().empty() ? "Meshtastic node" : node.longName(); }
+std::string title(const MeshNode& node) {
+    return node.longName().empty() ? "Meshtastic node" : isolatedName(node.longName());
+}
 
 std::string subtitle(const MeshNode& node) {
     if (node.shortName().empty()) return nodeNumberText(node.number());
-    return node.shortName() + " · " + nodeNumberText(node.number());
+    return isolatedName(node.shortName()) + " · " + nodeNumberText(node.number());
 }
 
 std::string power(std::optional<std::uint32_t> batteryLevel) {

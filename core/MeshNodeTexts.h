@@ -2,7 +2,7 @@
 
 #include "core/GuardProfile.h"
 #include "core/MeshNode.h"
-#include "core/SymbolBadge.h"
+#include "core/PaneSymbols.h"
 
 #include "jsonwire/Instant.h"
 
@@ -17,20 +17,12 @@ namespace valdrun::core {
 // The texts and symbols by which the Meshtastic panes show one node: its row
 // in the sidebar and its inspector. Colours are the theme's colour names.
 
-// A symbol and the colour it is drawn in.
-struct SymbolLook {
-    std::string_view symbol;
-    std::string_view colour;
-
-    friend bool operator==(const SymbolLook&, const SymbolLook&) = default;
-};
-
 // The guarded node, while the guard's profile is the bicycle.
 bool isGuardedBicycle(std::uint32_t number, std::optional<std::uint32_t> guardedNode, GuardProfile profile);
 
 // The row's leading symbol: an orange bicycle for the guarded bicycle, a blue
 // connector for the base radio, else a blue tag.
-SymbolLook nodeRowIcon(bool isBike, bool isBase);
+ColouredSymbol nodeRowIcon(bool isBike, bool isBase);
 
 // The row's battery text after the last-heard text: "· 87%" up to 100, "· Powered"
 // above (the radio reports external power as 101); none without a level.
@@ -44,12 +36,13 @@ std::optional<SymbolBadge> nodeRowBadge(const MeshNode& node, bool isBase, jsonw
 // The row's last-heard text without a last-seen time.
 inline constexpr std::string_view notSeen = "Not seen";
 
-// The inspector's texts.
+// The inspector's texts. The node's names in them are isolated where they
+// could reorder the text around them (isolatedName).
 namespace NodeInspectorTexts {
 inline constexpr std::string_view notReported = "Not reported";
 
 // An orange profile symbol for the guarded node, else a blue tag.
-SymbolLook icon(bool isGuarded, GuardProfile profile);
+ColouredSymbol icon(bool isGuarded, GuardProfile profile);
 // The long name, or "Meshtastic node" (the short name is the subtitle's).
 std::string title(const MeshNode& node);
 // "BK · !abcd0001", or only the number without a short name.

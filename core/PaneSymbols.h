@@ -4,8 +4,11 @@
 
 namespace valdrun::core {
 
-// A symbol of a pane by its design name ("network", "bell.badge.fill", …),
-// drawn in a colour of the windows' theme, named ("green", "secondary", …).
+// The symbols of the panes: design names ("network", "bell.badge.fill", …)
+// drawn in a colour of the windows' theme, by name ("green", "secondary", …).
+
+// A symbol and the colour it is drawn in: a row's leading symbol, an
+// inspector's title symbol.
 struct ColouredSymbol {
     std::string_view symbol;
     std::string_view colour;
@@ -14,7 +17,7 @@ struct ColouredSymbol {
 };
 
 // A small symbol that a list row shows after its texts, with the text shown
-// when the pointer rests on it.
+// when the pointer rests on it (none when empty).
 struct SymbolBadge {
     std::string_view symbol;
     std::string_view colour;

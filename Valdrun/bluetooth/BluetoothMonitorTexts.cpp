@@ -1,5 +1,7 @@
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 
+#include "Valdrun/platform/ShownName.h"
+
 #include "core/LossAlertDelay.h"
 
 #include <algorithm>
@@ -48,13 +50,13 @@ QString alertIdentifier(const QString& prefix, const Uuid& device, Instant at) {
 }
 
 Notification lossNotification(const QString& name, const Uuid& device, double lossAlertDelay, Instant at) {
-    return {alertIdentifier("bluetooth-lost-", device, at), name + " is no longer nearby",
+    return {alertIdentifier("bluetooth-lost-", device, at), shownName(name) + " is no longer nearby",
             "No Bluetooth signal has been received for " + lossDelayDescription(lossAlertDelay) +
                 ". Check whether the device is still nearby."};
 }
 
 Notification returnNotification(const QString& name, const Uuid& device, Instant at) {
-    return {alertIdentifier("bluetooth-returned-", device, at), name + " is nearby again",
+    return {alertIdentifier("bluetooth-returned-", device, at), shownName(name) + " is nearby again",
             "Valdrun is receiving its Bluetooth signal again."};
 }
 

@@ -1,5 +1,7 @@
 #include "Valdrun/localnetwork/LocalNetworkAlerts.h"
 
+#include "Valdrun/platform/ShownName.h"
+
 #include <cmath>
 #include <limits>
 
@@ -23,13 +25,13 @@ QString lossDelayText(double seconds) {
 }
 
 Notification departureNotification(const core::LocalNetworkDevice& device) {
-    const auto name = QString::fromStdString(device.name);
+    const auto name = shownName(device.name);
     return {"local-network-left-" + QString::fromStdString(device.id), "Device left the network",
             name + " has not been available on the Local Network for " + lossDelayText(device.lossAlertDelay) + "."};
 }
 
 Notification returnNotification(const core::LocalNetworkDevice& device) {
-    const auto name = QString::fromStdString(device.name);
+    const auto name = shownName(device.name);
     return {"local-network-returned-" + QString::fromStdString(device.id), "Device returned to the network",
             name + " is available on the Local Network again."};
 }

@@ -1,42 +1,15 @@
 #include "Valdrun/panes/DeviceRowListModel.h"
 
-#include "core/RowByRowUpdate.h"
+#include <utility>
 
 namespace valdrun {
 
-DeviceRowListModel::DeviceRowListModel(QObject* parent) : QAbstractListModel(parent) {}
+DeviceRowListModel::DeviceRowListModel(QObject* parent) : RowListModel(parent) {}
 
 void DeviceRowListModel::setRows(std::vector<DeviceRow> rows) {
-    if (rows == rows_) return;
     const int countBefore = count();
-    // updateRowByRow reports each step after making it on `list`; the model's
-    // own rows follow one step later, between the view's begin and end calls.
     // A device that changes section is a row of its new section.
-    auto keyOf = [](const DeviceRow& row) { return std::pair(row.section, row.id); };
-    std::vector<DeviceRow> list = rows_;
-    const bool rowByRow = core::updateRowByRow(list, rows, keyOf, [&](core::RowChange change, int row) {
-        switch (change) {
-        case core::RowChange::removed:
-            beginRemoveRows({}, row, row);
-            rows_.erase(rows_.begin() + row);
-            endRemoveRows();
-            break;
-        case core::RowChange::inserted:
-            beginInsertRows({}, row, row);
-            rows_.insert(rows_.begin() + row, list[static_cast<std::size_t>(row)]);
-            endInsertRows();
-            break;
-        case core::RowChange::changed:
-            rows_[static_cast<std::size_t>(row)] = list[static_cast<std::size_t>(row)];
-            emit dataChanged(index(row), index(row));
-            break;
-        }
-    });
-    if (!rowByRow) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-    }
+    followRows(rows_, std::move(rows), [](const DeviceRow& row) { return std::pair(row.section, row.id); });
     if (count() != countBefore) emit countChanged();
 }
 

@@ -2,9 +2,10 @@
 
 #include "Valdrun/platform/Utf8Text.h"
 
+#include "Valdrun/panes/RowListModel.h"
+
 #include "core/PaneSymbols.h"
 
-#include <QAbstractListModel>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -18,7 +19,7 @@ namespace valdrun {
 struct DeviceRow {
     QString id;             // the device's identifier, as text
     QString section;        // the title of the section the row belongs to
-    QString name;           // announced by the device: shown as plain text
+    QString name;           // as the device announced it, for display (shownName): plain text
     QString subtitle;
     QString symbol;         // design name of the leading symbol
     QString symbolColour;   // theme colour name of that symbol
@@ -32,11 +33,9 @@ struct DeviceRow {
     friend bool operator==(const DeviceRow&, const DeviceRow&) = default;
 };
 
-// The rows of a device sidebar for a ListView with sections. `setRows`
-// follows a new list row by row (inserted, changed, removed) wherever the
-// kept rows stay in order, so the view keeps its scroll position and current
-// row while devices come, go and change; anything else resets the model.
-class DeviceRowListModel : public QAbstractListModel {
+// The rows of a device sidebar for a ListView with sections; `setRows`
+// follows a new list row by row.
+class DeviceRowListModel : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Device rows are made by a sidebar's presenter.")

@@ -11,7 +11,13 @@ ColumnLayout {
 
     property alias rows: list.model
     property bool showsList
-    property int selectedRow: -1
+    // The list's current row itself, not a copy: the list moves its current
+    // row when rows above it are removed or inserted, also when the selected
+    // device keeps its row number (it changed section), and a copy that did
+    // not change would not hand the selected row on again. Bound to a
+    // presenter that announces the selected row after every change of its
+    // rows, the highlight stays on the selected device.
+    property alias selectedRow: list.currentIndex
     property string symbol
     property string placeholderTitle
     property string placeholderDescription
@@ -45,7 +51,6 @@ ColumnLayout {
         activeFocusOnTab: true
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        currentIndex: sidebar.selectedRow
         highlightMoveDuration: 0
         highlightResizeDuration: 0
         ScrollBar.vertical: ScrollBar {}
@@ -73,13 +78,21 @@ ColumnLayout {
             }
         }
 
-        footer: SectionHeader {
+        // The header of a section without rows, in an item of its own size:
+        // a label told to be its own implicit height, or none, loops on its
+        // height as it lays its text out again. By the flag, not `visible`:
+        // that also follows the list's own visibility, which loops through
+        // the list's layout.
+        footer: Item {
             width: ListView.view.width
-            title: sidebar.alwaysShownSection
-            visible: sidebar.showsEmptySection
-            // By the flag, not `visible`: that also follows the list's own
-            // visibility, which loops through the list's layout.
-            height: sidebar.showsEmptySection ? implicitHeight : 0
+            height: sidebar.showsEmptySection ? emptySection.implicitHeight : 0
+
+            SectionHeader {
+                id: emptySection
+                width: parent.width
+                title: sidebar.alwaysShownSection
+                visible: sidebar.showsEmptySection
+            }
         }
 
         Keys.onUpPressed: sidebar.selected(Math.max(0, currentIndex - 1))

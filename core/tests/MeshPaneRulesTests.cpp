@@ -1,4 +1,6 @@
+#include "core/BluetoothPaneTexts.h"
 #include "core/GuardPanelRules.h"
+#include "core/LocalNetworkPaneTexts.h"
 #include "core/MeshNodeTexts.h"
 #include "core/MeshSidebarRules.h"
 #include "core/MessagesViewRules.h"
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace valdrun::core;
@@ -156,9 +159,9 @@ TEST(NodeRowTexts, IconFollowsTheGuardedBicycleThenTheBase) {
     EXPECT_FALSE(isGuardedBicycle(7, 7u, GuardProfile::general));
     EXPECT_FALSE(isGuardedBicycle(7, 8u, GuardProfile::bicycle));
     EXPECT_FALSE(isGuardedBicycle(7, std::nullopt, GuardProfile::bicycle));
-    EXPECT_EQ(nodeRowIcon(true, true), (SymbolLook{"bicycle", "orange"}));
-    EXPECT_EQ(nodeRowIcon(false, true), (SymbolLook{"cable.connector", "blue"}));
-    EXPECT_EQ(nodeRowIcon(false, false), (SymbolLook{"sensor.tag.radiowaves.forward.fill", "blue"}));
+    EXPECT_EQ(nodeRowIcon(true, true), (ColouredSymbol{"bicycle", "orange"}));
+    EXPECT_EQ(nodeRowIcon(false, true), (ColouredSymbol{"cable.connector", "blue"}));
+    EXPECT_EQ(nodeRowIcon(false, false), (ColouredSymbol{"sensor.tag.radiowaves.forward.fill", "blue"}));
 }
 
 TEST(NodeRowTexts, BadgeShowsDirectHearingWithinTheHourElseThePosition) {
@@ -183,6 +186,14 @@ TEST(NodeRowTexts, BadgeShowsDirectHearingWithinTheHourElseThePosition) {
     for (const auto& c : cases) EXPECT_EQ(nodeRowBadge(c.node, c.isBase, now), c.badge) << c.name;
 }
 
+// A node's row and a device's row are drawn by the same kinds of symbol.
+TEST(NodeRowTexts, SymbolsAreTheDeviceRowsSymbols) {
+    using NodeBadge = decltype(nodeRowBadge(node(5), false, now))::value_type;
+    using DeviceBadge = decltype(localNetworkRowBadge(false, false))::value_type;
+    EXPECT_TRUE((std::is_same_v<NodeBadge, DeviceBadge>));
+    EXPECT_TRUE((std::is_same_v<decltype(nodeRowIcon(false, false)), decltype(localNetworkPresenceSymbol(true))>));
+}
+
 // --- Inspector ---------------------------------------------------------------
 
 TEST(NodeInspectorTexts, HeaderUsesTheLongNameAndTheShortNameWithTheNumber) {
@@ -191,9 +202,9 @@ TEST(NodeInspectorTexts, HeaderUsesTheLongNameAndTheShortNameWithTheNumber) {
     EXPECT_EQ(T::title(node(0xabcd0001, "", "BK")), "Meshtastic node");
     EXPECT_EQ(T::subtitle(node(0xabcd0001, "Bicycle", "BK")), "BK · !abcd0001");
     EXPECT_EQ(T::subtitle(node(0xabcd0001, "Bicycle", "")), "!abcd0001");
-    EXPECT_EQ(T::icon(true, GuardProfile::bicycle), (SymbolLook{"bicycle", "orange"}));
-    EXPECT_EQ(T::icon(true, GuardProfile::general), (SymbolLook{"shield.checkered", "orange"}));
-    EXPECT_EQ(T::icon(false, GuardProfile::bicycle), (SymbolLook{"sensor.tag.radiowaves.forward.fill", "blue"}));
+    EXPECT_EQ(T::icon(true, GuardProfile::bicycle), (ColouredSymbol{"bicycle", "orange"}));
+    EXPECT_EQ(T::icon(true, GuardProfile::general), (ColouredSymbol{"shield.checkered", "orange"}));
+    EXPECT_EQ(T::icon(false, GuardProfile::bicycle), (ColouredSymbol{"sensor.tag.radiowaves.forward.fill", "blue"}));
 }
 
 TEST(NodeInspectorTexts, StatusRowsSayNotReportedForWhatIsMissing) {

@@ -1,6 +1,7 @@
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 
@@ -37,8 +38,8 @@ QString BluetoothContentPresenter::content() const {
 
 QString BluetoothContentPresenter::deviceName() const {
     const auto& selection = state_.selectedBluetoothID();
-    if (const auto tracked = selectedTrackedBluetoothDevice(monitor_, selection)) return QString::fromStdString(tracked->name);
-    if (const auto live = selectedBluetoothDevice(monitor_, selection)) return live->name;
+    if (const auto tracked = selectedTrackedBluetoothDevice(monitor_, selection)) return shownName(tracked->name);
+    if (const auto live = selectedBluetoothDevice(monitor_, selection)) return shownName(live->name);
     return {};
 }
 

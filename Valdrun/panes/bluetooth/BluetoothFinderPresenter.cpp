@@ -1,5 +1,6 @@
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/ui/DisplayClock.h"
@@ -28,7 +29,7 @@ core::BluetoothFinderReadout BluetoothFinderPresenter::current() const {
 
 QString BluetoothFinderPresenter::name() const {
     const auto device = selectedBluetoothDevice(monitor_, state_.selectedBluetoothID());
-    return device ? device->name : QString();
+    return device ? shownName(device->name) : QString();
 }
 
 bool BluetoothFinderPresenter::signalLost() const { return current().signalLost; }

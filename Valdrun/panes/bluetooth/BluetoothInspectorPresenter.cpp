@@ -1,6 +1,7 @@
 #include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
 
 #include "Valdrun/panes/AlertDelayMenu.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/ui/DisplayClock.h"
@@ -28,7 +29,9 @@ bool BluetoothInspectorPresenter::isTracked() const {
     return selectedTrackedBluetoothDevice(monitor_, state_.selectedBluetoothID()).has_value();
 }
 
-QString BluetoothInspectorPresenter::title() const {
+QString BluetoothInspectorPresenter::title() const { return shownName(name()); }
+
+QString BluetoothInspectorPresenter::name() const {
     const auto& selection = state_.selectedBluetoothID();
     if (const auto tracked = selectedTrackedBluetoothDevice(monitor_, selection)) return QString::fromStdString(tracked->name);
     if (const auto live = selectedBluetoothDevice(monitor_, selection)) return live->name;
@@ -40,8 +43,6 @@ QString BluetoothInspectorPresenter::subtitle() const {
     return live && live->isMeshtastic ? QStringLiteral("Meshtastic over Bluetooth")
                                       : QStringLiteral("Bluetooth Low Energy device");
 }
-
-QString BluetoothInspectorPresenter::name() const { return title(); }
 
 void BluetoothInspectorPresenter::rename(const QString& name) {
     if (const auto& selection = state_.selectedBluetoothID()) monitor_.renameTrackedDevice(*selection, name);

@@ -60,13 +60,14 @@ public:
     static QString placeholderDescription() {
         return QStringLiteral("Choose a nearby device to see its signal and available actions.");
     }
-    // The tracked name once tracked, else the heard name.
+    // The name, as shown among other texts (shownName).
     QString title() const;
     QString subtitle() const;
     bool isLive() const;
     bool isTracked() const;
 
-    // The tracked name, else the title.
+    // The tracked name once tracked, else the heard name, as it is: the
+    // name field's text.
     QString name() const;
     // Stores the text exactly as typed, on every change.
     Q_INVOKABLE void rename(const QString& name);

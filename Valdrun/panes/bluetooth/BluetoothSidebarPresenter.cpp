@@ -2,6 +2,7 @@
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
@@ -75,7 +76,7 @@ void BluetoothSidebarPresenter::update() {
             const auto live = std::find_if(heard.begin(), heard.end(), [&](const auto& d) { return d.id == device.id; });
             const bool isLive = live != heard.end();
             row.id = bluetoothIDText(device.id);
-            row.name = QString::fromStdString(device.name);
+            row.name = shownName(device.name);
             row.subtitle = QString::fromStdString(core::trackedBluetoothDevicePresence(
                 isLive ? std::optional(live->smoothedRSSI) : std::nullopt,
                 isLive ? std::string() : clock_.relativeText(device.lastSeen).toStdString()));
@@ -85,7 +86,7 @@ void BluetoothSidebarPresenter::update() {
         } else {
             const auto& device = heard[static_cast<qsizetype>(entry.index)];
             row.id = bluetoothIDText(device.id);
-            row.name = device.name;
+            row.name = shownName(device.name);
             row.subtitle = QString::fromStdString(core::nearbyBluetoothDeviceCaption(device.isMeshtastic, device.smoothedRSSI));
             // The finder's mark goes by the device it looks for, running or not.
             const bool isBeingFound = monitor_.trackedID() == device.id;

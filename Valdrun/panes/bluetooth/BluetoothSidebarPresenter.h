@@ -41,7 +41,9 @@ public:
     QString placeholderTitle() const;
     static QString placeholderDescription();
     QString state() const;
-    // The row of the selected device, or -1.
+    // The row of the selected device, or -1. Announced after every change of
+    // the rows, also when its number stays: the list moves its current row
+    // as rows above it come and go.
     int selectedRow() const;
 
     // Selects the device of a row.

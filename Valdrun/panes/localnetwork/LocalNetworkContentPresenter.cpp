@@ -1,6 +1,7 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -41,7 +42,7 @@ bool LocalNetworkContentPresenter::isOnline() const {
 
 QString LocalNetworkContentPresenter::name() const {
     const auto device = state_.selectedLocalNetworkDevice();
-    return device ? QString::fromStdString(device->name) : QString();
+    return device ? shownName(device->name) : QString();
 }
 
 QString LocalNetworkContentPresenter::availability() const {

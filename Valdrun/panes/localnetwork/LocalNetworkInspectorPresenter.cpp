@@ -2,6 +2,7 @@
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/panes/AlertDelayMenu.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -34,7 +35,7 @@ bool LocalNetworkInspectorPresenter::isOnline() const {
 
 QString LocalNetworkInspectorPresenter::name() const {
     const auto device = state_.selectedLocalNetworkDevice();
-    return device ? QString::fromStdString(device->name) : QString();
+    return device ? shownName(device->name) : QString();
 }
 
 QString LocalNetworkInspectorPresenter::presence() const {

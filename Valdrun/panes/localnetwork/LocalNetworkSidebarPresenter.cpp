@@ -2,6 +2,7 @@
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/ui/DisplayClock.h"
@@ -51,7 +52,7 @@ void LocalNetworkSidebarPresenter::update() {
         DeviceRow row;
         row.id = QString::fromStdString(device.id);
         row.section = qText(core::localNetworkSectionTitle(entry.section));
-        row.name = QString::fromStdString(device.name);
+        row.name = shownName(device.name);
         row.subtitle = QString::fromStdString(core::localNetworkRowSubtitle(
             device.isOnline, device.serviceSummary(),
             device.isOnline ? std::string() : clock_.relativeText(device.lastSeen).toStdString()));

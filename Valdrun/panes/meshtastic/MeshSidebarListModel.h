@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "Valdrun/panes/RowListModel.h"
 
 #ifndef Q_MOC_RUN
 #include "core/MeshSidebarRules.h"
@@ -15,23 +18,27 @@ namespace valdrun {
 // the base station's port, the nodes section by section, and the notice of an
 // empty mesh. The sidebar's presenter computes the rows; this model hands
 // them to the view and announces what changed.
-class MeshSidebarListModel final : public QAbstractListModel {
+class MeshSidebarListModel : public RowListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The node list is made by the sidebar's presenter.")
 
 public:
+    // What a row shows; upper case, as QML reads enumerations.
+    enum class Kind { BaseStation, Node, Notice };
+    Q_ENUM(Kind)
+
     enum Role {
         SectionRole = Qt::UserRole + 1,  // the section's title ("" for the notice)
-        KindRole,                        // "baseStation", "node" or "notice"
+        KindRole,                        // a Kind
         NodeNumberRole,
         TitleRole,     // the node's name; the port's title
         SubtitleRole,  // when the node was last heard; the port's file name
         BatteryRole,   // "· 87%", or ""
-        IconSymbolRole,
-        IconColourRole,  // a theme colour's name
-        BadgeSymbolRole,  // "" for no badge
-        BadgeColourRole,
-        BadgeToolTipRole,
-        HasMenuRole,  // a node row other than the base radio's own
+        SymbolRole,    // the leading symbol's design name
+        SymbolColourRole,  // a theme colour's name
+        BadgesRole,    // the badge, if any, as the device rows' badges: maps of symbol, colour and tooltip
+        HasMenuRole,   // a node row other than the base radio's own
     };
 
     struct Row {
@@ -39,20 +46,17 @@ public:
         QString title;
         QString subtitle;
         QString battery;
-        QString iconSymbol;
-        QString iconColour;
-        QString badgeSymbol;
-        QString badgeColour;
-        QString badgeToolTip;
+        QString symbol;
+        QString symbolColour;
+        QVariantList badges;
 
         friend bool operator==(const Row&, const Row&) = default;
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     const std::vector<Row>& rows() const { return rows_; }
-    // Shows `rows`, announcing the rows removed, inserted and changed one by
-    // one, so that the view keeps its place; a reordering resets the list.
+    // Shows `rows`, following them row by row.
     void setRows(std::vector<Row> rows);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -111,12 +111,16 @@ ColumnLayout {
             }
             delegate: PortRow {
                 required property var modelData
+                objectName: "portRow"
                 width: ListView.view.width
                 title: modelData.title
                 fileName: modelData.fileName
                 buttonText: "Verify && Connect"
                 buttonEnabled: sidebar.presenter.canVerify
                 prominent: true
+                // One column of buttons down the list, each under its
+                // device's texts, which then read whole at any width.
+                buttonBelow: true
                 onActivated: sidebar.presenter.verifyAndConnect(modelData.path)
             }
             footer: Label {
@@ -151,39 +155,54 @@ ColumnLayout {
             // The view hands a section header its title as the context property
             // `section`, and sets it anew when it reuses the header for another
             // section (a required property would keep the first title).
-            section.delegate: Label {
-                objectName: "sectionHeader"
+            // The untitled section (the empty-mesh notice) gets a 4-point gap
+            // instead of a header. The label sits in an item of the header's
+            // size: a label told to be its own implicit height, or not, loops
+            // on its height when the list hands it another section.
+            section.delegate: Item {
                 readonly property string title: section
                 width: ListView.view.width
-                height: title === "" ? 4 : implicitHeight
-                leftPadding: 14
-                topPadding: title === "" ? 0 : 12
-                bottomPadding: title === "" ? 0 : 4
-                text: title
-                textFormat: Text.PlainText
-                font.family: Theme.caption.family
-                font.pointSize: Theme.caption.pointSize
-                font.weight: Font.DemiBold
-                color: Theme.secondary
+                height: title === "" ? 4 : header.implicitHeight
+
+                Label {
+                    id: header
+                    objectName: "sectionHeader"
+                    width: parent.width
+                    visible: parent.title !== ""
+                    leftPadding: 14
+                    topPadding: 12
+                    bottomPadding: 4
+                    text: parent.title
+                    textFormat: Text.PlainText
+                    font.family: Theme.caption.family
+                    font.pointSize: Theme.caption.pointSize
+                    font.weight: Font.DemiBold
+                    color: Theme.secondary
+                }
             }
 
             delegate: Loader {
                 id: entry
                 required property int index
-                required property string kind
+                required property int kind
                 required property var nodeNumber
                 required property string title
                 required property string subtitle
                 required property string battery
-                required property string iconSymbol
-                required property string iconColour
-                required property string badgeSymbol
-                required property string badgeColour
-                required property string badgeToolTip
+                required property string symbol
+                required property string symbolColour
+                required property var badges
                 required property bool hasMenu
 
                 width: ListView.view.width
-                sourceComponent: kind === "baseStation" ? baseStationRow : kind === "notice" ? noticeRow : nodeRow
+                sourceComponent: {
+                    switch (kind) {
+                    case MeshSidebarListModel.BaseStation: return baseStationRow
+                    case MeshSidebarListModel.Node: return nodeRow
+                    case MeshSidebarListModel.Notice: return noticeRow
+                    }
+                    return null
+                }
 
                 Component {
                     id: baseStationRow
@@ -191,7 +210,7 @@ ColumnLayout {
                         objectName: "baseStationRow"
                         title: entry.title
                         fileName: entry.subtitle
-                        iconColour: "green"
+                        iconColour: entry.symbolColour
                         buttonText: "Disconnect"
                         onActivated: sidebar.presenter.disconnectBase()
                     }
@@ -229,37 +248,49 @@ ColumnLayout {
                 }
                 Component {
                     id: nodeRow
-                    ItemDelegate {
+                    // Not a button: a button takes the right click as a click
+                    // too, which selected the row and took the keys from its
+                    // menu. The left click selects, the right click opens the
+                    // menu and leaves the selection as it is.
+                    Item {
                         id: rowControl
                         objectName: "nodeRow" + entry.nodeNumber
                         readonly property bool selected: sidebar.presenter.selectedNodeID === entry.nodeNumber
-                        padding: 0
-                        leftPadding: 14
-                        rightPadding: 10
-                        topPadding: 4
-                        bottomPadding: 4
-                        background: Rectangle {
+                        implicitHeight: content.implicitHeight + 8
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: entry.title
+
+                        Rectangle {
                             anchors.fill: parent
                             anchors.leftMargin: 6
                             anchors.rightMargin: 6
                             radius: 6
                             color: rowControl.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
-                                 : rowControl.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) : "transparent"
+                                 : hover.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) : "transparent"
                         }
-                        contentItem: NodeRow {
+                        NodeRow {
+                            id: content
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 10
+                            anchors.topMargin: 4
+                            anchors.bottomMargin: 4
                             title: entry.title
                             lastHeard: entry.subtitle
                             battery: entry.battery
-                            iconSymbol: entry.iconSymbol
-                            iconColour: entry.iconColour
-                            badgeSymbol: entry.badgeSymbol
-                            badgeColour: entry.badgeColour
-                            badgeToolTip: entry.badgeToolTip
+                            symbol: entry.symbol
+                            symbolColour: entry.symbolColour
+                            badges: entry.badges
                         }
-                        Accessible.name: entry.title
-                        onClicked: {
-                            list.forceActiveFocus()
-                            sidebar.presenter.select(entry.nodeNumber)
+                        HoverHandler {
+                            id: hover
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.LeftButton
+                            onTapped: {
+                                list.forceActiveFocus()
+                                sidebar.presenter.select(entry.nodeNumber)
+                            }
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
@@ -269,6 +300,10 @@ ColumnLayout {
                         Menu {
                             id: menu
                             objectName: "nodeMenu"
+                            // The open menu takes the keys (its entries, Escape)
+                            // and gives them back to the list when it closes.
+                            focus: true
+                            onClosed: list.forceActiveFocus()
                             MenuItem {
                                 objectName: "messageAction"
                                 text: "Message"

@@ -1,8 +1,10 @@
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
 #include "Valdrun/panes/meshtastic/NodeActions.h"
+#include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/ui/DisplayClock.h"
@@ -39,7 +41,7 @@ MeshtasticSidebarPresenter::Content MeshtasticSidebarPresenter::content() const 
 QString MeshtasticSidebarPresenter::portTitle(const QString& port) const {
     const auto& names = state_.model().knownBaseNames();
     const auto known = names.constFind(port);
-    return known != names.cend() ? *known : MeshRadio::displayName(port);
+    return known != names.cend() ? shownName(*known) : MeshRadio::displayName(port);
 }
 
 QVariantList MeshtasticSidebarPresenter::ports() const {
@@ -55,8 +57,6 @@ QVariantList MeshtasticSidebarPresenter::ports() const {
 bool MeshtasticSidebarPresenter::canVerify() const {
     return core::canVerifyPorts(state_.model().connectionState().toStdString());
 }
-
-QAbstractItemModel* MeshtasticSidebarPresenter::nodeList() const { return rows_; }
 
 QVariant MeshtasticSidebarPresenter::selectedNodeID() const {
     const auto selected = state_.model().selectedNodeID();
@@ -117,13 +117,13 @@ void MeshtasticSidebarPresenter::refresh() {
     std::vector<MeshSidebarListModel::Row> rows;
     rows.reserve(places.size());
     for (const auto& place : places) {
-        MeshSidebarListModel::Row row{place, {}, {}, {}, {}, {}, {}, {}, {}};
+        MeshSidebarListModel::Row row{place, {}, {}, {}, {}, {}, {}};
         if (place.kind == core::MeshSidebarRow::Kind::baseStation) {
             const QString port = model.connectedPort().value_or(QString());
             row.title = portTitle(port);
             row.subtitle = QFileInfo(port).fileName();
-            row.iconSymbol = QStringLiteral("cable.connector");
-            row.iconColour = QStringLiteral("green");
+            row.symbol = QStringLiteral("cable.connector");
+            row.symbolColour = QStringLiteral("green");
         } else if (place.kind == core::MeshSidebarRow::Kind::node) {
             const auto& nodes = model.nodes();
             const auto node = std::find_if(nodes.begin(), nodes.end(),
@@ -134,13 +134,9 @@ void MeshtasticSidebarPresenter::refresh() {
             row.title = QString::fromStdString(core::nodeName(*node));
             row.subtitle = node->lastSeen() ? clock_.relativeText(*node->lastSeen()) : qText(core::notSeen);
             row.battery = QString::fromStdString(core::nodeRowBatteryText(node->batteryLevel()).value_or(""));
-            row.iconSymbol = qText(icon.symbol);
-            row.iconColour = qText(icon.colour);
-            if (const auto badge = core::nodeRowBadge(*node, place.isBase, clock_.now())) {
-                row.badgeSymbol = qText(badge->symbol);
-                row.badgeColour = qText(badge->colour);
-                row.badgeToolTip = qText(badge->tooltip);
-            }
+            row.symbol = qText(icon.symbol);
+            row.symbolColour = qText(icon.colour);
+            row.badges = symbolBadges(core::nodeRowBadge(*node, place.isBase, clock_.now()));
         }
         rows.push_back(std::move(row));
     }

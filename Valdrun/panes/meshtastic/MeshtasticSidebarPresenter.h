@@ -8,8 +8,6 @@
 
 #include "Valdrun/panes/meshtastic/CoalescedRefresh.h"
 
-class QAbstractItemModel;
-
 namespace valdrun {
 
 class ContentViewState;
@@ -32,7 +30,7 @@ class MeshtasticSidebarPresenter final : public QObject {
     // The listed USB devices: maps with "path", "title" and "fileName".
     Q_PROPERTY(QVariantList ports READ ports NOTIFY changed)
     Q_PROPERTY(bool canVerify READ canVerify NOTIFY changed)
-    Q_PROPERTY(QAbstractItemModel* nodeList READ nodeList CONSTANT)
+    Q_PROPERTY(valdrun::MeshSidebarListModel* nodeList READ nodeList CONSTANT)
     // The selected node's number; undefined while none is selected.
     Q_PROPERTY(QVariant selectedNodeID READ selectedNodeID NOTIFY changed)
     // The first row showing the selected node; -1 when none does.
@@ -53,7 +51,7 @@ public:
     QVariantList ports() const;
     // Every "Verify & Connect" waits while a connection attempt runs.
     bool canVerify() const;
-    QAbstractItemModel* nodeList() const;
+    MeshSidebarListModel* nodeList() const { return rows_; }
     MeshSidebarListModel& rows() const { return *rows_; }
     QVariant selectedNodeID() const;
     int selectedRow() const;

@@ -12,11 +12,10 @@ RowLayout {
     property string title
     property string lastHeard
     property string battery
-    property string iconSymbol
-    property string iconColour: "blue"
-    property string badgeSymbol
-    property string badgeColour: "secondary"
-    property string badgeToolTip
+    property string symbol
+    property string symbolColour: "blue"
+    // The badges (at most one): maps of "symbol", "colour" and "tooltip".
+    property var badges: []
 
     spacing: 11
 
@@ -26,9 +25,9 @@ RowLayout {
         Icon {
             id: icon
             anchors.centerIn: parent
-            name: row.iconSymbol
+            name: row.symbol
             size: 17
-            color: Theme[row.iconColour]
+            color: Theme[row.symbolColour]
         }
     }
     ColumnLayout {
@@ -61,22 +60,26 @@ RowLayout {
             }
         }
     }
-    Item {
-        objectName: "badge"
-        visible: row.badgeSymbol !== ""
-        Layout.preferredWidth: 20
-        Layout.preferredHeight: 20
+    Repeater {
+        model: row.badges
+        delegate: Item {
+            id: badge
+            required property var modelData
+            objectName: "badge-" + modelData.symbol
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
 
-        Icon {
-            anchors.centerIn: parent
-            name: row.badgeSymbol
-            size: 12
-            color: row.badgeSymbol === "" ? Theme.secondary : Theme[row.badgeColour]
+            Icon {
+                anchors.centerIn: parent
+                name: badge.modelData.symbol
+                size: 12
+                color: Theme[badge.modelData.colour]
+            }
+            HoverHandler {
+                id: badgeHover
+            }
+            ToolTip.visible: badgeHover.hovered && modelData.tooltip !== ""
+            ToolTip.text: modelData.tooltip
         }
-        HoverHandler {
-            id: badgeHover
-        }
-        ToolTip.visible: badgeHover.hovered && row.badgeToolTip !== ""
-        ToolTip.text: row.badgeToolTip
     }
 }

@@ -5,8 +5,9 @@ import Valdrun.Ui
 
 // A USB serial device in the sidebar: a connector symbol, the device's title
 // and file name, and its button ("Verify & Connect", or "Disconnect" for the
-// active base station). Titles may be names a radio reported: plain text.
-RowLayout {
+// active base station), with 4 points above and below the whole row. Titles
+// may be names a radio reported: plain text.
+Item {
     id: row
 
     property string title
@@ -18,43 +19,72 @@ RowLayout {
     property bool prominent: false
     signal activated
 
-    spacing: 10
+    // The button under the texts, not beside them; by default where beside
+    // them it would cut a text (from implicit widths only, which do not
+    // follow the row's own width).
+    property bool buttonBelow: layout.anchors.leftMargin + icon.implicitWidth + layout.columnSpacing
+                                        + Math.max(titleLabel.implicitWidth, fileNameLabel.implicitWidth)
+                                        + layout.columnSpacing + button.implicitWidth + layout.anchors.rightMargin
+                                        > width
 
-    Icon {
-        Layout.leftMargin: 14
-        Layout.topMargin: 4
-        Layout.bottomMargin: 4
-        name: "cable.connector"
-        size: 17
-        color: Theme[row.iconColour]
-    }
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 2
-        Label {
-            objectName: "portTitle"
-            Layout.fillWidth: true
-            text: row.title
-            textFormat: Text.PlainText
-            font.weight: Font.Medium
-            elide: Text.ElideRight
+    implicitWidth: layout.implicitWidth + layout.anchors.leftMargin + layout.anchors.rightMargin
+    implicitHeight: layout.implicitHeight + layout.anchors.topMargin + layout.anchors.bottomMargin
+
+    GridLayout {
+        id: layout
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 10
+        anchors.topMargin: 4
+        anchors.bottomMargin: 4
+        columns: 3
+        columnSpacing: 10
+        rowSpacing: 6
+
+        Icon {
+            id: icon
+            Layout.row: 0
+            Layout.column: 0
+            name: "cable.connector"
+            size: 17
+            color: Theme[row.iconColour]
         }
-        Label {
-            objectName: "portFileName"
+        ColumnLayout {
+            Layout.row: 0
+            Layout.column: 1
+            Layout.columnSpan: row.buttonBelow ? 2 : 1
             Layout.fillWidth: true
-            text: row.fileName
-            textFormat: Text.PlainText
-            font: Theme.caption
-            color: Theme.secondary
-            elide: Text.ElideMiddle
+            spacing: 2
+            Label {
+                id: titleLabel
+                objectName: "portTitle"
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+            }
+            Label {
+                id: fileNameLabel
+                objectName: "portFileName"
+                Layout.fillWidth: true
+                text: row.fileName
+                textFormat: Text.PlainText
+                font: Theme.caption
+                color: Theme.secondary
+                elide: Text.ElideMiddle
+            }
         }
-    }
-    Button {
-        objectName: "portButton"
-        Layout.rightMargin: 10
-        text: row.buttonText
-        highlighted: row.prominent
-        enabled: row.buttonEnabled
-        onClicked: row.activated()
+        Button {
+            id: button
+            objectName: "portButton"
+            Layout.row: row.buttonBelow ? 1 : 0
+            Layout.column: row.buttonBelow ? 1 : 2
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+            text: row.buttonText
+            highlighted: row.prominent
+            enabled: row.buttonEnabled
+            onClicked: row.activated()
+        }
     }
 }

@@ -427,11 +427,18 @@ private slots:
     void renamingStoresTheTextAsTyped() {
         Panes panes({record(bike, "Bike lock")});
         panes.select(bike);
-        for (const QString& typed : {QStringLiteral(" Bike  lock "), QString()}) {
+        // A name that could turn the texts around it is shown isolated (between
+        // U+2068 and U+2069); the name field keeps it as typed.
+        const struct {
+            QString typed, shown;
+        } names[] = {{QStringLiteral(" Bike  lock "), QStringLiteral(" Bike  lock ")},
+                     {QString(), QString()},
+                     {QStringLiteral("\u202eBike"), QStringLiteral("\u2068\u202eBike\u2069")}};
+        for (const auto& [typed, shown] : names) {
             panes.inspector->rename(typed);
             QCOMPARE(panes.inspector->name(), typed);
-            QCOMPARE(panes.inspector->title(), typed);
-            QCOMPARE(panes.sidebar->rows()->rows().front().name, typed);
+            QCOMPARE(panes.inspector->title(), shown);
+            QCOMPARE(panes.sidebar->rows()->rows().front().name, shown);
             const auto stored = TrackedDevicesFile(panes.rig.trackedBluetoothDevicesFile()).load();
             QCOMPARE(QString::fromStdString(stored.at(0).name), typed);
         }

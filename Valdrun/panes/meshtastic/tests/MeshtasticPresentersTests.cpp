@@ -109,6 +109,11 @@ struct Panes {
         settle();
     }
 
+    // A field of a row's badge ("symbol", "colour", "tooltip"); "" without one.
+    static QString badgeOf(const MeshSidebarListModel::Row& row, const char* field) {
+        return row.badges.isEmpty() ? QString() : row.badges.first().toMap().value(QString::fromLatin1(field)).toString();
+    }
+
     // The sidebar's rows as "section|title|subtitle|battery|icon|badge".
     QStringList rows() const {
         settle();
@@ -117,8 +122,8 @@ struct Panes {
             const auto section = core::meshSidebarSectionTitle(row.place.section);
             out << QStringList{QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size())), row.title,
                                row.subtitle, row.battery,
-                               row.iconSymbol.isEmpty() ? QString() : row.iconSymbol + u' ' + row.iconColour,
-                               row.badgeSymbol.isEmpty() ? QString() : row.badgeSymbol + u' ' + row.badgeColour}
+                               row.symbol.isEmpty() ? QString() : row.symbol + u' ' + row.symbolColour,
+                               badgeOf(row, "symbol") + (row.badges.isEmpty() ? "" : " ") + badgeOf(row, "colour")}
                        .join(u'|');
         }
         return out;
@@ -283,13 +288,13 @@ private slots:
         QCOMPARE(panes.rows()[1],
                  QStringLiteral("Nearby · directly heard|Hiker|1 hour ago||sensor.tag.radiowaves.forward.fill blue|"
                                 "dot.radiowaves.left.and.right green"));
-        QCOMPARE(panes.sidebar->rows().rows()[1].badgeToolTip, QStringLiteral("Directly heard by the base"));
+        QCOMPARE(Panes::badgeOf(panes.sidebar->rows().rows()[1], "tooltip"), QStringLiteral("Directly heard by the base"));
         QCOMPARE(panes.rows()[2], QStringLiteral("Base|Base|1 hour ago||cable.connector blue|"));
         panes.wait(1s);
         QCOMPARE(panes.rows()[1],
                  QStringLiteral("Mesh nodes|Hiker|1 hour ago||sensor.tag.radiowaves.forward.fill blue|location.fill "
                                 "secondary"));
-        QCOMPARE(panes.sidebar->rows().rows()[1].badgeToolTip, QString());
+        QCOMPARE(Panes::badgeOf(panes.sidebar->rows().rows()[1], "tooltip"), QString());
     }
 
     void contextMenuActions() {

@@ -65,6 +65,15 @@ public:
         return makeScene();
     }
 
+    // A new model connected to a radio that has heard no other node yet.
+    Q_INVOKABLE valdrun::MainWindowScene* baseOnlyScene() {
+        reset();
+        rig_ = std::make_unique<ModelRig>();
+        rig_->startConnected();
+        rig_->feed({lines::localNode(baseNode), lines::node(lines::meshNode(baseNode, "Base"))});
+        return makeScene();
+    }
+
     // A new model that lists one USB port and is not connected, and a main
     // window's scene; the port leads to a stand-in bridge.
     Q_INVOKABLE valdrun::MainWindowScene* portsScene() {
@@ -77,6 +86,16 @@ public:
             return nullptr;
         }
         return makeScene();
+    }
+
+    // Another USB serial device appears in the port folder (found at the next scan).
+    Q_INVOKABLE void plugPort(const QString& name) { rig_->plugPort(name); }
+
+    // The mesh reports a node by these names, heard now through one hop.
+    Q_INVOKABLE void reportNode(quint32 number, const QString& longName, const QString& shortName = {}) {
+        auto node = lines::meshNode(number, longName.toStdString(), std::nullopt, rig_->clock.now(), 1u);
+        node.setShortName(shortName.toStdString());
+        rig_->feed({lines::node(node)});
     }
 
     // The connected radio reports its mesh.
@@ -140,6 +159,8 @@ private:
     valdrun::MainWindowScene* makeScene() {
         app_ = std::make_unique<AppScenes>(rig_->model(), rig_->settings, rig_->clock);
         scene_ = std::make_unique<MainWindowScene>(*app_, rig_->model(), rig_->settings, app_->clock());
+        // Handed to QML, which would otherwise take it as its own to collect.
+        QQmlEngine::setObjectOwnership(scene_.get(), QQmlEngine::CppOwnership);
         return scene_.get();
     }
 

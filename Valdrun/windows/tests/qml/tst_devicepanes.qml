@@ -23,6 +23,12 @@ TestCase {
         }
     }
 
+    // Fails a test on any warning of the views (their messages begin with the
+    // file they come from).
+    function init() {
+        failOnWarning(/^(qrc|file):|^<Unknown File>/)
+    }
+
     function open(section) {
         const scene = harness.mainScene()
         scene.state.sectionIndex = section
@@ -35,19 +41,65 @@ TestCase {
         return item
     }
 
-    // The sidebar's row showing `text`, once the list has laid it out.
+    // The sidebar's row showing `text`, once the list has laid it out: it has
+    // its width, and is not a row the list has let go of (index -1).
     function rowNamed(view, text) {
         const list = find(view, "deviceList")
         const search = () => {
             for (let i = 0; i < list.contentItem.children.length; ++i) {
                 const row = list.contentItem.children[i]
                 const label = findChild(row, "rowName")
-                if (label && label.text === text) return row
+                if (label && label.text === text && row.index >= 0 && row.width > 0) return row
             }
             return null
         }
         tryVerify(() => search() !== null, 2000, "no row " + text)
         return search()
+    }
+
+    // The list's current row, and the highlight drawn under it, are the row
+    // of the device named `name`.
+    function expectHighlighted(view, name) {
+        const list = find(view, "deviceList")
+        const row = rowNamed(view, name)
+        tryCompare(list, "currentIndex", row.index)
+        compare(list.currentItem, row)
+        tryVerify(() => list.highlightItem && Math.abs(list.highlightItem.y - row.y) < 1,
+                  2000, "the highlight is not under " + name)
+    }
+
+    // A device that changes section (tracked, no longer tracked) is removed
+    // from one and inserted into the other; the highlight stays with it, a
+    // click on it keeps it there and the arrow keys move on from it.
+    function test_theHighlightStaysWithTheSelectedDevice_data() {
+        return [
+            { tag: "Local Network: track", section: 1, select: "Living Room", buttons: ["trackButton"],
+              next: "NAS" },
+            { tag: "Bluetooth: track", section: 0, select: "Keys", buttons: ["trackButton"], next: "Headphones" },
+            { tag: "Bluetooth: stop tracking the last tracked device", section: 0, select: "Keys",
+              buttons: ["trackButton", "stopTrackingButton"], next: "Headphones" },
+        ]
+    }
+
+    function test_theHighlightStaysWithTheSelectedDevice(data) {
+        const window = open(data.section)
+        if (data.section === 1) {
+            for (const name of ["Living Room", "NAS", "Printer"]) harness.announce(name, "_airplay._tcp")
+        } else {
+            harness.hearBluetooth(keys, "Keys", -58)
+            harness.hearBluetooth("07E40000-0000-4000-8000-000000000003", "Headphones", -67)
+            harness.hearBluetooth("07E40000-0000-4000-8000-000000000004", "Speaker", -80)
+        }
+        mouseClick(rowNamed(window, data.select))
+        for (const button of data.buttons) mouseClick(find(window, button))
+        compare(find(window, "inspectorTitle").text, data.select)
+        expectHighlighted(window, data.select)
+
+        mouseClick(rowNamed(window, data.select))
+        expectHighlighted(window, data.select)
+        keyClick(Qt.Key_Down)
+        compare(find(window, "inspectorTitle").text, data.next)
+        expectHighlighted(window, data.next)
     }
 
     function test_typingANameStoresItAsTyped() {

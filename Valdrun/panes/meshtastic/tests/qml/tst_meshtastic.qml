@@ -35,8 +35,25 @@ TestCase {
         }
     }
 
-    // The panes go first, then the model with its bridge.
+    // The panes a test shows; they go first, then the model with its bridge.
+    property var shown: []
+
+    function show(component, properties) {
+        const pane = createTemporaryObject(component, testCase, properties)
+        shown.push(pane)
+        return pane
+    }
+
+    // Fails a test on any warning of the views (their messages begin with the
+    // file they come from).
+    function init() {
+        failOnWarning(/^(qrc|file):|^<Unknown File>/)
+    }
+
     function cleanup() {
+        for (const pane of shown) pane.destroy()
+        shown = []
+        wait(0)  // lets them go
         harness.reset()
     }
 
@@ -52,8 +69,9 @@ TestCase {
         const found = []
         const children = list.contentItem.children
         for (let i = 0; i < children.length; ++i) {
-            const child = children[i]
-            if (child.objectName === "sectionHeader" && child.visible && child.text !== "") found.push(child)
+            const header = findChild(children[i], "sectionHeader")
+            if (header && children[i].visible && header.visible && header.text !== "")
+                found.push({ y: children[i].y, text: header.text })
         }
         found.sort((a, b) => a.y - b.y)
         return found.map(header => header.text)
@@ -69,7 +87,7 @@ TestCase {
     function test_connectingFromTheSidebar() {
         const scene = harness.portsScene()
         verify(scene)
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const connect = findChild(findChild(sidebar, "portList"), "portButton")
         verify(connect && connect.enabled)
         compare(connect.text, "Verify && Connect")  // "&&" shows one "&"
@@ -84,9 +102,45 @@ TestCase {
         compare(harness.selectedNode, harness.hikerNode)
     }
 
+    // A USB device row keeps 4 points above and below, so two rows' buttons
+    // never touch, and shows its title whole at the sidebar's default width
+    // and at its narrowest.
+    function test_usbDeviceRowsReadWhole_data() {
+        return [{ tag: "default width", width: 280 }, { tag: "narrowest", width: 240 }]
+    }
+
+    function test_usbDeviceRowsReadWhole(data) {
+        const scene = harness.portsScene()
+        harness.plugPort("ttyACM0")
+        scene.meshtasticSidebar.scan()
+        const sidebar = show(sidebarComponent, { scene: scene, width: data.width })
+        const list = findChild(sidebar, "portList")
+        tryCompare(list, "count", 2)
+        const rows = []
+        tryVerify(() => {
+            rows.length = 0
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i].objectName === "portRow" && children[i].width > 0) rows.push(children[i])
+            }
+            return rows.length === 2
+        })
+        rows.sort((a, b) => a.y - b.y)
+        for (const row of rows) {
+            const title = findChild(row, "portTitle")
+            verify(!title.truncated, title.text + " is cut")
+            const right = title.mapToItem(row, title.contentWidth, 0).x
+            verify(right <= row.width, title.text + " runs past the row")
+        }
+        const first = findChild(rows[0], "portButton")
+        const second = findChild(rows[1], "portButton")
+        const gap = second.mapToItem(list.contentItem, 0, 0).y - first.mapToItem(list.contentItem, 0, first.height).y
+        verify(gap >= 8, "the buttons are " + gap + " apart")
+    }
+
     function test_clickingARowSelectsItsNode() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         mouseClick(rowOf(sidebar, harness.hikerNode))
         compare(harness.selectedNode, harness.hikerNode)
         keyClick(Qt.Key_Down)
@@ -95,7 +149,7 @@ TestCase {
 
     function test_theRowMenuMessagesTheNode() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const row = rowOf(sidebar, harness.hikerNode)
         mouseClick(row, 20, 10, Qt.RightButton)
         const menu = findChild(row, "nodeMenu")
@@ -107,7 +161,7 @@ TestCase {
 
     function test_theRowMenuGuardsTheNode() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const row = rowOf(sidebar, harness.bikeNode)
         mouseClick(row, 20, 10, Qt.RightButton)
         const menu = findChild(row, "nodeMenu")
@@ -118,19 +172,64 @@ TestCase {
         expectHeaders(sidebar, ["Active base station", "Guarded device", "Nearby · directly heard", "Base"])
     }
 
+    // The row menu takes the keys while it is open: the arrows move through
+    // its entries, not the sidebar's selection, and Return acts on the row
+    // the menu was opened for; Escape closes it and gives the keys back.
+    function test_theRowMenuTakesTheKeys() {
+        const scene = harness.meshScene()
+        const sidebar = show(sidebarComponent, { scene: scene })
+        mouseClick(rowOf(sidebar, harness.hikerNode))
+        let row = rowOf(sidebar, harness.bikeNode)
+        let menu = findChild(row, "nodeMenu")
+        mouseClick(row, 20, 10, Qt.RightButton)
+        tryVerify(() => menu.opened && menu.activeFocus)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        compare(harness.selectedNode, harness.hikerNode)
+        compare(menu.currentIndex, 2)  // "Guard This Device", past the divider
+        keyClick(Qt.Key_Return)
+        compare(harness.guardedNode, harness.bikeNode)
+        compare(harness.selectedNode, harness.bikeNode)
+        tryVerify(() => !menu.visible)
+
+        row = rowOf(sidebar, harness.hikerNode)
+        menu = findChild(row, "nodeMenu")
+        mouseClick(row, 20, 10, Qt.RightButton)
+        tryVerify(() => menu.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !menu.visible)
+        compare(harness.guardedNode, harness.bikeNode)
+        keyClick(Qt.Key_Down)
+        compare(harness.selectedNode, harness.hikerNode)
+    }
+
     function test_theBaseRowHasNoMenu() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         const row = rowOf(sidebar, harness.baseNode)
         mouseClick(row, 20, 10, Qt.RightButton)
         wait(50)
         verify(!findChild(row, "nodeMenu").visible)
     }
 
+    // A mesh of only the base radio shows the empty-mesh notice under its
+    // sections; the first remote node takes its place.
+    function test_theFirstNodeReplacesTheEmptyMeshNotice() {
+        const scene = harness.baseOnlyScene()
+        const sidebar = show(sidebarComponent, { scene: scene })
+        expectHeaders(sidebar, ["Active base station", "Base"])
+        tryVerify(() => findChild(sidebar, "emptyMeshNotice") !== null)
+        harness.reportNode(harness.hikerNode, "Hiker")
+        expectHeaders(sidebar, ["Active base station", "Mesh nodes", "Base"])
+        tryVerify(() => findChild(sidebar, "emptyMeshNotice") === null)
+        harness.guard(harness.hikerNode)
+        expectHeaders(sidebar, ["Active base station", "Guarded device", "Base"])
+    }
+
     // Reordered sections keep their headers with their rows.
     function test_sectionHeadersFollowTheRows() {
         const scene = harness.meshScene()
-        const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
+        const sidebar = show(sidebarComponent, { scene: scene })
         expectHeaders(sidebar, ["Active base station", "Nearby · directly heard", "Mesh nodes", "Base"])
         harness.guard(harness.bikeNode)
         expectHeaders(sidebar, ["Active base station", "Guarded device", "Nearby · directly heard", "Base"])
@@ -140,7 +239,7 @@ TestCase {
 
     function test_theInspectorsButtonsMessageAndGuard() {
         const scene = harness.meshScene()
-        const inspector = createTemporaryObject(inspectorComponent, testCase, { scene: scene })
+        const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(harness.hikerNode)
         tryCompare(findChild(inspector, "inspectorTitle"), "text", "Hiker <b>Anna</b>")
         mouseClick(findChild(inspector, "messageButton"))
@@ -162,10 +261,38 @@ TestCase {
         tryVerify(() => findChild(inspector, "messageButton").visible)
     }
 
+    // The pixels `item` draws, as one text. `pane` is at the window's corner:
+    // grabImage crops the window by an item's place in its parent.
+    function drawing(pane, item) {
+        waitForRendering(pane)
+        const image = grabImage(pane)
+        const at = item.mapToItem(pane, 0, 0)
+        const pixels = []
+        for (let y = 0; y < item.height; ++y) {
+            for (let x = 0; x < item.width; ++x) pixels.push(image.pixel(at.x + x, at.y + y))
+        }
+        return pixels.join()
+    }
+
+    // A name that turns the text after it around (U+202E, "\u202eRTL" reads
+    // "LTR") keeps its direction to itself: the inspector's subtitle, the
+    // short name and then the node's number, draws as "LTR · !abcd0003" does.
+    function test_aNameDoesNotReorderTheTextAfterIt() {
+        const scene = harness.meshScene()
+        harness.reportNode(0xABCD0003, "", "\u202eRTL")
+        const inspector = show(inspectorComponent, { scene: scene })
+        scene.meshtasticSidebar.select(0xABCD0003)
+        const subtitle = findChild(inspector, "inspectorSubtitle")
+        tryVerify(() => subtitle.text.endsWith("!abcd0003"))
+        const shown = drawing(inspector, subtitle)
+        subtitle.text = "LTR · !abcd0003"
+        verify(drawing(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
+    }
+
     function test_theMovementButtonShowsAndHidesThePath() {
         const scene = harness.meshScene()
         harness.hikerMoves()
-        const inspector = createTemporaryObject(inspectorComponent, testCase, { scene: scene })
+        const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(harness.hikerNode)
         tryVerify(() => findChild(inspector, "movementButton") !== null)
         const button = findChild(inspector, "movementButton")
@@ -180,7 +307,7 @@ TestCase {
 
     function test_returnSendsAndShiftReturnStartsALine() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         const composer = findChild(view, "composer")
         composer.forceActiveFocus()
         keyClick(Qt.Key_H)
@@ -198,7 +325,7 @@ TestCase {
     // Without a radio, Return does what the disabled send button does: nothing.
     function test_returnWithoutARadioKeepsTheText() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         harness.disconnectRadio()
         const composer = findChild(view, "composer")
         composer.forceActiveFocus()
@@ -212,7 +339,7 @@ TestCase {
 
     function test_theSendButtonSends() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         const send = findChild(view, "sendButton")
         verify(!send.enabled)
         scene.state.draft = "  On my way  "
@@ -227,7 +354,7 @@ TestCase {
     // without the list scrolling away.
     function test_aBubblesTextIsSelectable() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         harness.receive("The first line of a message\nand its second line, which is longer")
         const list = findChild(view, "messageList")
         tryVerify(() => list && list.count === 1)
@@ -259,7 +386,7 @@ TestCase {
     // The composer grows with its text up to four lines, then scrolls.
     function test_theComposerGrowsToFourLines() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         const frame = findChild(view, "composerFrame")
         const composer = findChild(view, "composer")
         const oneLine = frame.height

@@ -45,13 +45,16 @@ MeshRadio::~MeshRadio() {
     // Requests still waiting end now, with the cancellation: a coroutine left
     // suspended on a client that is gone would never be freed. The bridge is
     // taken out first, so that what those coroutines do as they end leaves it
-    // alone; its own destructor then closes its input and waits for it.
+    // alone.
     closing_ = true;
     const auto process = std::move(process_);
     bridgeID_.reset();
     if (session_) session_->active = false;
     eventHandler_ = nullptr;
     responseRouter_->failAll(std::make_exception_ptr(MeshRadioCancelled()));
+    // The current bridge and those stopped but not yet gone end together,
+    // within one grace period.
+    BridgeProcess::endAll(findChildren<BridgeProcess*>(Qt::FindDirectChildrenOnly));
 }
 
 // ---------------------------------------------------------------- operations

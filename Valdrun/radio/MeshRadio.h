@@ -52,9 +52,10 @@ public:
     using EventHandler = std::function<void(const core::BridgeResponse&)>;
 
     explicit MeshRadio(QObject* parent = nullptr);
-    // Requests still waiting fail with MeshRadioCancelled. Does not kill the
-    // bridge: closes its input, so that it disconnects the radio and exits by
-    // itself, and waits up to 2 s for that.
+    // Requests still waiting fail with MeshRadioCancelled. Closes the input of
+    // the bridge, so that it disconnects the radio and exits by itself, and
+    // gives it, together with the bridges stopped but not yet gone, one grace
+    // period for that; whichever is still running then is killed.
     ~MeshRadio() override;
 
     // Stops any earlier bridge, starts a new one and connects it to the serial

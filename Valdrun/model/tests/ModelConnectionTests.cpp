@@ -5,11 +5,15 @@
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
 
+#include "Valdrun/radio/BridgeProcess.h"
+
 #include "core/AtomicFile.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -282,6 +286,31 @@ private slots:
         QVERIFY(model.nodes().empty());
         QVERIFY(!model.loraConfig());
         QCOMPARE(model.channels(), (std::map<std::uint32_t, QString>{{0, "Primary"}}));
+    }
+
+    // Bridges that ignore SIGTERM and stay busy once their input ends: each
+    // one stopped is killed once its grace period is over, and quitting waits
+    // that period once for all of them, not once for each.
+    void aBridgeThatIgnoresTerminationIsKilled() {
+        ModelRig rig;
+        const QString port = rig.plugPort("ttyUSB0");
+        rig.useScriptedBridge(QJsonArray{QJsonArray{connectedReply}}, {{"ignoreTerminate", true}, {"busyAtEnd", 60}});
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        const auto press = [&] {
+            model.connect(port);  // "Verify & Connect"
+            QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        };
+        for (int presses = 0; presses < 3; ++presses) press();
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), 1, 10000);
+
+        for (int presses = 0; presses < 3; ++presses) press();
+        QElapsedTimer quitting;
+        quitting.start();
+        rig.stop();
+        QVERIFY2(quitting.elapsed() < 2 * std::chrono::milliseconds(valdrun::BridgeProcess::gracePeriod).count(),
+                 qPrintable(QString::number(quitting.elapsed())));
+        QCOMPARE(runningChildren(), QList<int>{});
     }
 
     void disconnectForgetsTheConnection() {

@@ -103,8 +103,10 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     // be gone by then.
     QPointer<ValdrunModel> weakModel(&model);
     const auto alive = this->alive;
-    auto onEvent = [weakModel](const core::BridgeResponse& event) {
-        if (weakModel) weakModel->impl_->handle(event);
+    // Once a newer connect or a disconnect has taken over, what this bridge
+    // still reports until it is stopped is no longer shown.
+    auto onEvent = [weakModel, generation](const core::BridgeResponse& event) {
+        if (weakModel && weakModel->impl_->connectionGeneration == generation) weakModel->impl_->handle(event);
     };
     std::exception_ptr failure;
     QString connected;

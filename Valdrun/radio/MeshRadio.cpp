@@ -60,16 +60,15 @@ MeshRadio::~MeshRadio() {
 // ---------------------------------------------------------------- operations
 
 QCoro::Task<QString> MeshRadio::connect(std::optional<QString> port, EventHandler onEvent) {
-    co_await disconnect();
-    // The client went away while its earlier bridge was stopped.
-    if (closing_) throw MeshRadioCancelled();
+    const auto call = ++connectionCalls_;
+    co_await stopCurrentBridge();
+    // A later connect or disconnect came while the earlier bridge was being
+    // stopped (its own stop may even have resumed this attempt from inside),
+    // or the client went away: this attempt has been overtaken and starts
+    // nothing.
+    if (closing_ || call != connectionCalls_) throw MeshRadioCancelled();
 
     if (!port || port->isEmpty() || !QFileInfo::exists(*port)) throw MeshRadioError::noRadio();
-
-    // A bridge held now was started by a newer attempt while this one waited
-    // for its disconnect: this attempt has been overtaken, and sending its own
-    // connect to that bridge would take the radio away from the newer one.
-    if (process_) throw MeshRadioCancelled();
 
     eventHandler_ = std::move(onEvent);
     QUuid launchID;
@@ -123,6 +122,11 @@ QCoro::Task<> MeshRadio::applyRadioSettings(core::RadioSettings settings) {
 }
 
 QCoro::Task<> MeshRadio::disconnect() {
+    ++connectionCalls_;
+    co_await stopCurrentBridge();
+}
+
+QCoro::Task<> MeshRadio::stopCurrentBridge() {
     if (process_ && process_->isRunning()) {
         try {
             co_await request(newRequest(BridgeCommand::disconnect), disconnectTimeout);

@@ -26,6 +26,7 @@ using valdrun::ValdrunModel;
 using valdrun::core::MeshMessage;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::writeBridgeFeed;
 namespace lines = valdrun::testing::lines;
 using namespace std::chrono_literals;
 
@@ -46,6 +47,23 @@ QStringList commands(const QStringList& log) {
 }
 
 bool startupDone(const ValdrunModel& model) { return model.connectionState() != QStringLiteral("Connecting…"); }
+
+// Event lines as the bridge writes them, for writeBridgeFeed().
+QByteArray eventBytes(const QStringList& jsonLines) {
+    QByteArray bytes;
+    for (const auto& line : jsonLines) bytes += line.toUtf8() + '\n';
+    return bytes;
+}
+
+// Nothing of a radio is shown: no port, node, channel name or settings.
+void verifyNoRadioShown(const ValdrunModel& model) {
+    QVERIFY(!model.connectedPort());
+    QVERIFY(!model.localNodeID());
+    QVERIFY(!model.selectedNodeID());
+    QVERIFY(model.nodes().empty());
+    QCOMPARE(model.channels(), (std::map<std::uint32_t, QString>{{0, "Primary"}}));
+    QVERIFY(!model.loraConfig());
+}
 
 // Every value a string property takes, in order.
 struct Trail {
@@ -245,6 +263,85 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
         QCOMPARE(states.values, (QStringList{"Connecting…", "Disconnected"}));
         QVERIFY(!model.connectedPort());
+    }
+
+    // A disconnect leaves "Disconnected" and no bridge, whatever the bridges
+    // still do: also when it comes while a switch to another port waits for
+    // the first bridge to stop, which answers or is kept busy by its device,
+    // and when that bridge still reports its radio as the user disconnects.
+    void aDisconnectLeavesNoBridgeAndNoRadio_data() {
+        QTest::addColumn<bool>("busy");       // the first bridge leaves its disconnect unanswered
+        QTest::addColumn<bool>("switching");  // a connect to another port comes first
+        QTest::addColumn<bool>("reporting");  // the first bridge writes events just before
+        QTest::newRow("during a switch") << false << true << false;
+        QTest::newRow("during a switch, the first bridge busy") << true << true << false;
+        QTest::newRow("while the bridge reports its radio") << false << false << true;
+    }
+
+    void aDisconnectLeavesNoBridgeAndNoRadio() {
+        QFETCH(bool, busy);
+        QFETCH(bool, switching);
+        QFETCH(bool, reporting);
+        ModelRig rig;
+        const QString first = rig.plugPort("ttyUSB0");
+        const QString second = rig.plugPort("ttyUSB1");
+        if (busy) {
+            rig.useScriptedBridge(QJsonArray{QJsonArray{connectedReply}}, {{"ignoreDisconnect", true}});
+        } else {
+            rig.useEventBridge();
+        }
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        model.connect(first);
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+
+        if (reporting) QVERIFY(writeBridgeFeed(eventBytes({lines::localNode(5), lines::node(lines::meshNode(5, "Base"))})));
+        if (switching) model.connect(second);
+        model.disconnect();
+        QSignalSpy laterStates(&model, &ValdrunModel::connectionStateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, 10000);
+        QCOMPARE(laterStates.count(), 0);
+        QCOMPARE(model.connectionState(), QStringLiteral("Disconnected"));
+        verifyNoRadioShown(model);
+        for (const auto& line : rig.requestLog()) QVERIFY(request(line).value("port").toString() != second);
+    }
+
+    // Random runs of connects to two ports, disconnects and radio reports,
+    // some begun while a bridge runs: after the last disconnect no bridge is
+    // left and nothing of a radio is shown.
+    void randomConnectsAndDisconnects() {
+        ModelRig rig;
+        rig.useEventBridge();
+        const QStringList ports{rig.plugPort("ttyUSB0"), rig.plugPort("ttyUSB1")};
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        const QByteArray report = eventBytes({lines::localNode(5), lines::node(lines::meshNode(5, "Base")),
+                                              lines::radioSettings(lines::settings())});
+        for (int round = 0; round < 30; ++round) {
+            const QByteArray where = QStringLiteral("seed %1, round %2").arg(seed).arg(round).toUtf8();
+            if (random.bounded(2) == 1) {
+                model.connect(ports[int(random.bounded(2))]);
+                QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+            }
+            for (int step = random.bounded(1, 6); step > 0; --step) {
+                switch (random.bounded(3)) {
+                case 0: model.connect(ports[int(random.bounded(2))]); break;
+                case 1: model.disconnect(); break;
+                default: writeBridgeFeed(report); break;  // none may be reading
+                }
+                // Half the steps follow at once, before the bridges answer.
+                if (random.bounded(2) == 1) QTest::qWait(int(random.bounded(100)));
+            }
+            model.disconnect();
+            QSignalSpy laterStates(&model, &ValdrunModel::connectionStateChanged);
+            QSignalSpy laterNodes(&model, &ValdrunModel::nodesChanged);
+            QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), where.constData(), 10000);
+            QVERIFY2(laterStates.isEmpty() && laterNodes.isEmpty(), where.constData());
+            QVERIFY2(model.connectionState() == QStringLiteral("Disconnected"), where.constData());
+            verifyNoRadioShown(model);
+        }
     }
 
     // A connect without a usable port also ends the bridge of an earlier

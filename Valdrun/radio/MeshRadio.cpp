@@ -61,7 +61,7 @@ MeshRadio::~MeshRadio() {
 
 QCoro::Task<QString> MeshRadio::connect(std::optional<QString> port, EventHandler onEvent) {
     const auto call = ++connectionCalls_;
-    co_await stopCurrentBridge();
+    co_await stopCurrentBridge(call);
     // A later connect or disconnect came while the earlier bridge was being
     // stopped (its own stop may even have resumed this attempt from inside),
     // or the client went away: this attempt has been overtaken and starts
@@ -122,17 +122,19 @@ QCoro::Task<> MeshRadio::applyRadioSettings(core::RadioSettings settings) {
 }
 
 QCoro::Task<> MeshRadio::disconnect() {
-    ++connectionCalls_;
-    co_await stopCurrentBridge();
+    co_await stopCurrentBridge(++connectionCalls_);
 }
 
-QCoro::Task<> MeshRadio::stopCurrentBridge() {
+QCoro::Task<> MeshRadio::stopCurrentBridge(std::uint64_t call) {
     if (process_ && process_->isRunning()) {
         try {
             co_await request(newRequest(BridgeCommand::disconnect), disconnectTimeout);
         } catch (...) {
             // Best effort: the bridge is stopped below whatever it answered.
         }
+        // A later connect or disconnect came meanwhile: stopping is its
+        // business now, and the bridge held by now may be one it started.
+        if (call != connectionCalls_) co_return;
     }
     stopBridge(std::make_exception_ptr(MeshRadioCancelled()), std::nullopt);
 }

@@ -97,8 +97,10 @@ private:
     // Starts a bridge unless one is held; returns the identifier of the held one.
     QUuid launchBridge();
     QCoro::Task<core::BridgeResponse> request(core::BridgeRequest request, std::chrono::milliseconds timeout);
-    // Asks the current bridge, if one runs, to disconnect, then stops it.
-    QCoro::Task<> stopCurrentBridge();
+    // Asks the current bridge, if one runs, to disconnect, then stops it:
+    // the first step of the connect() or disconnect() numbered `call`, which
+    // leaves the stopping to a later call that comes while it waits.
+    QCoro::Task<> stopCurrentBridge(std::uint64_t call);
     // Stops the current bridge and fails every waiting request with `error`;
     // with `ifCurrent`, only when that launch is still the current one.
     void stopBridge(std::exception_ptr error, std::optional<QUuid> ifCurrent);

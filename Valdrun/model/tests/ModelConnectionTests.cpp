@@ -265,6 +265,20 @@ private slots:
         QVERIFY(!model.connectedPort());
     }
 
+    // Quick calls in a row, begun while a bridge runs: the latest one has the
+    // say, whichever order the earlier ones end in.
+    void theLatestOfQuickCallsWins() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        for (int round = 0; round < 10; ++round) {
+            model.disconnect();
+            model.disconnect();
+            model.connect(rig.connectedPort());
+            QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+            QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), 1, deadline);
+        }
+    }
+
     // A disconnect leaves "Disconnected" and no bridge, whatever the bridges
     // still do: also when it comes while a switch to another port waits for
     // the first bridge to stop, which answers or is kept busy by its device,

@@ -67,8 +67,17 @@ void ValdrunModel::Impl::clearRadioState() {
     model.setSelectedNodeID(std::nullopt);
     nodeTable.clear();
     emit model.nodesChanged();
-    assign(model.channels_, std::map<std::uint32_t, QString>{{0, qText("Primary")}}, &ValdrunModel::channelsChanged);
+    assign(model.channels_, unnamedChannels(), &ValdrunModel::channelsChanged);
     assign(model.loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
+}
+
+bool ValdrunModel::Impl::showsRadio() const {
+    return model.connectedPort_ || model.localNodeID_ || !nodeTable.nodes().empty() ||
+           model.channels_ != unnamedChannels() || model.loraConfig_;
+}
+
+std::map<std::uint32_t, QString> ValdrunModel::Impl::unnamedChannels() {
+    return {{0, qText(core::primaryChannelName)}};
 }
 
 void ValdrunModel::Impl::upsert(const core::MeshNode& node) {

@@ -80,6 +80,10 @@ public:
     void rememberBaseNameIfAvailable();
     // Forgets everything that describes the current connection.
     void clearRadioState();
+    // Whether anything that a radio reported is on show.
+    bool showsRadio() const;
+    // The channel names while no radio has named any.
+    static std::map<std::uint32_t, QString> unnamedChannels();
     // The bridge exited by itself while connected.
     void bridgeStopped();
 

@@ -79,7 +79,7 @@ void ValdrunModel::connect(std::optional<QString> port) {
     refreshPorts();
     if (!port && !selectedPort_.isEmpty()) port = selectedPort_;
     if (!port || !availablePorts_.contains(*port)) {
-        d.assign(connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+        d.clearRadioState();
         const bool nonePlugged = availablePorts_.isEmpty();
         d.assign(connectionState_, qText(nonePlugged ? ConnectionTexts::noRadioListed : ConnectionTexts::chooseRadio),
                  &ValdrunModel::connectionStateChanged);
@@ -91,6 +91,9 @@ void ValdrunModel::connect(std::optional<QString> port) {
         d.runDisconnect();
         return;
     }
+    // What another radio reported must not stay on show, nor be taken for
+    // the new one's (its name stored under the new port).
+    if (connectedPort_ != port && d.showsRadio()) d.clearRadioState();
     d.assign(connectionState_, qText(ConnectionTexts::connecting), &ValdrunModel::connectionStateChanged);
     d.assign(radioSettingsState_, qText(ConnectionTexts::checkingRadio), &ValdrunModel::radioSettingsStateChanged);
     setErrorMessage(std::nullopt);
@@ -120,7 +123,8 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     if (generation != connectionGeneration) co_return;
     if (failure) {
         const auto texts = connectionFailureTexts(failure);
-        assign(model.connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+        // No bridge is left: nothing it reported stays on show.
+        clearRadioState();
         assign(model.connectionState_, QString::fromStdString(texts.status), &ValdrunModel::connectionStateChanged);
         assign(model.radioSettingsState_, QString::fromStdString(texts.detail),
                &ValdrunModel::radioSettingsStateChanged);
@@ -141,14 +145,8 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
 void ValdrunModel::disconnect() {
     Impl& d = *impl_;
     ++d.connectionGeneration;
-    d.assign(connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+    d.clearRadioState();
     d.assign(selectedPort_, QString(), &ValdrunModel::selectedPortChanged);
-    setSelectedNodeID(std::nullopt);
-    d.assign(localNodeID_, std::nullopt, &ValdrunModel::localNodeIDChanged);
-    d.nodeTable.clear();
-    emit nodesChanged();
-    d.assign(channels_, std::map<std::uint32_t, QString>{{0, qText("Primary")}}, &ValdrunModel::channelsChanged);
-    d.assign(loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
     d.settings.removeSerialPort();
     d.assign(connectionState_, qText(ConnectionTexts::disconnected), &ValdrunModel::connectionStateChanged);
     d.assign(radioSettingsState_, qText(ConnectionTexts::activateBaseStation), &ValdrunModel::radioSettingsStateChanged);

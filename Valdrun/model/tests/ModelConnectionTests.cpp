@@ -358,15 +358,58 @@ private slots:
         }
     }
 
+    // Switching base radios: what the first radio reported goes as the
+    // attempt starts, and the new port is never named after the first radio,
+    // whether the switch succeeds or fails. An attempt that fails leaves
+    // nothing of a radio on show either, also one to the same port.
+    void anAttemptForgetsTheRadioBefore_data() {
+        QTest::addColumn<bool>("samePort");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("another port") << false << true;
+        QTest::newRow("another port, failing") << false << false;
+        QTest::newRow("the same port again, failing") << true << false;
+    }
+
+    void anAttemptForgetsTheRadioBefore() {
+        QFETCH(bool, samePort);
+        QFETCH(bool, succeeds);
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        const QString first = rig.connectedPort();
+        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Alpha")), lines::node(lines::meshNode(6, "Far")),
+                  lines::channel(1, "Team"), lines::radioSettings(lines::settings())});
+        model.setSelectedNodeID(6);
+        const QMap<QString, QString> names{{first, QStringLiteral("Alpha")}};
+        QCOMPARE(model.knownBaseNames(), names);
+
+        const QString name = samePort ? QStringLiteral("ttyUSB0") : QStringLiteral("ttyUSB1");
+        rig.unplugPort(name);
+        const QString target = rig.plugPort(name, succeeds ? QString() : rig.portFolder() + "/nothing-here");
+        model.connect(target);
+        if (!samePort) verifyNoRadioShown(model);
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(),
+                                  succeeds ? QStringLiteral("Connected") : QStringLiteral("USB radio not connected"),
+                                  deadline);
+        QCOMPARE(model.connectedPort(), succeeds ? std::optional(target) : std::nullopt);
+        QVERIFY(!model.localNodeID());
+        QVERIFY(model.nodes().empty());
+        QVERIFY(!model.loraConfig());
+        QCOMPARE(model.knownBaseNames(), names);
+        QCOMPARE(rig.settings.value("meshtasticBaseNames").toMap(), (QVariantMap{{first, QStringLiteral("Alpha")}}));
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), succeeds ? 1 : 0, deadline);
+    }
+
     // A connect without a usable port also ends the bridge of an earlier
     // attempt, whose events would otherwise contradict the model.
     void noUsablePortEndsTheRunningBridge() {
         ModelRig rig;
         auto& model = rig.startConnected();
-        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base"))});
+        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base")), lines::channel(1, "Team"),
+                  lines::radioSettings(lines::settings())});
         QCOMPARE(runningChildren().size(), 1);
         model.connect(QStringLiteral("/dev/ttyUSB9"));
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));
+        verifyNoRadioShown(model);
         QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
         QVERIFY(!model.connectedPort());
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));

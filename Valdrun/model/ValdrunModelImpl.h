@@ -84,7 +84,8 @@ public:
     bool showsRadio() const;
     // The channel names while no radio has named any.
     static std::map<std::uint32_t, QString> unnamedChannels();
-    // The bridge exited by itself while connected.
+    // The bridge stopped by itself (it exited, or spoke another protocol
+    // version).
     void bridgeStopped();
 
     // The coroutines behind the operations that talk to the radio.
@@ -134,6 +135,9 @@ public:
 
     core::MeshNodeTable nodeTable;
     int connectionGeneration = 0;
+    // The generation whose attempt succeeded last: while it is still the
+    // current one, the model shows that connection.
+    int connectedGeneration = -1;
     bool hasSentMovementAlert = false;
     core::BicycleMovementDetector movementDetector{2};
     // The read-backs after applied settings, each due 3 s after its apply.

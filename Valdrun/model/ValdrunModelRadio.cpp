@@ -133,6 +133,7 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
         model.setErrorMessage(std::nullopt);
         co_return;
     }
+    connectedGeneration = generation;
     assign(model.connectedPort_, connected, &ValdrunModel::connectedPortChanged);
     assign(model.selectedPort_, connected, &ValdrunModel::selectedPortChanged);
     settings.setSerialPort(connected);
@@ -159,8 +160,10 @@ QCoro::Task<> ValdrunModel::Impl::runDisconnect() {
 }
 
 void ValdrunModel::Impl::bridgeStopped() {
-    // The bridge exited by itself: the radio it reported is gone, as after its
-    // own disconnected event.
+    // Only the bridge of the connection on show: while an attempt runs, or
+    // after a disconnect, the attempt or the disconnect has the say.
+    if (connectedGeneration != connectionGeneration) return;
+    // The radio it reported is gone, as after its own disconnected event.
     clearRadioState();
     assign(model.connectionState_, qText("Tarnwick stopped"), &ValdrunModel::connectionStateChanged);
     assign(model.radioSettingsState_, qText("Corvane Tarnwick stopped unexpectedly."),

@@ -162,9 +162,7 @@ QUuid MeshRadio::launchBridge() {
         for (const auto& line : lines) handleBridgeLine(line, *session, launchID, handler);
     };
     auto onExit = [this, launchID] {
-        if (bridgeID_ != launchID) return;  // already stopped, or an older launch
-        stopBridge(std::make_exception_ptr(MeshRadioError::bridgeStopped()), launchID);
-        emit bridgeStopped();
+        stopBridgeByItself(std::make_exception_ptr(MeshRadioError::bridgeStopped()), launchID);
     };
     process_ = std::make_unique<BridgeProcess>(*program, std::move(onLines), std::move(onExit), this);
     bridgeID_ = launchID;
@@ -202,6 +200,12 @@ void MeshRadio::stopBridge(std::exception_ptr error, std::optional<QUuid> ifCurr
     responseRouter_->failAll(std::move(error));
 }
 
+void MeshRadio::stopBridgeByItself(std::exception_ptr error, const QUuid& launchID) {
+    if (bridgeID_ != launchID) return;  // already stopped, or an older launch
+    stopBridge(std::move(error), launchID);
+    emit bridgeStopped();
+}
+
 void MeshRadio::handleBridgeLine(const std::string& line, MeshRadioSession& session, const QUuid& launchID,
                                  const EventHandler& handler) {
     std::optional<BridgeResponse> response;
@@ -213,9 +217,9 @@ void MeshRadio::handleBridgeLine(const std::string& line, MeshRadioSession& sess
 
     if (response->protocolVersion() != core::tarnwickProtocolVersion) {
         session.active = false;
-        stopBridge(std::make_exception_ptr(MeshRadioError::bridge(
-                       QStringLiteral("Corvane Tarnwick uses an incompatible protocol version."))),
-                   launchID);
+        stopBridgeByItself(std::make_exception_ptr(MeshRadioError::bridge(
+                               QStringLiteral("Corvane Tarnwick uses an incompatible protocol version."))),
+                           launchID);
         return;
     }
 

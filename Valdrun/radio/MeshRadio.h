@@ -88,9 +88,10 @@ public:
     static QString displayName(const QString& port);
 
 signals:
-    // The current bridge exited by itself (it crashed, or was ended from
-    // outside); its waiting requests have failed with bridgeStopped. Not
-    // emitted for a bridge that this object stopped.
+    // The current bridge stopped by itself: it exited (it crashed, or was
+    // ended from outside), or it spoke another protocol version and was
+    // stopped for that. Its waiting requests have failed. Not emitted for a
+    // bridge that an operation of this object stopped.
     void bridgeStopped();
 
 private:
@@ -104,6 +105,9 @@ private:
     // Stops the current bridge and fails every waiting request with `error`;
     // with `ifCurrent`, only when that launch is still the current one.
     void stopBridge(std::exception_ptr error, std::optional<QUuid> ifCurrent);
+    // Stops the bridge of `launchID`, if it is still the current one, for a
+    // reason of its own, and announces that.
+    void stopBridgeByItself(std::exception_ptr error, const QUuid& launchID);
     void handleBridgeLine(const std::string& line, MeshRadioSession& session, const QUuid& launchID,
                           const EventHandler& handler);
 

@@ -424,16 +424,28 @@ private slots:
         QVERIFY(!model.connectedPort());
     }
 
-    // The bridge exits by itself while connected: the model stops showing a
-    // connection.
-    void aBridgeThatExitsIsShown() {
+    // The bridge stops by itself while connected (it exits, or speaks another
+    // protocol version, which stops it): the model stops showing a connection.
+    void aBridgeThatStopsIsShown_data() {
+        QTest::addColumn<bool>("otherVersion");
+        QTest::newRow("it exits") << false;
+        QTest::newRow("another protocol version") << true;
+    }
+
+    void aBridgeThatStopsIsShown() {
+        QFETCH(bool, otherVersion);
         ModelRig rig;
         auto& model = rig.startConnected();
         rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base")), lines::radioSettings(lines::settings())});
         const auto children = runningChildren();
         QCOMPARE(children.size(), 1);
-        ::kill(children.first(), SIGKILL);
+        if (otherVersion) {
+            QVERIFY(writeBridgeFeed(R"({"event":"status","protocolVersion":2,"status":"Connected"})" "\n"));
+        } else {
+            ::kill(children.first(), SIGKILL);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Tarnwick stopped"), deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
         QCOMPARE(model.radioSettingsState(), QStringLiteral("Corvane Tarnwick stopped unexpectedly."));
         QVERIFY(!model.connectedPort());
         QVERIFY(!model.localNodeID());

@@ -99,6 +99,9 @@ public:
     // Oldest first.
     const std::vector<core::MeshPosition>& history() const { return history_; }
     const QString& connectionState() const { return connectionState_; }
+    // Whether a connection attempt runs: from connect() until its outcome,
+    // and at launch until the start-up has chosen whether to connect.
+    bool isConnecting() const { return connecting_; }
     const std::optional<QString>& connectedPort() const { return connectedPort_; }
     const QStringList& availablePorts() const { return availablePorts_; }
     // Device path → long name of the base radio last seen there.
@@ -172,6 +175,7 @@ signals:
     void nodesChanged();
     void historyChanged();
     void connectionStateChanged();
+    void connectingChanged();
     void connectedPortChanged();
     void availablePortsChanged();
     void knownBaseNamesChanged();
@@ -219,6 +223,7 @@ private:
     // Observable state; the nodes are the node table's, in Impl.
     std::vector<core::MeshPosition> history_;
     QString connectionState_ = QStringLiteral("Connecting…");
+    bool connecting_ = true;
     std::optional<QString> connectedPort_;
     QStringList availablePorts_;
     QMap<QString, QString> knownBaseNames_;

@@ -80,6 +80,7 @@ void ValdrunModel::connect(std::optional<QString> port) {
     if (!port && !selectedPort_.isEmpty()) port = selectedPort_;
     if (!port || !availablePorts_.contains(*port)) {
         d.clearRadioState();
+        d.assign(connecting_, false, &ValdrunModel::connectingChanged);
         const bool nonePlugged = availablePorts_.isEmpty();
         d.assign(connectionState_, qText(nonePlugged ? ConnectionTexts::noRadioListed : ConnectionTexts::chooseRadio),
                  &ValdrunModel::connectionStateChanged);
@@ -94,6 +95,7 @@ void ValdrunModel::connect(std::optional<QString> port) {
     // What another radio reported must not stay on show, nor be taken for
     // the new one's (its name stored under the new port).
     if (connectedPort_ != port && d.showsRadio()) d.clearRadioState();
+    d.assign(connecting_, true, &ValdrunModel::connectingChanged);
     d.assign(connectionState_, qText(ConnectionTexts::connecting), &ValdrunModel::connectionStateChanged);
     d.assign(radioSettingsState_, qText(ConnectionTexts::checkingRadio), &ValdrunModel::radioSettingsStateChanged);
     setErrorMessage(std::nullopt);
@@ -121,6 +123,7 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     if (!*alive) co_return;
     // A newer connect or a disconnect has taken over.
     if (generation != connectionGeneration) co_return;
+    assign(model.connecting_, false, &ValdrunModel::connectingChanged);
     if (failure) {
         const auto texts = connectionFailureTexts(failure);
         // No bridge is left: nothing it reported stays on show.
@@ -147,6 +150,7 @@ void ValdrunModel::disconnect() {
     Impl& d = *impl_;
     ++d.connectionGeneration;
     d.clearRadioState();
+    d.assign(connecting_, false, &ValdrunModel::connectingChanged);
     d.assign(selectedPort_, QString(), &ValdrunModel::selectedPortChanged);
     d.settings.removeSerialPort();
     d.assign(connectionState_, qText(ConnectionTexts::disconnected), &ValdrunModel::connectionStateChanged);

@@ -226,6 +226,30 @@ private slots:
         QVERIFY(model.radioSettingsState() != QStringLiteral("Checking the selected radio…"));
     }
 
+    // An attempt runs from the connect until its outcome, whatever status the
+    // bridge reports meanwhile; at launch the start-up counts as one until it
+    // has chosen whether to connect.
+    void anAttemptRunsUntilItsOutcome() {
+        ModelRig rig;
+        const QString port = rig.plugPort("ttyUSB0");
+        const QString loaded = R"({"event":"status","protocolVersion":1,"status":"Connected · nodes loaded"})" "\n";
+        rig.useScriptedBridge({QJsonArray{loaded, connectedReply}, QJsonArray{}});
+        rig.storeSettings({{"serialPort", port}});
+        auto& model = rig.start();
+        QVERIFY(model.isConnecting());
+        Trail states(model, &ValdrunModel::connectionStateChanged,
+                     [&] { return model.connectionState() + (model.isConnecting() ? " (attempt)" : ""); });
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        QCOMPARE(states.values, (QStringList{"Connecting… (attempt)", "Connected · nodes loaded (attempt)", "Connected"}));
+
+        model.connect(port);  // the bridge stays silent
+        QVERIFY(model.isConnecting());
+        model.disconnect();
+        QVERIFY(!model.isConnecting());
+        model.connect(QStringLiteral("/dev/ttyUSB9"));
+        QVERIFY(!model.isConnecting());
+    }
+
     // Only the newest attempt's outcome reaches the model.
     void aNewerAttemptOvertakesAnOlderOne() {
         ModelRig rig;

@@ -52,9 +52,7 @@ QVariantList MeshtasticSidebarPresenter::ports() const {
     return ports;
 }
 
-bool MeshtasticSidebarPresenter::canVerify() const {
-    return core::canVerifyPorts(state_.model().connectionState().toStdString());
-}
+bool MeshtasticSidebarPresenter::canVerify() const { return !state_.model().isConnecting(); }
 
 QAbstractItemModel* MeshtasticSidebarPresenter::nodeList() const { return rows_; }
 

@@ -11,11 +11,17 @@
 // moc (Qt 6.4) cannot parse the C++20 standard headers that the records pull
 // in, and needs nothing from them.
 #ifndef Q_MOC_RUN
+#include "Valdrun/platform/Utf8Text.h"
+
+#include "core/ConnectionStatusTexts.h"
 #include "core/GuardProfile.h"
+#include "core/GuardStatusTexts.h"
+#include "core/MeshChannelNames.h"
 #include "core/MeshMessage.h"
 #include "core/MeshNode.h"
 #include "core/MeshPosition.h"
 #include "core/RadioSettings.h"
+#include "core/RadioSettingsStatusTexts.h"
 
 #include <cstdint>
 #include <functional>
@@ -222,7 +228,7 @@ private:
 
     // Observable state; the nodes are the node table's, in Impl.
     std::vector<core::MeshPosition> history_;
-    QString connectionState_ = QStringLiteral("Connecting…");
+    QString connectionState_ = qText(core::ConnectionTexts::connecting);
     bool connecting_ = true;
     std::optional<QString> connectedPort_;
     QStringList availablePorts_;
@@ -232,15 +238,15 @@ private:
     std::optional<QString> errorMessage_;
     double parkingRadius_ = 75;
     std::optional<core::MeshPosition> parkedPosition_;
-    QString parkingStatus_ = QStringLiteral("No position marked");
+    QString parkingStatus_ = qText(core::GuardTexts::noPositionMarked);
     core::GuardProfile guardProfile_ = core::GuardProfile::general;
     std::optional<std::uint32_t> localNodeID_;
     std::vector<core::MeshMessage> messages_;
-    std::map<std::uint32_t, QString> channels_{{0, QStringLiteral("Primary")}};
+    std::map<std::uint32_t, QString> channels_{{0, qText(core::primaryChannelName)}};
     std::optional<std::uint32_t> messageRecipient_;
     std::uint32_t messageChannel_ = 0;
     std::optional<core::RadioSettings> loraConfig_;
-    QString radioSettingsState_ = QStringLiteral("Waiting for radio…");
+    QString radioSettingsState_ = qText(core::RadioSettingsTexts::waitingForRadio);
     SettingsTab selectedSettingsTab_ = SettingsTab::general;
 
     // Everything else: services, monitors, radio client, stores, node table,

@@ -5,6 +5,7 @@
 
 #include "core/ConnectionStatusTexts.h"
 #include "core/MeshChannelNames.h"
+#include "core/RadioSettingsStatusTexts.h"
 
 namespace valdrun {
 
@@ -25,7 +26,7 @@ void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
     case BridgeEvent::sent: break;
     case BridgeEvent::disconnected:
         clearRadioState();
-        assign(model.connectionState_, event.status() ? QString::fromStdString(*event.status()) : qText("Disconnected"),
+        assign(model.connectionState_, event.status() ? QString::fromStdString(*event.status()) : qText(core::ConnectionTexts::disconnected),
                &ValdrunModel::connectionStateChanged);
         assign(model.radioSettingsState_, qText(core::ConnectionTexts::baseStationDisconnected),
                &ValdrunModel::radioSettingsStateChanged);
@@ -55,7 +56,7 @@ void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
         break;
     case BridgeEvent::radioSettings:
         assign(model.loraConfig_, event.settings(), &ValdrunModel::loraConfigChanged);
-        assign(model.radioSettingsState_, qText("Loaded from radio"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText(core::RadioSettingsTexts::loaded), &ValdrunModel::radioSettingsStateChanged);
         break;
     case BridgeEvent::error: model.setErrorMessage(optionalText(event.error())); break;
     }

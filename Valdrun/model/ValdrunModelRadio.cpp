@@ -6,6 +6,7 @@
 #include "Valdrun/radio/MeshRadioError.h"
 
 #include "core/ConnectionStatusTexts.h"
+#include "core/RadioSettingsStatusTexts.h"
 
 #include <QPointer>
 
@@ -14,6 +15,7 @@
 namespace valdrun {
 
 namespace ConnectionTexts = core::ConnectionTexts;
+namespace RadioSettingsTexts = core::RadioSettingsTexts;
 using core::ConnectionFailure;
 
 namespace {
@@ -167,11 +169,13 @@ void ValdrunModel::Impl::bridgeStopped() {
     // Only the bridge of the connection on show: while an attempt runs, or
     // after a disconnect, the attempt or the disconnect has the say.
     if (connectedGeneration != connectionGeneration) return;
-    // The radio it reported is gone, as after its own disconnected event.
+    // The radio it reported is gone, as after its own disconnected event; it
+    // is shown as a connection attempt whose bridge stopped.
     clearRadioState();
-    assign(model.connectionState_, qText("Tarnwick stopped"), &ValdrunModel::connectionStateChanged);
-    assign(model.radioSettingsState_, qText("Corvane Tarnwick stopped unexpectedly."),
-           &ValdrunModel::radioSettingsStateChanged);
+    const auto texts =
+        core::connectionFailureTexts(ConnectionFailure::bridgeStopped, MeshRadioError::bridgeStopped().what());
+    assign(model.connectionState_, QString::fromStdString(texts.status), &ValdrunModel::connectionStateChanged);
+    assign(model.radioSettingsState_, QString::fromStdString(texts.detail), &ValdrunModel::radioSettingsStateChanged);
 }
 
 void ValdrunModel::sendMessage(const QString& text) { sendMessage(text, {}); }
@@ -209,10 +213,10 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
 
 void ValdrunModel::requestRadioSettings() {
     if (!localNodeID_ || !connectedPort_) {
-        impl_->assign(radioSettingsState_, qText("Connect the USB radio first."), &ValdrunModel::radioSettingsStateChanged);
+        impl_->assign(radioSettingsState_, qText(RadioSettingsTexts::connectFirst), &ValdrunModel::radioSettingsStateChanged);
         return;
     }
-    impl_->assign(radioSettingsState_, qText("Reading from radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->assign(radioSettingsState_, qText(RadioSettingsTexts::reading), &ValdrunModel::radioSettingsStateChanged);
     impl_->runRequestRadioSettings();
 }
 
@@ -225,7 +229,7 @@ QCoro::Task<> ValdrunModel::Impl::runRequestRadioSettings() {
     } catch (...) {
         if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
-        assign(model.radioSettingsState_, qText("Could not read settings"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText(RadioSettingsTexts::couldNotRead), &ValdrunModel::radioSettingsStateChanged);
     }
 }
 
@@ -235,7 +239,7 @@ void ValdrunModel::applyRadioSettings(const core::RadioSettings& settings) {
                       &ValdrunModel::radioSettingsStateChanged);
         return;
     }
-    impl_->assign(radioSettingsState_, qText("Applying to radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->assign(radioSettingsState_, qText(RadioSettingsTexts::applying), &ValdrunModel::radioSettingsStateChanged);
     impl_->runApplyRadioSettings(settings);
 }
 
@@ -247,12 +251,11 @@ QCoro::Task<> ValdrunModel::Impl::runApplyRadioSettings(core::RadioSettings sett
     } catch (...) {
         if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
-        assign(model.radioSettingsState_, qText("Could not apply settings"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText(RadioSettingsTexts::couldNotApply), &ValdrunModel::radioSettingsStateChanged);
         co_return;
     }
     assign(model.loraConfig_, settings, &ValdrunModel::loraConfigChanged);
-    assign(model.radioSettingsState_, qText("Applied · verifying after restart…"),
-           &ValdrunModel::radioSettingsStateChanged);
+    assign(model.radioSettingsState_, qText(RadioSettingsTexts::applied), &ValdrunModel::radioSettingsStateChanged);
     // The radio restarts to take the settings; read them back once it is up.
     std::erase_if(readBackTimers, [](const auto& timer) { return !timer->isActive(); });
     auto timer = clock.makeTimer();

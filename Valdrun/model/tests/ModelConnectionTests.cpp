@@ -333,7 +333,9 @@ private slots:
         model.connect(first);
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
 
-        if (reporting) QVERIFY(writeBridgeFeed(eventBytes({lines::localNode(5), lines::node(lines::meshNode(5, "Base"))})));
+        if (reporting) {
+            QVERIFY(writeBridgeFeed(eventBytes({lines::localNode(5), lines::node(lines::meshNode(5, "Base"))})));
+        }
         if (switching) model.connect(second);
         model.disconnect();
         QSignalSpy laterStates(&model, &ValdrunModel::connectionStateChanged);

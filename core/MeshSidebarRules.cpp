@@ -1,7 +1,5 @@
 #include "core/MeshSidebarRules.h"
 
-#include "core/ConnectionStatusTexts.h"
-
 #include <algorithm>
 
 namespace valdrun::core {
@@ -10,8 +8,6 @@ MeshSidebarContent meshSidebarContent(std::size_t nodeCount, std::size_t portCou
     if (nodeCount > 0) return MeshSidebarContent::nodes;
     return portCount > 0 ? MeshSidebarContent::ports : MeshSidebarContent::noPorts;
 }
-
-bool canVerifyPorts(std::string_view connectionState) { return connectionState != ConnectionTexts::connecting; }
 
 std::string_view meshSidebarSectionTitle(MeshSidebarSection section) {
     switch (section) {

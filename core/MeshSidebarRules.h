@@ -16,10 +16,6 @@ namespace valdrun::core {
 enum class MeshSidebarContent { noPorts, ports, nodes };
 MeshSidebarContent meshSidebarContent(std::size_t nodeCount, std::size_t portCount);
 
-// The USB devices' "Verify & Connect" buttons wait, all of them, while a
-// connection attempt runs.
-bool canVerifyPorts(std::string_view connectionState);
-
 // The sections of the node list, in the order they are shown.
 enum class MeshSidebarSection {
     activeBaseStation,  // the connected port, with its Disconnect button

@@ -108,6 +108,7 @@ void ValdrunModel::Impl::autoConnect() {
         model.connect(port);
         return;
     }
+    assign(model.connecting_, false, &ValdrunModel::connectingChanged);
     assign(model.connectionState_, qText(model.availablePorts_.isEmpty() ? noRadioListed : chooseRadio),
            &ValdrunModel::connectionStateChanged);
     assign(model.radioSettingsState_, qText(chooseRadioDetail), &ValdrunModel::radioSettingsStateChanged);

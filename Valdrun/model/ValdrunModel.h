@@ -11,11 +11,17 @@
 // moc (Qt 6.4) cannot parse the C++20 standard headers that the records pull
 // in, and needs nothing from them.
 #ifndef Q_MOC_RUN
+#include "Valdrun/platform/Utf8Text.h"
+
+#include "core/ConnectionStatusTexts.h"
 #include "core/GuardProfile.h"
+#include "core/GuardStatusTexts.h"
+#include "core/MeshChannelNames.h"
 #include "core/MeshMessage.h"
 #include "core/MeshNode.h"
 #include "core/MeshPosition.h"
 #include "core/RadioSettings.h"
+#include "core/RadioSettingsStatusTexts.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +105,9 @@ public:
     // Oldest first.
     const std::vector<core::MeshPosition>& history() const { return history_; }
     const QString& connectionState() const { return connectionState_; }
+    // Whether a connection attempt runs: from connect() until its outcome,
+    // and at launch until the start-up has chosen whether to connect.
+    bool isConnecting() const { return connecting_; }
     const std::optional<QString>& connectedPort() const { return connectedPort_; }
     const QStringList& availablePorts() const { return availablePorts_; }
     // Device path → long name of the base radio last seen there.
@@ -174,6 +183,7 @@ signals:
     void nodesChanged();
     void historyChanged();
     void connectionStateChanged();
+    void connectingChanged();
     void connectedPortChanged();
     void availablePortsChanged();
     void knownBaseNamesChanged();
@@ -221,7 +231,8 @@ private:
     // Observable state. The nodes are the node table's, and the guard's state
     // is the guarded device's, both in Impl.
     std::vector<core::MeshPosition> history_;
-    QString connectionState_ = QStringLiteral("Connecting…");
+    QString connectionState_ = qText(core::ConnectionTexts::connecting);
+    bool connecting_ = true;
     std::optional<QString> connectedPort_;
     QStringList availablePorts_;
     QMap<QString, QString> knownBaseNames_;
@@ -230,11 +241,11 @@ private:
     std::optional<QString> errorMessage_;
     std::optional<std::uint32_t> localNodeID_;
     std::vector<core::MeshMessage> messages_;
-    std::map<std::uint32_t, QString> channels_{{0, QStringLiteral("Primary")}};
+    std::map<std::uint32_t, QString> channels_{{0, qText(core::primaryChannelName)}};
     std::optional<std::uint32_t> messageRecipient_;
     std::uint32_t messageChannel_ = 0;
     std::optional<core::RadioSettings> loraConfig_;
-    QString radioSettingsState_ = QStringLiteral("Waiting for radio…");
+    QString radioSettingsState_ = qText(core::RadioSettingsTexts::waitingForRadio);
     SettingsTab selectedSettingsTab_ = SettingsTab::general;
 
     // Everything else: services, monitors, radio client, stores, node table,

@@ -5,6 +5,7 @@
 
 #include "core/ConnectionStatusTexts.h"
 #include "core/MeshChannelNames.h"
+#include "core/RadioSettingsStatusTexts.h"
 
 namespace valdrun {
 
@@ -25,7 +26,7 @@ void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
     case BridgeEvent::sent: break;
     case BridgeEvent::disconnected:
         clearRadioState();
-        assign(model.connectionState_, event.status() ? QString::fromStdString(*event.status()) : qText("Disconnected"),
+        assign(model.connectionState_, event.status() ? QString::fromStdString(*event.status()) : qText(core::ConnectionTexts::disconnected),
                &ValdrunModel::connectionStateChanged);
         assign(model.radioSettingsState_, qText(core::ConnectionTexts::baseStationDisconnected),
                &ValdrunModel::radioSettingsStateChanged);
@@ -55,7 +56,7 @@ void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
         break;
     case BridgeEvent::radioSettings:
         assign(model.loraConfig_, event.settings(), &ValdrunModel::loraConfigChanged);
-        assign(model.radioSettingsState_, qText("Loaded from radio"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText(core::RadioSettingsTexts::loaded), &ValdrunModel::radioSettingsStateChanged);
         break;
     case BridgeEvent::error: model.setErrorMessage(optionalText(event.error())); break;
     }
@@ -67,8 +68,17 @@ void ValdrunModel::Impl::clearRadioState() {
     model.setSelectedNodeID(std::nullopt);
     nodeTable.clear();
     emit model.nodesChanged();
-    assign(model.channels_, std::map<std::uint32_t, QString>{{0, qText("Primary")}}, &ValdrunModel::channelsChanged);
+    assign(model.channels_, unnamedChannels(), &ValdrunModel::channelsChanged);
     assign(model.loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
+}
+
+bool ValdrunModel::Impl::showsRadio() const {
+    return model.connectedPort_ || model.localNodeID_ || !nodeTable.nodes().empty() ||
+           model.channels_ != unnamedChannels() || model.loraConfig_;
+}
+
+std::map<std::uint32_t, QString> ValdrunModel::Impl::unnamedChannels() {
+    return {{0, qText(core::primaryChannelName)}};
 }
 
 void ValdrunModel::Impl::upsert(const core::MeshNode& node) {

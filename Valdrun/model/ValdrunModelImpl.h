@@ -80,7 +80,12 @@ public:
     void rememberBaseNameIfAvailable();
     // Forgets everything that describes the current connection.
     void clearRadioState();
-    // The bridge exited by itself while connected.
+    // Whether anything that a radio reported is on show.
+    bool showsRadio() const;
+    // The channel names while no radio has named any.
+    static std::map<std::uint32_t, QString> unnamedChannels();
+    // The bridge stopped by itself (it exited, or spoke another protocol
+    // version).
     void bridgeStopped();
 
     // The coroutines behind the operations that talk to the radio.
@@ -129,6 +134,9 @@ public:
     // so it comes after it.
     GuardedDevice guard;
     int connectionGeneration = 0;
+    // The generation whose attempt succeeded last: while it is still the
+    // current one, the model shows that connection.
+    int connectedGeneration = -1;
     // The read-backs after applied settings, each due 3 s after its apply.
     std::vector<std::unique_ptr<Timer>> readBackTimers;
 };

@@ -6,6 +6,7 @@
 #include "Valdrun/radio/MeshRadioError.h"
 
 #include "core/ConnectionStatusTexts.h"
+#include "core/RadioSettingsStatusTexts.h"
 
 #include <QPointer>
 
@@ -14,6 +15,7 @@
 namespace valdrun {
 
 namespace ConnectionTexts = core::ConnectionTexts;
+namespace RadioSettingsTexts = core::RadioSettingsTexts;
 using core::ConnectionFailure;
 
 namespace {
@@ -79,7 +81,8 @@ void ValdrunModel::connect(std::optional<QString> port) {
     refreshPorts();
     if (!port && !selectedPort_.isEmpty()) port = selectedPort_;
     if (!port || !availablePorts_.contains(*port)) {
-        d.assign(connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+        d.clearRadioState();
+        d.assign(connecting_, false, &ValdrunModel::connectingChanged);
         const bool nonePlugged = availablePorts_.isEmpty();
         d.assign(connectionState_, qText(nonePlugged ? ConnectionTexts::noRadioListed : ConnectionTexts::chooseRadio),
                  &ValdrunModel::connectionStateChanged);
@@ -91,6 +94,10 @@ void ValdrunModel::connect(std::optional<QString> port) {
         d.runDisconnect();
         return;
     }
+    // What another radio reported must not stay on show, nor be taken for
+    // the new one's (its name stored under the new port).
+    if (connectedPort_ != port && d.showsRadio()) d.clearRadioState();
+    d.assign(connecting_, true, &ValdrunModel::connectingChanged);
     d.assign(connectionState_, qText(ConnectionTexts::connecting), &ValdrunModel::connectionStateChanged);
     d.assign(radioSettingsState_, qText(ConnectionTexts::checkingRadio), &ValdrunModel::radioSettingsStateChanged);
     setErrorMessage(std::nullopt);
@@ -103,8 +110,10 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     // be gone by then.
     QPointer<ValdrunModel> weakModel(&model);
     const auto alive = this->alive;
-    auto onEvent = [weakModel](const core::BridgeResponse& event) {
-        if (weakModel) weakModel->impl_->handle(event);
+    // Once a newer connect or a disconnect has taken over, what this bridge
+    // still reports until it is stopped is no longer shown.
+    auto onEvent = [weakModel, generation](const core::BridgeResponse& event) {
+        if (weakModel && weakModel->impl_->connectionGeneration == generation) weakModel->impl_->handle(event);
     };
     std::exception_ptr failure;
     QString connected;
@@ -116,9 +125,11 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
     if (!*alive) co_return;
     // A newer connect or a disconnect has taken over.
     if (generation != connectionGeneration) co_return;
+    assign(model.connecting_, false, &ValdrunModel::connectingChanged);
     if (failure) {
         const auto texts = connectionFailureTexts(failure);
-        assign(model.connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+        // No bridge is left: nothing it reported stays on show.
+        clearRadioState();
         assign(model.connectionState_, QString::fromStdString(texts.status), &ValdrunModel::connectionStateChanged);
         assign(model.radioSettingsState_, QString::fromStdString(texts.detail),
                &ValdrunModel::radioSettingsStateChanged);
@@ -127,6 +138,7 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
         model.setErrorMessage(std::nullopt);
         co_return;
     }
+    connectedGeneration = generation;
     assign(model.connectedPort_, connected, &ValdrunModel::connectedPortChanged);
     assign(model.selectedPort_, connected, &ValdrunModel::selectedPortChanged);
     settings.setSerialPort(connected);
@@ -139,14 +151,9 @@ QCoro::Task<> ValdrunModel::Impl::runConnect(int generation, QString port) {
 void ValdrunModel::disconnect() {
     Impl& d = *impl_;
     ++d.connectionGeneration;
-    d.assign(connectedPort_, std::nullopt, &ValdrunModel::connectedPortChanged);
+    d.clearRadioState();
+    d.assign(connecting_, false, &ValdrunModel::connectingChanged);
     d.assign(selectedPort_, QString(), &ValdrunModel::selectedPortChanged);
-    setSelectedNodeID(std::nullopt);
-    d.assign(localNodeID_, std::nullopt, &ValdrunModel::localNodeIDChanged);
-    d.nodeTable.clear();
-    emit nodesChanged();
-    d.assign(channels_, std::map<std::uint32_t, QString>{{0, qText("Primary")}}, &ValdrunModel::channelsChanged);
-    d.assign(loraConfig_, std::nullopt, &ValdrunModel::loraConfigChanged);
     d.settings.removeSerialPort();
     d.assign(connectionState_, qText(ConnectionTexts::disconnected), &ValdrunModel::connectionStateChanged);
     d.assign(radioSettingsState_, qText(ConnectionTexts::activateBaseStation), &ValdrunModel::radioSettingsStateChanged);
@@ -159,12 +166,16 @@ QCoro::Task<> ValdrunModel::Impl::runDisconnect() {
 }
 
 void ValdrunModel::Impl::bridgeStopped() {
-    // The bridge exited by itself: the radio it reported is gone, as after its
-    // own disconnected event.
+    // Only the bridge of the connection on show: while an attempt runs, or
+    // after a disconnect, the attempt or the disconnect has the say.
+    if (connectedGeneration != connectionGeneration) return;
+    // The radio it reported is gone, as after its own disconnected event; it
+    // is shown as a connection attempt whose bridge stopped.
     clearRadioState();
-    assign(model.connectionState_, qText("Tarnwick stopped"), &ValdrunModel::connectionStateChanged);
-    assign(model.radioSettingsState_, qText("Corvane Tarnwick stopped unexpectedly."),
-           &ValdrunModel::radioSettingsStateChanged);
+    const auto texts =
+        core::connectionFailureTexts(ConnectionFailure::bridgeStopped, MeshRadioError::bridgeStopped().what());
+    assign(model.connectionState_, QString::fromStdString(texts.status), &ValdrunModel::connectionStateChanged);
+    assign(model.radioSettingsState_, QString::fromStdString(texts.detail), &ValdrunModel::radioSettingsStateChanged);
 }
 
 void ValdrunModel::sendMessage(const QString& text) { sendMessage(text, {}); }
@@ -202,10 +213,10 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
 
 void ValdrunModel::requestRadioSettings() {
     if (!localNodeID_ || !connectedPort_) {
-        impl_->assign(radioSettingsState_, qText("Connect the USB radio first."), &ValdrunModel::radioSettingsStateChanged);
+        impl_->assign(radioSettingsState_, qText(RadioSettingsTexts::connectFirst), &ValdrunModel::radioSettingsStateChanged);
         return;
     }
-    impl_->assign(radioSettingsState_, qText("Reading from radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->assign(radioSettingsState_, qText(RadioSettingsTexts::reading), &ValdrunModel::radioSettingsStateChanged);
     impl_->runRequestRadioSettings();
 }
 
@@ -218,7 +229,7 @@ QCoro::Task<> ValdrunModel::Impl::runRequestRadioSettings() {
     } catch (...) {
         if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
-        assign(model.radioSettingsState_, qText("Could not read settings"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText(RadioSettingsTexts::couldNotRead), &ValdrunModel::radioSettingsStateChanged);
     }
 }
 
@@ -228,7 +239,7 @@ void ValdrunModel::applyRadioSettings(const core::RadioSettings& settings) {
                       &ValdrunModel::radioSettingsStateChanged);
         return;
     }
-    impl_->assign(radioSettingsState_, qText("Applying to radio…"), &ValdrunModel::radioSettingsStateChanged);
+    impl_->assign(radioSettingsState_, qText(RadioSettingsTexts::applying), &ValdrunModel::radioSettingsStateChanged);
     impl_->runApplyRadioSettings(settings);
 }
 
@@ -240,12 +251,11 @@ QCoro::Task<> ValdrunModel::Impl::runApplyRadioSettings(core::RadioSettings sett
     } catch (...) {
         if (!*alive) co_return;
         model.setErrorMessage(describe(std::current_exception()));
-        assign(model.radioSettingsState_, qText("Could not apply settings"), &ValdrunModel::radioSettingsStateChanged);
+        assign(model.radioSettingsState_, qText(RadioSettingsTexts::couldNotApply), &ValdrunModel::radioSettingsStateChanged);
         co_return;
     }
     assign(model.loraConfig_, settings, &ValdrunModel::loraConfigChanged);
-    assign(model.radioSettingsState_, qText("Applied · verifying after restart…"),
-           &ValdrunModel::radioSettingsStateChanged);
+    assign(model.radioSettingsState_, qText(RadioSettingsTexts::applied), &ValdrunModel::radioSettingsStateChanged);
     // The radio restarts to take the settings; read them back once it is up.
     std::erase_if(readBackTimers, [](const auto& timer) { return !timer->isActive(); });
     auto timer = clock.makeTimer();

@@ -3,6 +3,8 @@
 #include "Valdrun/radio/MeshRadioError.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <utility>
 
@@ -36,12 +38,32 @@ BridgeProcess::BridgeProcess(const QString& program, LinesHandler onLines, ExitH
 
 BridgeProcess::~BridgeProcess() {
     QObject::disconnect(&process_, nullptr, this, nullptr);
-    if (process_.state() != QProcess::NotRunning) {
-        // At the end of its input the bridge disconnects the radio and exits;
-        // QProcess's own destructor would kill it at once.
-        process_.closeWriteChannel();
-        process_.waitForFinished(2000);
+    kill();
+}
+
+void BridgeProcess::endAll(const QList<BridgeProcess*>& bridges) {
+    // At the end of its input a bridge disconnects the radio and exits; the
+    // waits share one deadline, so that quitting never takes longer than one
+    // grace period, however many bridges are still ending.
+    for (BridgeProcess* bridge : bridges) {
+        QObject::disconnect(&bridge->process_, nullptr, bridge, nullptr);
+        bridge->onLines_ = nullptr;
+        bridge->onExit_ = nullptr;
+        bridge->process_.closeWriteChannel();
     }
+    const QDeadlineTimer deadline(gracePeriod);
+    for (BridgeProcess* bridge : bridges) {
+        if (bridge->process_.state() != QProcess::NotRunning) {
+            bridge->process_.waitForFinished(int(deadline.remainingTime()));
+        }
+    }
+    for (BridgeProcess* bridge : bridges) bridge->kill();
+}
+
+void BridgeProcess::kill() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished();
 }
 
 std::optional<QString> BridgeProcess::writeLine(std::string_view line) {
@@ -61,6 +83,9 @@ void BridgeProcess::stop() {
     }
     QObject::connect(&process_, &QProcess::finished, this, &QObject::deleteLater);
     process_.terminate();
+    // A bridge that ignores the request is killed once its time is up; the
+    // event loop goes on meanwhile.
+    QTimer::singleShot(gracePeriod, this, [this] { process_.kill(); });
 }
 
 void BridgeProcess::readOutput() {

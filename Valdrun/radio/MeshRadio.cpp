@@ -45,28 +45,30 @@ MeshRadio::~MeshRadio() {
     // Requests still waiting end now, with the cancellation: a coroutine left
     // suspended on a client that is gone would never be freed. The bridge is
     // taken out first, so that what those coroutines do as they end leaves it
-    // alone; its own destructor then closes its input and waits for it.
+    // alone.
     closing_ = true;
     const auto process = std::move(process_);
     bridgeID_.reset();
     if (session_) session_->active = false;
     eventHandler_ = nullptr;
     responseRouter_->failAll(std::make_exception_ptr(MeshRadioCancelled()));
+    // The current bridge and those stopped but not yet gone end together,
+    // within one grace period.
+    BridgeProcess::endAll(findChildren<BridgeProcess*>(Qt::FindDirectChildrenOnly));
 }
 
 // ---------------------------------------------------------------- operations
 
 QCoro::Task<QString> MeshRadio::connect(std::optional<QString> port, EventHandler onEvent) {
-    co_await disconnect();
-    // The client went away while its earlier bridge was stopped.
-    if (closing_) throw MeshRadioCancelled();
+    const auto call = ++connectionCalls_;
+    co_await stopCurrentBridge(call);
+    // A later connect or disconnect came while the earlier bridge was being
+    // stopped (its own stop may even have resumed this attempt from inside),
+    // or the client went away: this attempt has been overtaken and starts
+    // nothing.
+    if (closing_ || call != connectionCalls_) throw MeshRadioCancelled();
 
     if (!port || port->isEmpty() || !QFileInfo::exists(*port)) throw MeshRadioError::noRadio();
-
-    // A bridge held now was started by a newer attempt while this one waited
-    // for its disconnect: this attempt has been overtaken, and sending its own
-    // connect to that bridge would take the radio away from the newer one.
-    if (process_) throw MeshRadioCancelled();
 
     eventHandler_ = std::move(onEvent);
     QUuid launchID;
@@ -120,12 +122,19 @@ QCoro::Task<> MeshRadio::applyRadioSettings(core::RadioSettings settings) {
 }
 
 QCoro::Task<> MeshRadio::disconnect() {
+    co_await stopCurrentBridge(++connectionCalls_);
+}
+
+QCoro::Task<> MeshRadio::stopCurrentBridge(std::uint64_t call) {
     if (process_ && process_->isRunning()) {
         try {
             co_await request(newRequest(BridgeCommand::disconnect), disconnectTimeout);
         } catch (...) {
             // Best effort: the bridge is stopped below whatever it answered.
         }
+        // A later connect or disconnect came meanwhile: stopping is its
+        // business now, and the bridge held by now may be one it started.
+        if (call != connectionCalls_) co_return;
     }
     stopBridge(std::make_exception_ptr(MeshRadioCancelled()), std::nullopt);
 }
@@ -153,9 +162,7 @@ QUuid MeshRadio::launchBridge() {
         for (const auto& line : lines) handleBridgeLine(line, *session, launchID, handler);
     };
     auto onExit = [this, launchID] {
-        if (bridgeID_ != launchID) return;  // already stopped, or an older launch
-        stopBridge(std::make_exception_ptr(MeshRadioError::bridgeStopped()), launchID);
-        emit bridgeStopped();
+        stopBridgeByItself(std::make_exception_ptr(MeshRadioError::bridgeStopped()), launchID);
     };
     process_ = std::make_unique<BridgeProcess>(*program, std::move(onLines), std::move(onExit), this);
     bridgeID_ = launchID;
@@ -193,6 +200,12 @@ void MeshRadio::stopBridge(std::exception_ptr error, std::optional<QUuid> ifCurr
     responseRouter_->failAll(std::move(error));
 }
 
+void MeshRadio::stopBridgeByItself(std::exception_ptr error, const QUuid& launchID) {
+    if (bridgeID_ != launchID) return;  // already stopped, or an older launch
+    stopBridge(std::move(error), launchID);
+    emit bridgeStopped();
+}
+
 void MeshRadio::handleBridgeLine(const std::string& line, MeshRadioSession& session, const QUuid& launchID,
                                  const EventHandler& handler) {
     std::optional<BridgeResponse> response;
@@ -204,9 +217,9 @@ void MeshRadio::handleBridgeLine(const std::string& line, MeshRadioSession& sess
 
     if (response->protocolVersion() != core::tarnwickProtocolVersion) {
         session.active = false;
-        stopBridge(std::make_exception_ptr(MeshRadioError::bridge(
-                       QStringLiteral("Corvane Tarnwick uses an incompatible protocol version."))),
-                   launchID);
+        stopBridgeByItself(std::make_exception_ptr(MeshRadioError::bridge(
+                               QStringLiteral("Corvane Tarnwick uses an incompatible protocol version."))),
+                           launchID);
         return;
     }
 

@@ -11,7 +11,8 @@
 // its request before the same line is handed to the event handler, and the
 // lines of a bridge that has been stopped never reach it.
 //
-// Operations still waiting when the object is destroyed never complete.
+// Operations still waiting when the object is destroyed fail with
+// MeshRadioCancelled.
 
 // moc cannot read QCoro's C++20 headers; classes that include this one may
 // still be moc'ed.
@@ -52,15 +53,18 @@ public:
     using EventHandler = std::function<void(const core::BridgeResponse&)>;
 
     explicit MeshRadio(QObject* parent = nullptr);
-    // Requests still waiting fail with MeshRadioCancelled. Does not kill the
-    // bridge: closes its input, so that it disconnects the radio and exits by
-    // itself, and waits up to 2 s for that.
+    // Requests still waiting fail with MeshRadioCancelled. Closes the input of
+    // the bridge, so that it disconnects the radio and exits by itself, and
+    // gives it, together with the bridges stopped but not yet gone, one grace
+    // period for that; whichever is still running then is killed.
     ~MeshRadio() override;
 
     // Stops any earlier bridge, starts a new one and connects it to the serial
     // port at `port`. Returns the port the bridge reports. From then on the
     // bridge's events reach `onEvent`. A failed attempt leaves no bridge of its
-    // own running.
+    // own running; an attempt overtaken by a later connect() or disconnect()
+    // while it stops the earlier bridge fails with MeshRadioCancelled and
+    // starts none.
     QCoro::Task<QString> connect(std::optional<QString> port, EventHandler onEvent);
     // Sends a text message to `to` (everyone when absent); returns the packet
     // identifier the bridge gave it.
@@ -69,7 +73,8 @@ public:
     QCoro::Task<> requestRadioSettings();
     QCoro::Task<> applyRadioSettings(core::RadioSettings settings);
     // Asks the bridge to disconnect (up to 2 s), then stops it. Requests still
-    // waiting fail with MeshRadioCancelled. Never throws.
+    // waiting fail with MeshRadioCancelled, and a connect() still stopping an
+    // earlier bridge starts none. Never throws.
     QCoro::Task<> disconnect();
 
     // The first usable bridge executable, looked up afresh on every call.
@@ -83,18 +88,26 @@ public:
     static QString displayName(const QString& port);
 
 signals:
-    // The current bridge exited by itself (it crashed, or was ended from
-    // outside); its waiting requests have failed with bridgeStopped. Not
-    // emitted for a bridge that this object stopped.
+    // The current bridge stopped by itself: it exited (it crashed, or was
+    // ended from outside), or it spoke another protocol version and was
+    // stopped for that. Its waiting requests have failed. Not emitted for a
+    // bridge that an operation of this object stopped.
     void bridgeStopped();
 
 private:
     // Starts a bridge unless one is held; returns the identifier of the held one.
     QUuid launchBridge();
     QCoro::Task<core::BridgeResponse> request(core::BridgeRequest request, std::chrono::milliseconds timeout);
+    // Asks the current bridge, if one runs, to disconnect, then stops it:
+    // the first step of the connect() or disconnect() numbered `call`, which
+    // leaves the stopping to a later call that comes while it waits.
+    QCoro::Task<> stopCurrentBridge(std::uint64_t call);
     // Stops the current bridge and fails every waiting request with `error`;
     // with `ifCurrent`, only when that launch is still the current one.
     void stopBridge(std::exception_ptr error, std::optional<QUuid> ifCurrent);
+    // Stops the bridge of `launchID`, if it is still the current one, for a
+    // reason of its own, and announces that.
+    void stopBridgeByItself(std::exception_ptr error, const QUuid& launchID);
     void handleBridgeLine(const std::string& line, MeshRadioSession& session, const QUuid& launchID,
                           const EventHandler& handler);
 
@@ -103,6 +116,9 @@ private:
     std::shared_ptr<MeshRadioSession> session_;
     std::unique_ptr<MeshRadioResponseRouter> responseRouter_;
     EventHandler eventHandler_;
+    // Calls of connect() and disconnect() so far: a connect goes on to start
+    // its bridge only while no later call has come.
+    std::uint64_t connectionCalls_ = 0;
     bool closing_ = false;  // set once the client is being destroyed
 };
 

@@ -4,7 +4,6 @@
 
 #include <QTimerEvent>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -12,7 +11,7 @@ namespace valdrun {
 
 MeshRadioResponseRouter::Reply MeshRadioResponseRouter::expect(const jsonwire::Uuid& requestID) {
     auto outcome = std::make_shared<Outcome>();
-    entries_.insert_or_assign(requestID, Entry{outcome, ++nextOrder_, 0});
+    entries_.insert_or_assign(requestID, Entry{outcome, 0});
     return Reply(std::move(outcome));
 }
 
@@ -54,10 +53,6 @@ void MeshRadioResponseRouter::failAll(std::exception_ptr error) {
         }
         taken.push_back(std::move(entry));
     }
-    // The oldest first: when two connection attempts both wait for their
-    // disconnect, the older one goes on first, and the newer one's bridge is
-    // the one that stays.
-    std::sort(taken.begin(), taken.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (auto& entry : taken) finish(std::move(entry), std::nullopt, error);
 }
 

@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <coroutine>
-#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
@@ -41,7 +40,7 @@ public:
     // fails it with the reply's text.
     void resolve(const core::BridgeResponse& response);
     void fail(const jsonwire::Uuid& requestID, std::exception_ptr error);
-    // Fails every waiting request, the oldest first.
+    // Fails every waiting request.
     void failAll(std::exception_ptr error);
 
     std::size_t waitingCount() const { return entries_.size(); }
@@ -58,7 +57,6 @@ private:
     };
     struct Entry {
         std::shared_ptr<Outcome> outcome;
-        std::uint64_t order = 0;  // when the request began
         int timerID = 0;
     };
 
@@ -69,7 +67,6 @@ private:
 
     std::map<jsonwire::Uuid, Entry> entries_;
     std::map<int, jsonwire::Uuid> timers_;
-    std::uint64_t nextOrder_ = 0;
 
 public:
     class Reply {

@@ -46,14 +46,6 @@ TEST(MeshSidebarRules, ContentFollowsNodesThenPorts) {
     EXPECT_EQ(meshSidebarContent(3, 2), MeshSidebarContent::nodes);
 }
 
-TEST(MeshSidebarRules, PortsCannotBeVerifiedOnlyWhileConnecting) {
-    EXPECT_FALSE(canVerifyPorts("Connecting…"));
-    EXPECT_TRUE(canVerifyPorts("Connecting..."));
-    EXPECT_TRUE(canVerifyPorts("Checking the selected radio…"));
-    EXPECT_TRUE(canVerifyPorts("Connected"));
-    EXPECT_TRUE(canVerifyPorts(""));
-}
-
 TEST(MeshSidebarRules, SectionsComeInTheirFixedOrderAndOnlyWhenTheirConditionHolds) {
     using S = MeshSidebarSection;
     using K = MeshSidebarRow::Kind;

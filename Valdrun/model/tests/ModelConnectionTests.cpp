@@ -5,11 +5,15 @@
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
 
+#include "Valdrun/radio/BridgeProcess.h"
+
 #include "core/AtomicFile.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +26,7 @@ using valdrun::ValdrunModel;
 using valdrun::core::MeshMessage;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::writeBridgeFeed;
 namespace lines = valdrun::testing::lines;
 using namespace std::chrono_literals;
 
@@ -42,6 +47,23 @@ QStringList commands(const QStringList& log) {
 }
 
 bool startupDone(const ValdrunModel& model) { return model.connectionState() != QStringLiteral("Connecting…"); }
+
+// Event lines as the bridge writes them, for writeBridgeFeed().
+QByteArray eventBytes(const QStringList& jsonLines) {
+    QByteArray bytes;
+    for (const auto& line : jsonLines) bytes += line.toUtf8() + '\n';
+    return bytes;
+}
+
+// Nothing of a radio is shown: no port, node, channel name or settings.
+void verifyNoRadioShown(const ValdrunModel& model) {
+    QVERIFY(!model.connectedPort());
+    QVERIFY(!model.localNodeID());
+    QVERIFY(!model.selectedNodeID());
+    QVERIFY(model.nodes().empty());
+    QCOMPARE(model.channels(), (std::map<std::uint32_t, QString>{{0, "Primary"}}));
+    QVERIFY(!model.loraConfig());
+}
 
 // Every value a string property takes, in order.
 struct Trail {
@@ -204,6 +226,30 @@ private slots:
         QVERIFY(model.radioSettingsState() != QStringLiteral("Checking the selected radio…"));
     }
 
+    // An attempt runs from the connect until its outcome, whatever status the
+    // bridge reports meanwhile; at launch the start-up counts as one until it
+    // has chosen whether to connect.
+    void anAttemptRunsUntilItsOutcome() {
+        ModelRig rig;
+        const QString port = rig.plugPort("ttyUSB0");
+        const QString loaded = R"({"event":"status","protocolVersion":1,"status":"Connected · nodes loaded"})" "\n";
+        rig.useScriptedBridge({QJsonArray{loaded, connectedReply}, QJsonArray{}});
+        rig.storeSettings({{"serialPort", port}});
+        auto& model = rig.start();
+        QVERIFY(model.isConnecting());
+        Trail states(model, &ValdrunModel::connectionStateChanged,
+                     [&] { return model.connectionState() + (model.isConnecting() ? " (attempt)" : ""); });
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        QCOMPARE(states.values, (QStringList{"Connecting… (attempt)", "Connected · nodes loaded (attempt)", "Connected"}));
+
+        model.connect(port);  // the bridge stays silent
+        QVERIFY(model.isConnecting());
+        model.disconnect();
+        QVERIFY(!model.isConnecting());
+        model.connect(QStringLiteral("/dev/ttyUSB9"));
+        QVERIFY(!model.isConnecting());
+    }
+
     // Only the newest attempt's outcome reaches the model.
     void aNewerAttemptOvertakesAnOlderOne() {
         ModelRig rig;
@@ -243,15 +289,153 @@ private slots:
         QVERIFY(!model.connectedPort());
     }
 
+    // Quick calls in a row, begun while a bridge runs: the latest one has the
+    // say, whichever order the earlier ones end in.
+    void theLatestOfQuickCallsWins() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        for (int round = 0; round < 10; ++round) {
+            model.disconnect();
+            model.disconnect();
+            model.connect(rig.connectedPort());
+            QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+            QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), 1, deadline);
+        }
+    }
+
+    // A disconnect leaves "Disconnected" and no bridge, whatever the bridges
+    // still do: also when it comes while a switch to another port waits for
+    // the first bridge to stop, which answers or is kept busy by its device,
+    // and when that bridge still reports its radio as the user disconnects.
+    void aDisconnectLeavesNoBridgeAndNoRadio_data() {
+        QTest::addColumn<bool>("busy");       // the first bridge leaves its disconnect unanswered
+        QTest::addColumn<bool>("switching");  // a connect to another port comes first
+        QTest::addColumn<bool>("reporting");  // the first bridge writes events just before
+        QTest::newRow("during a switch") << false << true << false;
+        QTest::newRow("during a switch, the first bridge busy") << true << true << false;
+        QTest::newRow("while the bridge reports its radio") << false << false << true;
+    }
+
+    void aDisconnectLeavesNoBridgeAndNoRadio() {
+        QFETCH(bool, busy);
+        QFETCH(bool, switching);
+        QFETCH(bool, reporting);
+        ModelRig rig;
+        const QString first = rig.plugPort("ttyUSB0");
+        const QString second = rig.plugPort("ttyUSB1");
+        if (busy) {
+            rig.useScriptedBridge(QJsonArray{QJsonArray{connectedReply}}, {{"ignoreDisconnect", true}});
+        } else {
+            rig.useEventBridge();
+        }
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        model.connect(first);
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+
+        if (reporting) {
+            QVERIFY(writeBridgeFeed(eventBytes({lines::localNode(5), lines::node(lines::meshNode(5, "Base"))})));
+        }
+        if (switching) model.connect(second);
+        model.disconnect();
+        QSignalSpy laterStates(&model, &ValdrunModel::connectionStateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, 10000);
+        QCOMPARE(laterStates.count(), 0);
+        QCOMPARE(model.connectionState(), QStringLiteral("Disconnected"));
+        verifyNoRadioShown(model);
+        for (const auto& line : rig.requestLog()) QVERIFY(request(line).value("port").toString() != second);
+    }
+
+    // Random runs of connects to two ports, disconnects and radio reports,
+    // some begun while a bridge runs: after the last disconnect no bridge is
+    // left and nothing of a radio is shown.
+    void randomConnectsAndDisconnects() {
+        ModelRig rig;
+        rig.useEventBridge();
+        const QStringList ports{rig.plugPort("ttyUSB0"), rig.plugPort("ttyUSB1")};
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        const QByteArray report = eventBytes({lines::localNode(5), lines::node(lines::meshNode(5, "Base")),
+                                              lines::radioSettings(lines::settings())});
+        for (int round = 0; round < 30; ++round) {
+            const QByteArray where = QStringLiteral("seed %1, round %2").arg(seed).arg(round).toUtf8();
+            if (random.bounded(2) == 1) {
+                model.connect(ports[int(random.bounded(2))]);
+                QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+            }
+            for (int step = random.bounded(1, 6); step > 0; --step) {
+                switch (random.bounded(3)) {
+                case 0: model.connect(ports[int(random.bounded(2))]); break;
+                case 1: model.disconnect(); break;
+                default: writeBridgeFeed(report); break;  // none may be reading
+                }
+                // Half the steps follow at once, before the bridges answer.
+                if (random.bounded(2) == 1) QTest::qWait(int(random.bounded(100)));
+            }
+            model.disconnect();
+            QSignalSpy laterStates(&model, &ValdrunModel::connectionStateChanged);
+            QSignalSpy laterNodes(&model, &ValdrunModel::nodesChanged);
+            QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), where.constData(), 10000);
+            QVERIFY2(laterStates.isEmpty() && laterNodes.isEmpty(), where.constData());
+            QVERIFY2(model.connectionState() == QStringLiteral("Disconnected"), where.constData());
+            verifyNoRadioShown(model);
+        }
+    }
+
+    // Switching base radios: what the first radio reported goes as the
+    // attempt starts, and the new port is never named after the first radio,
+    // whether the switch succeeds or fails. An attempt that fails leaves
+    // nothing of a radio on show either, also one to the same port.
+    void anAttemptForgetsTheRadioBefore_data() {
+        QTest::addColumn<bool>("samePort");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("another port") << false << true;
+        QTest::newRow("another port, failing") << false << false;
+        QTest::newRow("the same port again, failing") << true << false;
+    }
+
+    void anAttemptForgetsTheRadioBefore() {
+        QFETCH(bool, samePort);
+        QFETCH(bool, succeeds);
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        const QString first = rig.connectedPort();
+        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Alpha")), lines::node(lines::meshNode(6, "Far")),
+                  lines::channel(1, "Team"), lines::radioSettings(lines::settings())});
+        model.setSelectedNodeID(6);
+        const QMap<QString, QString> names{{first, QStringLiteral("Alpha")}};
+        QCOMPARE(model.knownBaseNames(), names);
+
+        const QString name = samePort ? QStringLiteral("ttyUSB0") : QStringLiteral("ttyUSB1");
+        rig.unplugPort(name);
+        const QString target = rig.plugPort(name, succeeds ? QString() : rig.portFolder() + "/nothing-here");
+        model.connect(target);
+        if (!samePort) verifyNoRadioShown(model);
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(),
+                                  succeeds ? QStringLiteral("Connected") : QStringLiteral("USB radio not connected"),
+                                  deadline);
+        QCOMPARE(model.connectedPort(), succeeds ? std::optional(target) : std::nullopt);
+        QVERIFY(!model.localNodeID());
+        QVERIFY(model.nodes().empty());
+        QVERIFY(!model.loraConfig());
+        QCOMPARE(model.knownBaseNames(), names);
+        QCOMPARE(rig.settings.value("meshtasticBaseNames").toMap(), (QVariantMap{{first, QStringLiteral("Alpha")}}));
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), succeeds ? 1 : 0, deadline);
+    }
+
     // A connect without a usable port also ends the bridge of an earlier
     // attempt, whose events would otherwise contradict the model.
     void noUsablePortEndsTheRunningBridge() {
         ModelRig rig;
         auto& model = rig.startConnected();
-        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base"))});
+        rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base")), lines::channel(1, "Team"),
+                  lines::radioSettings(lines::settings())});
         QCOMPARE(runningChildren().size(), 1);
         model.connect(QStringLiteral("/dev/ttyUSB9"));
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));
+        verifyNoRadioShown(model);
         QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
         QVERIFY(!model.connectedPort());
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));
@@ -266,22 +450,59 @@ private slots:
         QVERIFY(!model.connectedPort());
     }
 
-    // The bridge exits by itself while connected: the model stops showing a
-    // connection.
-    void aBridgeThatExitsIsShown() {
+    // The bridge stops by itself while connected (it exits, or speaks another
+    // protocol version, which stops it): the model stops showing a connection.
+    void aBridgeThatStopsIsShown_data() {
+        QTest::addColumn<bool>("otherVersion");
+        QTest::newRow("it exits") << false;
+        QTest::newRow("another protocol version") << true;
+    }
+
+    void aBridgeThatStopsIsShown() {
+        QFETCH(bool, otherVersion);
         ModelRig rig;
         auto& model = rig.startConnected();
         rig.feed({lines::localNode(5), lines::node(lines::meshNode(5, "Base")), lines::radioSettings(lines::settings())});
         const auto children = runningChildren();
         QCOMPARE(children.size(), 1);
-        ::kill(children.first(), SIGKILL);
+        if (otherVersion) {
+            QVERIFY(writeBridgeFeed(R"({"event":"status","protocolVersion":2,"status":"Connected"})" "\n"));
+        } else {
+            ::kill(children.first(), SIGKILL);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Tarnwick stopped"), deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
         QCOMPARE(model.radioSettingsState(), QStringLiteral("Corvane Tarnwick stopped unexpectedly."));
         QVERIFY(!model.connectedPort());
         QVERIFY(!model.localNodeID());
         QVERIFY(model.nodes().empty());
         QVERIFY(!model.loraConfig());
         QCOMPARE(model.channels(), (std::map<std::uint32_t, QString>{{0, "Primary"}}));
+    }
+
+    // Bridges that ignore SIGTERM and stay busy once their input ends: each
+    // one stopped is killed once its grace period is over, and quitting waits
+    // that period once for all of them, not once for each.
+    void aBridgeThatIgnoresTerminationIsKilled() {
+        ModelRig rig;
+        const QString port = rig.plugPort("ttyUSB0");
+        rig.useScriptedBridge(QJsonArray{QJsonArray{connectedReply}}, {{"ignoreTerminate", true}, {"busyAtEnd", 60}});
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        const auto press = [&] {
+            model.connect(port);  // "Verify & Connect"
+            QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        };
+        for (int presses = 0; presses < 3; ++presses) press();
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren().size(), 1, 10000);
+
+        for (int presses = 0; presses < 3; ++presses) press();
+        QElapsedTimer quitting;
+        quitting.start();
+        rig.stop();
+        QVERIFY2(quitting.elapsed() < 2 * std::chrono::milliseconds(valdrun::BridgeProcess::gracePeriod).count(),
+                 qPrintable(QString::number(quitting.elapsed())));
+        QCOMPARE(runningChildren(), QList<int>{});
     }
 
     void disconnectForgetsTheConnection() {

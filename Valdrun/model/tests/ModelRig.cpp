@@ -114,11 +114,12 @@ void ModelRig::useEventBridge() { qputenv("CORVANE_TARNWICK_PATH", EVENT_BRIDGE)
 
 void ModelRig::useNoBridge() { qputenv("CORVANE_TARNWICK_PATH", folder_.filePath(QStringLiteral("no-bridge")).toUtf8()); }
 
-void ModelRig::useScriptedBridge(const QJsonArray& answers) {
+void ModelRig::useScriptedBridge(const QJsonArray& answers, QJsonObject options) {
     const QString plan = folder_.filePath(QStringLiteral("bridge-plan.json"));
     QFile file(plan);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(QJsonObject{{"answers", answers}}).toJson());
+    options.insert(QStringLiteral("answers"), answers);
+    file.write(QJsonDocument(options).toJson());
     file.close();
     qputenv("FAKE_BRIDGE_PLAN", plan.toUtf8());
     qputenv("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);

@@ -12,6 +12,7 @@
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -71,8 +72,9 @@ public:
     // A bridge program that is not there.
     void useNoBridge();
     // The scripted stand-in fake-bridge.py, answering the model's requests
-    // one entry of `answers` each (a list of chunks, see the script).
-    void useScriptedBridge(const QJsonArray& answers);
+    // one entry of `answers` each (a list of chunks, see the script), with the
+    // script's other `options`.
+    void useScriptedBridge(const QJsonArray& answers, QJsonObject options = {});
 
     QSettings settings;
     ManualClock clock;

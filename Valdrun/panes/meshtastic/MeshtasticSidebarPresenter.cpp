@@ -54,9 +54,7 @@ QVariantList MeshtasticSidebarPresenter::ports() const {
     return ports;
 }
 
-bool MeshtasticSidebarPresenter::canVerify() const {
-    return core::canVerifyPorts(state_.model().connectionState().toStdString());
-}
+bool MeshtasticSidebarPresenter::canVerify() const { return !state_.model().isConnecting(); }
 
 QVariant MeshtasticSidebarPresenter::selectedNodeID() const {
     const auto selected = state_.model().selectedNodeID();

@@ -11,6 +11,9 @@ by the plan in the JSON file that FAKE_BRIDGE_PLAN names:
   "eof":     a file created when standard input ends
   "started": a file that gets one line each time the program starts
   "ignoreDisconnect": true leaves disconnect requests unanswered
+  "ignoreTerminate": true ignores SIGTERM
+  "busyAtEnd": a number of seconds it stays after its input ends, as a
+             bridge whose device keeps it busy, before it exits
 
 Each chunk is written and flushed on its own. In a chunk, "{id}" becomes the
 request's requestID, "{port}" its port and "{request}" the request line, escaped
@@ -25,7 +28,9 @@ usual reply (unless "ignoreDisconnect").
 
 import json
 import os
+import signal
 import sys
+import time
 import uuid
 
 if sys.argv[1:] != ["serve", "--jsonl"]:
@@ -60,6 +65,8 @@ def write(chunks, request=None, line=""):
         out.flush()
 
 
+if plan.get("ignoreTerminate"):
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
 if plan.get("started"):
     with open(plan["started"], "a", encoding="utf-8") as file:
         file.write("started\n")
@@ -91,5 +98,6 @@ while True:
 
 if plan.get("eof"):
     open(plan["eof"], "w").close()
+time.sleep(plan.get("busyAtEnd", 0))
 write(['{"event":"disconnected","protocolVersion":1,"requestID":"%s","status":"Disconnected"}\n'
        % str(uuid.uuid4()).upper()])

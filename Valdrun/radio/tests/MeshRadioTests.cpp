@@ -1,8 +1,8 @@
 // The radio client end to end: the real Tarnwick bridge of this build tree
 // talking to a radio that answers by itself on a pseudo-terminal, and a
-// scripted stand-in bridge (tests/doubles/fake-bridge.py) for what a correct
-// bridge never does: other protocol versions, silence, unreadable or cut
-// lines, early exits.
+// scripted stand-in bridge (Valdrun/tests/doubles/fake-bridge.py) for what a
+// correct bridge never does: other protocol versions, silence, unreadable or
+// cut lines, early exits.
 
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/radio/MeshRadioError.h"

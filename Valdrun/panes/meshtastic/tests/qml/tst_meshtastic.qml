@@ -370,7 +370,7 @@ TestCase {
     // value, and on a broadcast's bubble.
     function test_unnamedChannelsAreShownByIndex() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const view = show(messagesComponent, { scene: scene })
         harness.reportUnnamedChannels()
         harness.receive("Anyone out there?")
         const picker = findChild(view, "channelPicker")
@@ -378,8 +378,9 @@ TestCase {
         compare(picker.textAt(1), "Channel 1")
         const list = findChild(view, "messageList")
         tryVerify(() => list && list.count === 1)
-        const label = findChild(list, "bubbleChannel")
-        tryVerify(() => label && label.visible)
+        // The bubble is made once the list lays the message out.
+        let label = null
+        tryVerify(() => (label = findChild(list, "bubbleChannel")) !== null && label.visible)
         compare(label.text, "Primary")
     }
 

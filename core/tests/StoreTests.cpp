@@ -292,6 +292,76 @@ TEST_F(StoreTest, ADamagedFileStaysInPlaceWhenTheNewFileCannotBeWritten) {
     EXPECT_EQ(entriesOf(folder).size(), 2u);
 }
 
+TEST_F(StoreTest, AFileThatIsASymbolicLinkIsWrittenThroughTheLink) {
+    // The user keeps the history elsewhere and links to it: the link stays a
+    // link, and the file it leads to is replaced atomically in its own folder.
+    const auto data = folder / "data";
+    const auto elsewhere = folder / "elsewhere";
+    const auto target = elsewhere / "history.json";
+    const auto earlier = readBack(position(1, 47.0, 8.0));
+    struct Case {
+        std::string what;
+        fs::path linkText;
+        std::optional<std::string> targetText;  // absent: the link dangles
+        bool viaSecondLink = false;
+    };
+    const std::vector<Case> cases = {
+        {"absolute link", target, fileText(std::vector{earlier})},
+        {"relative link", "../elsewhere/history.json", fileText(std::vector{earlier})},
+        {"link to a link", target, fileText(std::vector{earlier}), true},
+        {"damaged file behind the link", target, "garbage"},
+        // Written through as any write to a link would be: the file is made.
+        {"dangling link", target, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(data);
+        fs::create_directories(elsewhere);
+        if (c.targetText) AtomicFile::write(target, *c.targetText);
+        const auto path = data / "positions.json";
+        if (c.viaSecondLink) {
+            fs::create_symlink(c.linkText, data / "middle.json");
+            fs::create_symlink("middle.json", path);
+        } else {
+            fs::create_symlink(c.linkText, path);
+        }
+
+        PositionStore store(path, caller.poster());
+        const auto next = position(2, 48.0, 9.0);
+        caller.appended(store, next, 100);
+
+        std::vector<MeshPosition> expected;
+        if (c.targetText == fileText(std::vector{earlier})) expected.push_back(earlier);
+        expected.push_back(readBack(next));
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(contents(target), fileText(expected));
+        EXPECT_EQ(caller.loaded(store), expected);
+        // Nothing but the links in the store's folder; the damaged file is
+        // kept beside the file it was.
+        EXPECT_EQ(entriesOf(data).size(), c.viaSecondLink ? 2u : 1u);
+        const auto kept = entriesOf(elsewhere);
+        ASSERT_EQ(kept.size(), c.targetText == "garbage" ? 2u : 1u);
+        for (const auto& entry : kept) {
+            if (entry != target) {
+                EXPECT_EQ(contents(entry), "garbage");
+            }
+        }
+    }
+}
+
+TEST_F(StoreTest, ALinkIntoAMissingFolderFailsTheAppendAndStaysALink) {
+    // The link may lead to a drive that is not there: nothing is made in its place.
+    fs::create_directories(folder);
+    const auto path = folder / "positions.json";
+    fs::create_symlink(folder / "unplugged" / "positions.json", path);
+    PositionStore store(path, caller.poster());
+    EXPECT_THROW(caller.appended(store, position(1, 1, 1), 100), StoreError);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_FALSE(fs::exists(folder / "unplugged"));
+    EXPECT_EQ(entriesOf(folder), std::vector{path});
+}
+
 TEST_F(StoreTest, ChangesMadeToTheFileByOthersAreSeen) {
     const auto path = folder / "messages.json";
     MessageStore store(path, caller.poster());

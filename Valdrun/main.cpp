@@ -8,6 +8,7 @@
 #include "Valdrun/model/ValdrunServices.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/platform/DBusNotifier.h"
+#include "Valdrun/platform/TerminationSignals.h"
 #include "Valdrun/windows/AppScenes.h"
 
 // The QML module of the windows (Valdrun.Ui) is linked statically; the map's
@@ -22,6 +23,9 @@ int main(int argc, char* argv[]) {
     // The windows decide: closing the last main window quits, also while the
     // settings window is open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Before everything else, so that it goes last: a signal while the stores
+    // finish their writes at the end finds it still there.
+    valdrun::TerminationSignals termination;
 
     valdrun::SystemClock clock;
     valdrun::DBusNotifier notifier;
@@ -31,6 +35,9 @@ int main(int argc, char* argv[]) {
     valdrun::AppScenes scenes(model, defaults, clock);
     QObject::connect(&scenes, &valdrun::AppScenes::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // The session ending, the terminal going away or Ctrl+C quit as Ctrl+Q
+    // does, which lets the stores write what they have queued.
+    QObject::connect(&termination, &valdrun::TerminationSignals::received, &scenes, [&scenes] { scenes.quit(); });
     scenes.openMainWindow();
     return app.exec();
 }

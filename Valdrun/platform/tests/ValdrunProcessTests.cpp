@@ -1,6 +1,7 @@
-// The real Valdrun program as a user stops it: signals that end a session.
-// Each test runs the program offscreen over a home of its own, on the private
-// session bus of run-with-dbusmock.sh.
+// The real Valdrun program as a user starts and stops it: a second copy on
+// the same folders, and signals that end a session. Each test runs copies
+// offscreen over a home of its own, on the private session bus of
+// run-with-dbusmock.sh (or, where a test says so, on none).
 
 #include <QtTest>
 
@@ -10,6 +11,7 @@
 #include "core/MeshPosition.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const QString busName = QStringLiteral("com.corvane.Valdrun");
 const QString portName = QStringLiteral("ttyACM77");
 constexpr int generously = 120000;  // ms: a sanitized build on a loaded machine
 
@@ -40,6 +43,7 @@ public:
 
     QString path(const QString& name) const { return folder_.filePath(name); }
     fs::path meshDataFolder() const { return fs::path(path("data").toStdString()) / "Corvane Valdrun"; }
+    fs::path lockFile() const { return meshDataFolder() / "Valdrun.lock"; }
     void setSetting(const QString& key, const QString& value) { settings_.insert(key, value); }
 
     // Starts the real program over this home, with `environment` added. With
@@ -94,8 +98,22 @@ bool eventually(const std::function<bool()>& done, int milliseconds = generously
     return true;
 }
 
+// Whether `copy` owns the application's name on the session bus.
+bool ownsTheBusName(const QProcess& copy) {
+    auto* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(busName).value() && bus->servicePid(busName).value() == copy.processId();
+}
+
 void needPrivateBuses() {
     if (!onPrivateBuses()) QSKIP("no private buses: start the test through run-with-dbusmock.sh");
+}
+
+// Ends a copy as the session ending would, and expects it to quit cleanly.
+void quitCleanly(QProcess& copy) {
+    ::kill(pid_t(copy.processId()), SIGTERM);
+    QVERIFY(copy.waitForFinished(generously));
+    QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.exitCode(), 0);
 }
 
 // How many notifications the mocked notification daemon has been asked for.
@@ -124,6 +142,60 @@ class ValdrunProcessTests : public QObject {
     Q_OBJECT
 
 private slots:
+    void aSecondCopyHasTheRunningOneShowAWindowAndLeaves() {
+        needPrivateBuses();
+        Home home;
+        QProcess first;
+        home.start(first);
+        QVERIFY(eventually([&] { return ownsTheBusName(first); }));
+
+        QProcess second;
+        home.start(second);
+        QVERIFY(second.waitForFinished(generously));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);  // only once the running copy answered
+        QVERIFY(!second.readAllStandardError().contains("already running"));
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(ownsTheBusName(first));
+        quitCleanly(first);
+    }
+
+    void withoutASessionBusASecondCopySaysSoAndLeaves() {
+        Home home;
+        const QStringList noBus{"DBUS_SESSION_BUS_ADDRESS=unix:path=" + home.path("no-bus")};
+        QProcess first;
+        home.start(first, noBus);
+        QVERIFY(eventually([&] { return fs::exists(home.lockFile()); }));
+
+        QProcess second;
+        home.start(second, noBus);
+        QVERIFY(second.waitForFinished(generously));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY(second.exitCode() != 0);
+        QVERIFY2(second.readAllStandardError().contains("Corvane Valdrun is already running.\n"),
+                 "the second copy did not say why it left");
+        QCOMPARE(first.state(), QProcess::Running);
+        quitCleanly(first);
+    }
+
+    void aLockLeftByAKilledCopyIsTakenOver() {
+        needPrivateBuses();
+        Home home;
+        QProcess killed;
+        home.start(killed);
+        QVERIFY(eventually([&] { return ownsTheBusName(killed); }));
+        killed.kill();
+        QVERIFY(killed.waitForFinished(generously));
+        QVERIFY(fs::exists(home.lockFile()));  // left behind
+
+        QProcess next;
+        home.start(next);
+        QVERIFY(eventually([&] { return ownsTheBusName(next) || next.state() == QProcess::NotRunning; }));
+        QCOMPARE(next.state(), QProcess::Running);
+        quitCleanly(next);
+        QVERIFY(!fs::exists(home.lockFile()));  // given back at the end
+    }
+
     // Logging out, the terminal going away or Ctrl+C quit as Ctrl+Q does:
     // every position the application was given is saved.
     void aSignalQuitsAndEveryPositionIsSaved_data() {

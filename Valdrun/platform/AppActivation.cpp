@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 
 namespace valdrun {
 
@@ -19,7 +20,12 @@ constexpr int answerTimeoutMs = 25000;
 ActivationService::ActivationService(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
     if (!bus_.isConnected()) return;
     if (!bus_.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)) return;
-    registered_ = bus_.registerService(serviceName);
+    // Queued behind an owner that is going away (a copy just killed, which
+    // the bus has not noticed yet) or that runs on other data, it has the
+    // name once that one lets go.
+    const auto reply = bus_.interface()->registerService(serviceName, QDBusConnectionInterface::QueueService,
+                                                         QDBusConnectionInterface::DontAllowReplacement);
+    registered_ = reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered;
     if (!registered_) bus_.unregisterObject(objectPath);
 }
 

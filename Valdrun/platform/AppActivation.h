@@ -18,13 +18,12 @@ class ActivationService final : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    // Offers the service on `bus`. Without a bus, or with the name owned by a
-    // copy on other data, it stays off the bus. Calls are answered once the
-    // event loop runs.
+    // Offers the service on `bus`; while another process owns the name (a copy
+    // on other data, or one that has just died), it waits in the bus's queue
+    // for it. Without a bus it stays off. Calls are answered once the event
+    // loop runs.
     explicit ActivationService(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~ActivationService() override;
-
-    bool isOnTheBus() const { return registered_; }
 
 public slots:
     // The method of the freedesktop interface, named as it is on the bus.
@@ -36,7 +35,7 @@ signals:
 
 private:
     QDBusConnection bus_;
-    bool registered_ = false;
+    bool registered_ = false;  // owns the name or waits for it
 };
 
 // Asks the copy whose process id is `holder` to show a main window. Nothing

@@ -19,8 +19,8 @@ std::optional<std::string> read(const std::filesystem::path& path);
 // disk and renames it over `path`, so a reader sees the old or the new file
 // whole. When `path` is a symbolic link, the file it leads to (through any
 // further links) is replaced in its own folder and the link stays; that folder
-// must exist. A link to a missing file makes that file. A replaced file keeps its permission bits; a new one gets those the
-// umask leaves of 0666. `beforeReplacing`, when given, runs once the new
+// must exist. A link to a missing file makes that file. A replaced file keeps
+// its permission bits; a new one gets those the umask leaves of 0666. `beforeReplacing`, when given, runs once the new
 // content is safely on disk, just before the rename; what it throws ends the
 // write. Throws std::system_error on failure (the old file is then untouched
 // unless `beforeReplacing` moved it).

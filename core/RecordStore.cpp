@@ -71,7 +71,9 @@ void RecordStore<Record>::write(Batch& batch) {
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (!batch[i].done) continue;
-        post_([done = std::move(batch[i].done), failure = std::move(outcomes[i])]() mutable { done(std::move(failure)); });
+        post_([done = std::move(batch[i].done), failure = std::move(outcomes[i])]() mutable {
+            done(std::move(failure));
+        });
     }
 }
 

@@ -97,9 +97,10 @@ void BM_PositionAppendAtCapFirstAfterStart(benchmark::State& state) {
 
 // 10,000 positions arrive while the store holds its cap: all at once, or one
 // every `pace` microseconds (the model takes about 500 µs for an event, so
-// 600 is a busy mesh as the application sees it, 50 ten times faster). Timed: from the last append asked for until the file
-// holds it. "rewrites" gives that time in rewrites of the full file, each
-// measured as one append alone.
+// 600 is a busy mesh as the application sees it, 50 ten times faster).
+// Timed: from the last append asked for until the file holds it. "rewrites"
+// gives that time in rewrites of the full file, each measured as one append
+// alone.
 void BM_PositionBurstToDisk(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     constexpr std::int64_t burst = 10000;

@@ -62,7 +62,8 @@ public:
         variables.insert("XDG_CONFIG_HOME", path("config"));
         variables.insert("XDG_CACHE_HOME", path("cache"));
         QDir().mkpath(path("runtime"));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         variables.insert("XDG_RUNTIME_DIR", path("runtime"));
         variables.remove("CORVANE_TARNWICK_PATH");
         // The windows' known leak in Qt (see the file) must not fail the exit.

@@ -83,6 +83,25 @@ posix::UniqueFd createTemporary(const std::filesystem::path& folder, const std::
     throwErrno("Could not create a temporary file in " + folder.string());
 }
 
+// The file that `path` stands for: `path` itself, or where its symbolic links
+// lead (a relative link counts from the link's own folder). A link whose
+// target is missing leads there all the same, so the file is made there.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    // The kernel's own limit for a chain of links.
+    constexpr int mostLinks = 40;
+    for (int followed = 0;; ++followed) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path, error);
+        if (error || !std::filesystem::is_symlink(status)) return path;
+        if (followed == mostLinks) {
+            throw std::system_error(ELOOP, std::generic_category(), "Could not follow " + path.string());
+        }
+        const auto target = std::filesystem::read_symlink(path, error);
+        if (error) throw std::system_error(error, "Could not follow " + path.string());
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> read(const std::filesystem::path& path) {
@@ -105,12 +124,17 @@ std::optional<std::string> read(const std::filesystem::path& path) {
     return contents;
 }
 
-void write(const std::filesystem::path& path, std::string_view contents,
+void write(const std::filesystem::path& given, std::string_view contents,
            const std::function<void()>& beforeReplacing) {
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const auto givenFolder = given.has_parent_path() ? given.parent_path() : std::filesystem::path(".");
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw std::system_error(error, "Could not create " + folder.string());
+    std::filesystem::create_directories(givenFolder, error);
+    if (error) throw std::system_error(error, "Could not create " + givenFolder.string());
+    // Renaming over a link would put a file in its place and leave what it
+    // leads to stale: the file it leads to is replaced instead, in its own
+    // folder, which is not made when missing (a drive that is not there).
+    const auto path = followLinks(given);
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     removeStaleTemporaries(folder, path);
 
     std::string temporary;
@@ -134,7 +158,8 @@ void write(const std::filesystem::path& path, std::string_view contents,
     syncFolder(folder);
 }
 
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path) {
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& given) {
+    const auto path = followLinks(given);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
 

@@ -17,8 +17,10 @@ std::optional<std::string> read(const std::filesystem::path& path);
 
 // Creates missing folders, writes a temporary file beside `path`, flushes it to
 // disk and renames it over `path`, so a reader sees the old or the new file
-// whole. A replaced file keeps its permission bits; a new one gets those the
-// umask leaves of 0666. `beforeReplacing`, when given, runs once the new
+// whole. When `path` is a symbolic link, the file it leads to (through any
+// further links) is replaced in its own folder and the link stays; that folder
+// must exist. A link to a missing file makes that file. A replaced file keeps
+// its permission bits; a new one gets those the umask leaves of 0666. `beforeReplacing`, when given, runs once the new
 // content is safely on disk, just before the rename; what it throws ends the
 // write. Throws std::system_error on failure (the old file is then untouched
 // unless `beforeReplacing` moved it).
@@ -30,7 +32,8 @@ void write(const std::filesystem::path& path, std::string_view contents,
            const std::function<void()>& beforeReplacing = {});
 
 // Moves a file that could not be read or decoded out of the way, keeping its
-// content, to "<name>.unreadable-<UTC timestamp>" in the same folder. Returns the
+// content, to "<name>.unreadable-<UTC timestamp>" in the same folder (for a
+// symbolic link: the file it leads to, in that file's folder). Returns the
 // new path, or absent when there was nothing to move. Throws std::system_error
 // when the move fails.
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);

@@ -41,7 +41,7 @@ MeshMessage MeshMessage::fromJson(const jsonwire::Json& object) {
                        jsonwire::required<bool>(object, "isOutgoing"));
 }
 
-bool isRepeatedPacket(const MeshMessage& message, const std::vector<MeshMessage>& messages) {
+bool isRepeatedPacket(const MeshMessage& message, std::span<const MeshMessage> messages) {
     return message.packetID() != 0 && std::any_of(messages.begin(), messages.end(), [&](const MeshMessage& m) {
                return m.packetID() == message.packetID() && m.sender() == message.sender();
            });

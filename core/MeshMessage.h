@@ -3,6 +3,7 @@
 #include "jsonwire/JsonWire.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ private:
 // same non-zero packet identifier from the same sender (the mesh delivers a
 // packet again when it comes by another route or is resent). Messages whose
 // packet identifier is unknown (0) are never repeats.
-bool isRepeatedPacket(const MeshMessage& message, const std::vector<MeshMessage>& messages);
+bool isRepeatedPacket(const MeshMessage& message, std::span<const MeshMessage> messages);
 
 }  // namespace valdrun::core
 

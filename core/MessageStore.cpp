@@ -6,7 +6,7 @@ namespace valdrun::core {
 
 namespace {
 
-bool isRepeatedMessage(const std::vector<MeshMessage>& stored, const MeshMessage& message) {
+bool isRepeatedMessage(std::span<const MeshMessage> stored, const MeshMessage& message) {
     return isRepeatedPacket(message, stored);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // A node that has not moved since its last report adds nothing; only the very
 // last entry counts, whichever node it belongs to.
-bool isRepeatedPosition(const std::vector<MeshPosition>& stored, const MeshPosition& position) {
+bool isRepeatedPosition(std::span<const MeshPosition> stored, const MeshPosition& position) {
     if (stored.empty()) return false;
     const auto& last = stored.back();
     return last.nodeNumber() == position.nodeNumber() && last.latitude() == position.latitude() &&

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -21,6 +22,14 @@ namespace valdrun::core {
 // How a record file lays out its JSON: one compact line, or pretty-printed
 // with a two-space indent. Keys are sorted either way.
 enum class JsonLayout { compact, pretty };
+
+// One record to add to a RecordArrayFile, and how many records the file keeps
+// once it is in.
+template <class Record>
+struct RecordAddition {
+    Record record;
+    std::size_t maximumCount;
+};
 
 // A JSON file that holds one array of records (each coded by its
 // jsonwire::Codec), oldest first, written whole and atomically.
@@ -62,32 +71,61 @@ public:
         return records_;
     }
 
-    // Unless `isRepeat(records)` says the file already holds it: adds `record`
-    // at the end, drops the oldest records beyond `maximumCount`, and replaces
-    // the file. Throws StoreError; the file is then as it was.
+    // Adds the records in turn, as that many appends one after the other
+    // would, and replaces the file once: each record unless `isRepeat(records
+    // so far, record)` finds it, each followed by dropping the oldest records
+    // beyond its `maximumCount`. Returns one outcome per addition: a
+    // StoreError for a record that cannot be encoded (the others go on), and
+    // for every record added when the file could not be written (the file is
+    // then as it was). Throws StoreError, adding nothing, when the file
+    // cannot be read.
     template <class IsRepeat>
-    void append(const Record& record, std::size_t maximumCount, IsRepeat isRepeat) {
+    std::vector<std::optional<StoreError>> append(const std::vector<RecordAddition<Record>>& additions,
+                                                  IsRepeat isRepeat) {
         refreshForWriting();
-        if (isRepeat(std::as_const(records_))) return;
-        auto [fragment, stored] = encoded(record);
-
-        const std::size_t kept = std::min(records_.size() + 1, maximumCount);
-        const std::size_t dropped = records_.size() + 1 - kept;  // from the front, the new one included
-        const auto keptFrom = fragments_.begin() + static_cast<std::ptrdiff_t>(std::min(dropped, fragments_.size()));
-        std::string contents = arrayText(keptFrom, fragments_.end(), kept > 0 ? &fragment : nullptr);
-        write(contents);
+        std::vector<std::optional<StoreError>> outcomes(additions.size());
+        std::vector<std::size_t> added;
+        const std::size_t formerCount = records_.size();
+        std::size_t dropped = 0;  // from the front; dropping waits for the write
+        const auto rollBack = [&] {
+            records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(formerCount), records_.end());
+            fragments_.erase(fragments_.begin() + static_cast<std::ptrdiff_t>(formerCount), fragments_.end());
+        };
+        std::string contents;
+        try {
+            for (std::size_t i = 0; i < additions.size(); ++i) {
+                const auto& [record, maximumCount] = additions[i];
+                const std::span<const Record> stored(records_.data() + dropped, records_.size() - dropped);
+                if (isRepeat(stored, record)) continue;
+                try {
+                    auto [fragment, readBack] = encoded(record);
+                    records_.push_back(std::move(readBack));
+                    fragments_.push_back(std::move(fragment));
+                } catch (const StoreError& error) {
+                    outcomes[i] = error;
+                    continue;
+                }
+                added.push_back(i);
+                const std::size_t count = records_.size() - dropped;
+                if (count > maximumCount) dropped += count - maximumCount;
+            }
+            if (added.empty()) return outcomes;
+            contents = arrayText(fragments_.begin() + static_cast<std::ptrdiff_t>(dropped), fragments_.end());
+            write(contents);
+        } catch (const StoreError& error) {
+            rollBack();
+            for (const auto i : added) outcomes[i] = error;
+            return outcomes;
+        } catch (...) {
+            rollBack();
+            throw;
+        }
 
         // The cache becomes exactly what was written.
-        if (dropped > records_.size()) {
-            records_.clear();
-            fragments_.clear();
-        } else {
-            records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(dropped));
-            fragments_.erase(fragments_.begin(), fragments_.begin() + static_cast<std::ptrdiff_t>(dropped));
-            records_.push_back(std::move(stored));
-            fragments_.push_back(std::move(fragment));
-        }
+        records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        fragments_.erase(fragments_.begin(), fragments_.begin() + static_cast<std::ptrdiff_t>(dropped));
         text_ = std::move(contents);
+        return outcomes;
     }
 
     // Replaces the file's records with `records`. Throws StoreError; the file
@@ -110,7 +148,7 @@ public:
             fragments.push_back(std::move(fragment));
             stored.push_back(std::move(readBack));
         }
-        std::string contents = arrayText(fragments.begin(), fragments.end(), nullptr);
+        std::string contents = arrayText(fragments.begin(), fragments.end());
         write(contents);
         records_ = std::move(stored);
         fragments_ = std::move(fragments);
@@ -205,16 +243,16 @@ private:
         return out;
     }
 
-    // The array of the elements in [first, last), then `*next` if given; the
-    // same text as jsonwire's encoder gives for the whole array.
+    // The array of the elements in [first, last): the same text as jsonwire's
+    // encoder gives for the whole array.
     template <class Iterator>
-    std::string arrayText(Iterator first, Iterator last, const std::string* next) const {
-        if (first == last && !next) return "[]";
+    std::string arrayText(Iterator first, Iterator last) const {
+        if (first == last) return "[]";
         const bool pretty = layout_ == JsonLayout::pretty;
         const std::string_view open = pretty ? "[\n" : "[";
         const std::string_view separator = pretty ? ",\n" : ",";
         const std::string_view close = pretty ? "\n]" : "]";
-        std::size_t size = open.size() + close.size() + (next ? next->size() + separator.size() : 0);
+        std::size_t size = open.size() + close.size();
         for (auto it = first; it != last; ++it) size += it->size() + separator.size();
         std::string out;
         out.reserve(size);
@@ -222,10 +260,6 @@ private:
         for (auto it = first; it != last; ++it) {
             if (it != first) out += separator;
             out += *it;
-        }
-        if (next) {
-            if (first != last) out += separator;
-            out += *next;
         }
         out += close;
         return out;

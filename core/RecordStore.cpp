@@ -25,6 +25,8 @@ RecordStore<Record>::~RecordStore() = default;
 
 template <class Record>
 void RecordStore<Record>::load(LoadCompletion done) {
+    std::lock_guard lock(batchMutex_);
+    openBatch_.reset();  // appends asked for after this load come after it
     queue_.submit([this, done = std::move(done)]() mutable {
         std::vector<Record> records;
         try {
@@ -39,18 +41,40 @@ void RecordStore<Record>::load(LoadCompletion done) {
 template <class Record>
 void RecordStore<Record>::append(Record record, std::int64_t maximumCount, AppendCompletion done) {
     if (maximumCount < 0) throw std::invalid_argument("The number of records to keep must not be negative.");
-    queue_.submit([this, record = std::move(record), maximumCount, done = std::move(done)]() mutable {
-        std::optional<StoreError> failure;
-        try {
-            file_->append(record, static_cast<std::size_t>(maximumCount),
-                          [&](const std::vector<Record>& stored) { return isRepeat_(stored, record); });
-        } catch (const StoreError& error) {
-            failure = error;
-        } catch (const std::exception& error) {
-            failure = StoreError(std::string("The file could not be saved: ") + error.what());
-        }
-        if (done) post_([done = std::move(done), failure = std::move(failure)]() mutable { done(std::move(failure)); });
-    });
+    std::lock_guard lock(batchMutex_);
+    if (!openBatch_) {
+        openBatch_ = std::make_shared<Batch>();
+        queue_.submit([this, batch = openBatch_] {
+            {
+                // From now on, appends go to the next batch, written after this one.
+                std::lock_guard taken(batchMutex_);
+                if (openBatch_ == batch) openBatch_.reset();
+            }
+            write(*batch);
+        });
+    }
+    openBatch_->push_back({std::move(record), static_cast<std::size_t>(maximumCount), std::move(done)});
+}
+
+template <class Record>
+void RecordStore<Record>::write(Batch& batch) {
+    std::vector<RecordAddition<Record>> additions;
+    additions.reserve(batch.size());
+    for (auto& pending : batch) additions.push_back({std::move(pending.record), pending.maximumCount});
+    std::vector<std::optional<StoreError>> outcomes;
+    try {
+        outcomes = file_->append(additions, isRepeat_);
+    } catch (const StoreError& error) {
+        outcomes.assign(batch.size(), error);
+    } catch (const std::exception& error) {
+        outcomes.assign(batch.size(), StoreError(std::string("The file could not be saved: ") + error.what()));
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (!batch[i].done) continue;
+        post_([done = std::move(batch[i].done), failure = std::move(outcomes[i])]() mutable {
+            done(std::move(failure));
+        });
+    }
 }
 
 template class RecordStore<MeshMessage>;

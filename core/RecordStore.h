@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace valdrun::core {
@@ -28,9 +30,12 @@ class RecordArrayFile;
 // the caller's thread through the `post` given at construction; a completion
 // may be empty when the outcome does not matter (the operation still runs).
 // Two appends never interleave, and each sees the file the previous one wrote.
-// Destroying the store waits for the operations already asked for, whose
-// completions are then still posted. No file is touched until the first
-// operation.
+// Appends asked for while a write runs are written together by the next
+// rewrite, so a burst costs a few rewrites of the file rather than one per
+// record; the file still only ever holds whole histories, and each completion
+// reports on its own record. Destroying the store waits for the operations
+// already asked for, whose completions are then still posted. No file is
+// touched until the first operation.
 template <class Record>
 class RecordStore {
 public:
@@ -58,18 +63,30 @@ public:
 
 protected:
     // Whether `stored` already holds `record`.
-    using IsRepeat = bool (*)(const std::vector<Record>& stored, const Record& record);
+    using IsRepeat = bool (*)(std::span<const Record> stored, const Record& record);
 
     // Throws std::invalid_argument when `post` is empty.
     RecordStore(std::filesystem::path file, PostToCaller post, IsRepeat isRepeat);
     ~RecordStore();
 
 private:
+    struct PendingAppend {
+        Record record;
+        std::size_t maximumCount;
+        AppendCompletion done;
+    };
+    using Batch = std::vector<PendingAppend>;
+
+    void write(Batch& batch);
+
     std::filesystem::path path_;
     PostToCaller post_;
     IsRepeat isRepeat_;
     std::unique_ptr<RecordArrayFile<Record>> file_;  // used on the queue's thread only
-    OperationQueue queue_;                         // last: stops before the file goes
+    std::mutex batchMutex_;
+    // The appends that no write has taken yet; its write is queued.
+    std::shared_ptr<Batch> openBatch_;
+    OperationQueue queue_;  // last: stops before the rest goes
 };
 
 }  // namespace valdrun::core

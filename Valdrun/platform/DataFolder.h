@@ -10,7 +10,7 @@ std::filesystem::path dataFolder();
 
 // The folder of the mesh's records: "<XDG data home>/Corvane Valdrun"
 // (~/.local/share/Corvane Valdrun), where the model keeps its position and
-// message files.
+// message files, and where the running copy holds its lock (InstanceLock).
 std::filesystem::path meshDataFolder();
 
 }  // namespace valdrun

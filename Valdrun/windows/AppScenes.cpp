@@ -79,6 +79,21 @@ MainWindowScene* AppScenes::openMainWindow() {
     return scene;
 }
 
+void AppScenes::showMainWindow() {
+    if (mainWindows_.empty()) {
+        openMainWindow();
+        return;
+    }
+    QQuickWindow* window = mainWindows_.back()->window();
+    if (window->windowStates() & Qt::WindowMinimized) {
+        window->showNormal();
+    } else {
+        window->show();
+    }
+    window->raise();
+    window->requestActivate();
+}
+
 void AppScenes::mainWindowClosed(MainWindowScene* scene) {
     const auto found = std::find(mainWindows_.begin(), mainWindows_.end(), scene);
     if (found == mainWindows_.end()) return;

@@ -49,6 +49,10 @@ public:
 
     // Opens and shows a new main window.
     Q_INVOKABLE valdrun::MainWindowScene* openMainWindow();
+    // Brings a main window to the front, as launching the application again
+    // does: the newest one, restored when minimised, or a new one when none
+    // is open.
+    void showMainWindow();
     // Shows the settings window, making it the first time.
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void quit() { emit quitRequested(); }

@@ -1,6 +1,7 @@
 // One append to a store that already holds its cap: the case that repeats
-// several times a second in a busy mesh. The file lives in a temporary folder
-// on the same file system as the temporary directory.
+// several times a second in a busy mesh; and a burst of positions. The file
+// lives in a temporary folder on the same file system as the temporary
+// directory.
 #include "core/AtomicFile.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
@@ -10,9 +11,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace valdrun::core;
@@ -90,10 +95,64 @@ void BM_PositionAppendAtCapFirstAfterStart(benchmark::State& state) {
     appendAtTheCap<PositionStore>(state, positionCap, positionNumber, false);
 }
 
+// 10,000 positions arrive while the store holds its cap: all at once, or one
+// every `pace` microseconds (the model takes about 500 µs for an event, so
+// 600 is a busy mesh as the application sees it, 50 ten times faster).
+// Timed: from the last append asked for until the file holds it. "rewrites"
+// gives that time in rewrites of the full file, each measured as one append
+// alone.
+void BM_PositionBurstToDisk(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::int64_t burst = 10000;
+    const auto pace = std::chrono::microseconds(state.range(0));
+    TemporaryFolder folder;
+    const auto path = folder.path() / "positions.json";
+    {
+        Json array = Json::array();
+        for (std::int64_t i = 0; i < positionCap; ++i) array.push_back(positionNumber(i).toJson());
+        AtomicFile::write(path, *jsonwire::encodePretty(array));
+    }
+    std::int64_t next = positionCap;
+    CallerQueue caller;
+    PositionStore store(path, caller.poster());
+    caller.loaded(store);
+
+    std::vector<double> rewrites;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        caller.appended(store, positionNumber(next++), positionCap);
+        rewrites.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(rewrites.begin(), rewrites.end());
+    const double rewrite = rewrites[rewrites.size() / 2];
+
+    double waited = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bool saved = false;
+        for (std::int64_t i = 0; i < burst; ++i) {
+            if (pace.count() > 0) std::this_thread::sleep_until(start + i * pace);
+            PositionStore::AppendCompletion done;
+            if (i == burst - 1) done = [&](std::optional<StoreError> error) { saved = !error; };
+            store.append(positionNumber(next++), positionCap, std::move(done));
+        }
+        const auto last = Clock::now();
+        caller.runUntil([&] { return saved; });
+        const double seconds = std::chrono::duration<double>(Clock::now() - last).count();
+        state.SetIterationTime(seconds);
+        waited += seconds;
+    }
+    state.counters["rewriteMs"] = rewrite * 1000;
+    state.counters["rewrites"] = waited / static_cast<double>(state.iterations()) / rewrite;
+}
+
 BENCHMARK(BM_MessageAppendAtCap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PositionAppendAtCap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MessageAppendAtCapFirstAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PositionAppendAtCapFirstAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PositionBurstToDisk)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PositionBurstToDisk)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PositionBurstToDisk)->Arg(600)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,9 @@ TEST_F(RecordArrayFileTest, SavedRecordsLoadBackInOrderInEitherLayout) {
 
     const auto prettyFile = folder / "pretty.json";
     RecordArrayFile<Note> pretty(prettyFile, JsonLayout::pretty);
-    pretty.append({"one"}, 10, [](const auto&) { return false; });
-    pretty.append({"two"}, 10, [](const auto&) { return false; });
+    const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
+    pretty.append({{{"one"}, 10}}, noRepeats);
+    pretty.append({{{"two"}, 10}}, noRepeats);
     EXPECT_EQ(read(prettyFile), "[\n  {\n    \"text\": \"one\"\n  },\n  {\n    \"text\": \"two\"\n  }\n]");
     pretty.replace({{"three"}});
     EXPECT_EQ(read(prettyFile), "[\n  {\n    \"text\": \"three\"\n  }\n]");

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -292,6 +295,76 @@ TEST_F(StoreTest, ADamagedFileStaysInPlaceWhenTheNewFileCannotBeWritten) {
     EXPECT_EQ(entriesOf(folder).size(), 2u);
 }
 
+TEST_F(StoreTest, AFileThatIsASymbolicLinkIsWrittenThroughTheLink) {
+    // The user keeps the history elsewhere and links to it: the link stays a
+    // link, and the file it leads to is replaced atomically in its own folder.
+    const auto data = folder / "data";
+    const auto elsewhere = folder / "elsewhere";
+    const auto target = elsewhere / "history.json";
+    const auto earlier = readBack(position(1, 47.0, 8.0));
+    struct Case {
+        std::string what;
+        fs::path linkText;
+        std::optional<std::string> targetText;  // absent: the link dangles
+        bool viaSecondLink = false;
+    };
+    const std::vector<Case> cases = {
+        {"absolute link", target, fileText(std::vector{earlier})},
+        {"relative link", "../elsewhere/history.json", fileText(std::vector{earlier})},
+        {"link to a link", target, fileText(std::vector{earlier}), true},
+        {"damaged file behind the link", target, "garbage"},
+        // Written through as any write to a link would be: the file is made.
+        {"dangling link", target, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(data);
+        fs::create_directories(elsewhere);
+        if (c.targetText) AtomicFile::write(target, *c.targetText);
+        const auto path = data / "positions.json";
+        if (c.viaSecondLink) {
+            fs::create_symlink(c.linkText, data / "middle.json");
+            fs::create_symlink("middle.json", path);
+        } else {
+            fs::create_symlink(c.linkText, path);
+        }
+
+        PositionStore store(path, caller.poster());
+        const auto next = position(2, 48.0, 9.0);
+        caller.appended(store, next, 100);
+
+        std::vector<MeshPosition> expected;
+        if (c.targetText == fileText(std::vector{earlier})) expected.push_back(earlier);
+        expected.push_back(readBack(next));
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(contents(target), fileText(expected));
+        EXPECT_EQ(caller.loaded(store), expected);
+        // Nothing but the links in the store's folder; the damaged file is
+        // kept beside the file it was.
+        EXPECT_EQ(entriesOf(data).size(), c.viaSecondLink ? 2u : 1u);
+        const auto kept = entriesOf(elsewhere);
+        ASSERT_EQ(kept.size(), c.targetText == "garbage" ? 2u : 1u);
+        for (const auto& entry : kept) {
+            if (entry != target) {
+                EXPECT_EQ(contents(entry), "garbage");
+            }
+        }
+    }
+}
+
+TEST_F(StoreTest, ALinkIntoAMissingFolderFailsTheAppendAndStaysALink) {
+    // The link may lead to a drive that is not there: nothing is made in its place.
+    fs::create_directories(folder);
+    const auto path = folder / "positions.json";
+    fs::create_symlink(folder / "unplugged" / "positions.json", path);
+    PositionStore store(path, caller.poster());
+    EXPECT_THROW(caller.appended(store, position(1, 1, 1), 100), StoreError);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_FALSE(fs::exists(folder / "unplugged"));
+    EXPECT_EQ(entriesOf(folder), std::vector{path});
+}
+
 TEST_F(StoreTest, ChangesMadeToTheFileByOthersAreSeen) {
     const auto path = folder / "messages.json";
     MessageStore store(path, caller.poster());
@@ -381,6 +454,160 @@ TEST_F(StoreTest, OperationsRunInCallOrderAndCompleteOnTheCallersThread) {
     ASSERT_EQ(loaded.size(), 22u);
     for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(loaded[i], readBack(sent[i]));
     EXPECT_EQ(loaded[20].text(), "not waited for");
+}
+
+// Holds the store's thread in the completion of the first append, just after
+// its write: whatever is appended meanwhile queues behind a running write.
+class HeldWrite {
+public:
+    explicit HeldWrite(CallerQueue& caller) : caller_(caller.poster()) {}
+
+    PostToCaller poster() {
+        return [this](std::function<void()> job) {
+            std::unique_lock lock(mutex_);
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+            lock.unlock();
+            caller_(std::move(job));
+        };
+    }
+    void waitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    PostToCaller caller_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// How often a file was rewritten: each atomic write makes a temporary file of
+// a new name beside it (the kernel would merge repeated renames onto one name).
+class Rewrites {
+public:
+    explicit Rewrites(const fs::path& file) : prefix_("." + file.filename().string() + ".") {
+        fs::create_directories(file.parent_path());
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ < 0 || ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_CREATE) < 0) {
+            throw std::runtime_error("The folder cannot be watched.");
+        }
+    }
+    ~Rewrites() { ::close(fd_); }
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && std::string_view(event->name).starts_with(prefix_)) ++count_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count_;
+    }
+
+private:
+    std::string prefix_;
+    int fd_ = -1;
+    int count_ = 0;
+};
+
+template <class Record>
+struct Appends {
+    std::vector<std::pair<Record, std::int64_t>> records;  // each with its maximumCount
+};
+
+struct Appended {
+    std::string file;
+    std::vector<bool> failed;
+    int rewrites = 0;
+};
+
+// Appends the records one at a time, each awaited, or the first one held in
+// its write and all the others queued behind it at once.
+template <class Store, class Record>
+Appended append(CallerQueue& caller, const fs::path& path, const Appends<Record>& appends, bool queuedTogether) {
+    Rewrites rewrites(path);
+    Appended result;
+    result.failed.assign(appends.records.size(), false);
+    if (!queuedTogether) {
+        Store store(path, caller.poster());
+        for (std::size_t i = 0; i < appends.records.size(); ++i) {
+            try {
+                caller.appended(store, appends.records[i].first, appends.records[i].second);
+            } catch (const StoreError&) {
+                result.failed[i] = true;
+            }
+        }
+    } else {
+        HeldWrite held(caller);
+        Store store(path, held.poster());
+        std::size_t completed = 0;
+        for (std::size_t i = 0; i < appends.records.size(); ++i) {
+            store.append(appends.records[i].first, appends.records[i].second, [&, i](std::optional<StoreError> error) {
+                result.failed[i] = error.has_value();
+                ++completed;
+            });
+            if (i == 0) held.waitUntilHeld();
+        }
+        held.release();
+        caller.runUntil([&] { return completed == appends.records.size(); });
+    }
+    result.file = AtomicFile::read(path).value_or("<missing>");
+    result.rewrites = rewrites.count();
+    return result;
+}
+
+TEST_F(StoreTest, ABurstQueuedBehindARunningWriteReachesTheFileInOneRewrite) {
+    Appends<MeshPosition> burst;
+    std::vector<MeshPosition> expected;
+    for (int i = 0; i < 1000; ++i) {
+        burst.records.emplace_back(position(7, 47.0 + i * 1e-4, 8.0), 10000);
+        expected.push_back(readBack(burst.records.back().first));
+    }
+    const auto path = folder / "positions.json";
+    const auto appended = append<PositionStore>(caller, path, burst, true);
+    EXPECT_EQ(appended.rewrites, 2);  // the held one, then the other 999 together
+    EXPECT_EQ(appended.file, fileText(expected));
+    EXPECT_EQ(std::count(appended.failed.begin(), appended.failed.end(), true), 0);
+}
+
+TEST_F(StoreTest, AppendsWrittenTogetherLeaveTheFileThatOneAtATimeWould) {
+    // Repeats, caps and failures apply record by record, also within a burst.
+    const auto a = message(1, 1, "a");
+    const auto b = message(2, 1, "b");
+    const Appends<MeshMessage> messages{{
+        {a, 10}, {b, 10}, {message(1, 1, "repeat of a"), 10}, {message(0, 1), 10}, {message(0, 1), 10},
+        {message(3, 2), 2},  // the cap drops a, b and one packet 0
+        {message(1, 1, "no repeat: a is gone"), 10}, {message(4, 3), 0}, {message(5, 3), 3},
+    }};
+    const auto here = position(1, 47.0, 8.0);
+    const Appends<MeshPosition> positions{{
+        {here, 10}, {position(1, 47.0, 8.0, 1.8e9), 10}, {position(2, 47.0, 8.0), 10},
+        {position(2, std::nan(""), 8.0), 10},  // fails alone
+        {position(2, 47.0, 8.0), 10}, {position(1, 47.0, 8.0), 2}, {here, 10},
+    }};
+    const auto compare = [&](const auto& appends, auto store, const std::string& name) {
+        SCOPED_TRACE(name);
+        using Store = typename decltype(store)::type;
+        const auto oneAtATime = append<Store>(caller, folder / "one" / name, appends, false);
+        const auto together = append<Store>(caller, folder / "together" / name, appends, true);
+        EXPECT_EQ(together.file, oneAtATime.file);
+        EXPECT_EQ(together.failed, oneAtATime.failed);
+        EXPECT_LE(together.rewrites, 2);
+    };
+    compare(messages, std::type_identity<MessageStore>{}, "messages.json");
+    compare(positions, std::type_identity<PositionStore>{}, "positions.json");
 }
 
 }  // namespace

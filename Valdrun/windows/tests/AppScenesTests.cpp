@@ -94,6 +94,29 @@ private slots:
         QCOMPARE(quit.count(), 1);  // also with the settings window open
     }
 
+    // What launching the application again asks of the running copy.
+    void showingAMainWindowBringsTheNewestToTheFront() {
+        App app;
+        app.scenes.openMainWindow();
+        MainWindowScene* newest = app.scenes.openMainWindow();
+        app.scenes.openSettings();
+        QQuickWindow* settings = app.scenes.settings()->window();
+        settings->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+
+        newest->window()->showMinimized();
+        app.scenes.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(newest->window()));
+        QVERIFY(!(newest->window()->windowStates() & Qt::WindowMinimized));
+        QCOMPARE(app.scenes.mainWindows().size(), 2u);  // no window more
+
+        // While the last one closes and the application quits, one more.
+        for (auto* scene : std::vector(app.scenes.mainWindows())) scene->window()->close();
+        app.scenes.showMainWindow();
+        QCOMPARE(app.scenes.mainWindows().size(), 1u);
+        QVERIFY(QTest::qWaitForWindowActive(app.scenes.mainWindows().front()->window()));
+    }
+
     void everyWindowAnswersTheApplicationsKeys() {
         App app;
         QSignalSpy quit(&app.scenes, &AppScenes::quitRequested);

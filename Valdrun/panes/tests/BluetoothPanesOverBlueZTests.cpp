@@ -23,6 +23,7 @@
 #include "Valdrun/platform/QtBluetoothCentral.h"
 #include "Valdrun/tests/doubles/MockedBlueZ.h"
 #include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
@@ -120,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BluetoothPanesOverBlueZTests)
+VALDRUN_VIEW_TEST_MAIN(BluetoothPanesOverBlueZTests)
 #include "BluetoothPanesOverBlueZTests.moc"

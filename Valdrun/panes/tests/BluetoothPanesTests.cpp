@@ -15,6 +15,7 @@
 #include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
 #include "Valdrun/panes/tests/PaneRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include "core/BluetoothFinderReadout.h"
 #include "core/BluetoothPaneTexts.h"
@@ -451,5 +452,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BluetoothPanesTests)
+VALDRUN_VIEW_TEST_MAIN(BluetoothPanesTests)
 #include "BluetoothPanesTests.moc"

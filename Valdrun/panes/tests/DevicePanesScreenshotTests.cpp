@@ -21,6 +21,7 @@
 #include "Valdrun/panes/tests/PaneRig.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
 
 #include "core/LocalNetworkDevice.h"
@@ -188,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DevicePanesScreenshotTests)
+VALDRUN_VIEW_TEST_MAIN(DevicePanesScreenshotTests)
 #include "DevicePanesScreenshotTests.moc"

@@ -22,6 +22,7 @@
 #include "Valdrun/platform/AvahiBonjourBrowsing.h"
 #include "Valdrun/tests/doubles/PrivateAvahi.h"
 #include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <QTemporaryDir>
 
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LocalNetworkPanesOverAvahiTests)
+VALDRUN_VIEW_TEST_MAIN(LocalNetworkPanesOverAvahiTests)
 #include "LocalNetworkPanesOverAvahiTests.moc"

@@ -16,6 +16,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AppScenesTests)
+VALDRUN_VIEW_TEST_MAIN(AppScenesTests)
 #include "AppScenesTests.moc"

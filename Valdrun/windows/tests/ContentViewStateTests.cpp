@@ -12,6 +12,7 @@
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <memory>
 
@@ -345,5 +346,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ContentViewStateTests)
+VALDRUN_VIEW_TEST_MAIN(ContentViewStateTests)
 #include "ContentViewStateTests.moc"

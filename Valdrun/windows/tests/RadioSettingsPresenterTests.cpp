@@ -14,6 +14,7 @@
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/RadioSettingsPresenter.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 using namespace std::chrono_literals;
 using namespace valdrun;
@@ -275,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RadioSettingsPresenterTests)
+VALDRUN_VIEW_TEST_MAIN(RadioSettingsPresenterTests)
 #include "RadioSettingsPresenterTests.moc"

@@ -14,6 +14,7 @@
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/SettingsPresenter.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 using namespace valdrun;
 using namespace valdrun::testing;
@@ -234,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowPresentersTests)
+VALDRUN_VIEW_TEST_MAIN(WindowPresentersTests)
 #include "WindowPresentersTests.moc"

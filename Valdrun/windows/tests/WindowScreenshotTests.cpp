@@ -35,6 +35,7 @@
 #include "Valdrun/windows/RadioSettingsPresenter.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
 
 #include "core/TrackedBluetoothDevice.h"
@@ -263,5 +264,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowScreenshotTests)
+VALDRUN_VIEW_TEST_MAIN(WindowScreenshotTests)
 #include "WindowScreenshotTests.moc"

@@ -20,6 +20,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <memory>
 
@@ -124,9 +125,10 @@ class WiringSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         prepareWindowEngine(*engine);
+        failOnQmlWarnings(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new WiringHarness(engine));
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(WindowWiringTests, WiringSetup)
+VALDRUN_QUICK_TEST_MAIN(WindowWiringTests, WiringSetup)
 #include "WindowWiringTests.moc"

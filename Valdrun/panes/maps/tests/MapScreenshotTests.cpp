@@ -24,6 +24,7 @@
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
 
 #include <chrono>
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MapScreenshotTests)
+VALDRUN_VIEW_TEST_MAIN(MapScreenshotTests)
 #include "MapScreenshotTests.moc"

@@ -17,6 +17,7 @@
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <memory>
 
@@ -101,9 +102,10 @@ class MapWiringSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         prepareWindowEngine(*engine);
+        failOnQmlWarnings(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new MapHarness(engine));
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(MapWiringTests, MapWiringSetup)
+VALDRUN_QUICK_TEST_MAIN(MapWiringTests, MapWiringSetup)
 #include "MapWiringTests.moc"

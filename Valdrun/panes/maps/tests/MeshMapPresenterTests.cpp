@@ -17,6 +17,7 @@
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <chrono>
 #include <cmath>
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MeshMapPresenterTests)
+VALDRUN_VIEW_TEST_MAIN(MeshMapPresenterTests)
 #include "MeshMapPresenterTests.moc"

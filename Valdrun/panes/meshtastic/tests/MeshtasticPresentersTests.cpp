@@ -21,6 +21,7 @@
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/SettingsPresenter.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include "core/MeshMessage.h"
 #include "core/MeshNode.h"
@@ -664,5 +665,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MeshtasticPresentersTests)
+VALDRUN_VIEW_TEST_MAIN(MeshtasticPresentersTests)
 #include "MeshtasticPresentersTests.moc"

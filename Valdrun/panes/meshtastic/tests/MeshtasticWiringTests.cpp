@@ -17,6 +17,7 @@
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,9 +153,10 @@ class MeshWiringSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         prepareWindowEngine(*engine);
+        failOnQmlWarnings(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new MeshHarness(engine));
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(MeshtasticWiringTests, MeshWiringSetup)
+VALDRUN_QUICK_TEST_MAIN(MeshtasticWiringTests, MeshWiringSetup)
 #include "MeshtasticWiringTests.moc"

@@ -35,8 +35,10 @@ TestCase {
         }
     }
 
-    // The panes go first, then the model with its bridge.
-    function cleanup() {
+    // The model with its bridge goes after the panes shown over it: each
+    // test's scene makes a new one once the panes of the test before are
+    // gone, and the last goes here.
+    function cleanupTestCase() {
         harness.reset()
     }
 

@@ -3,7 +3,7 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
-#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/panes/ContentViewState.h"
 
 #include <algorithm>
 

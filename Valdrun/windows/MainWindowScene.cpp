@@ -1,6 +1,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
@@ -15,7 +16,6 @@
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/ErrorAlertsPresenter.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 

@@ -1,8 +1,8 @@
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/BluetoothPaneTexts.h"
 

@@ -1,13 +1,13 @@
 #include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
-#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/platform/QtUuid.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/BluetoothPaneTexts.h"
 

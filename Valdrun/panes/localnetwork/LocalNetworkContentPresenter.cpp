@@ -1,9 +1,9 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/LocalNetworkPaneTexts.h"
 

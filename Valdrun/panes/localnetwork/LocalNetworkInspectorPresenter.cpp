@@ -2,9 +2,9 @@
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/panes/AlertDelayMenu.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkPaneTexts.h"

@@ -2,9 +2,9 @@
 
 #include "Valdrun/map/RegionFit.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/MeshMapContent.h"
 #include "core/MeshPositionHistory.h"

@@ -1,9 +1,9 @@
 #include "Valdrun/panes/meshtastic/MessagesPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/meshtastic/MessageListModel.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/MessagesViewRules.h"
 

@@ -1,10 +1,10 @@
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/meshtastic/NodeActions.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/MeshNodeTexts.h"
 #include "core/MeshPositionHistory.h"

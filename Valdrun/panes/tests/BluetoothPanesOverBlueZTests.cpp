@@ -14,6 +14,7 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
@@ -22,7 +23,6 @@
 #include "Valdrun/panes/tests/PaneRig.h"
 #include "Valdrun/platform/QtBluetoothCentral.h"
 #include "Valdrun/tests/doubles/MockedBlueZ.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)

@@ -9,9 +9,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"

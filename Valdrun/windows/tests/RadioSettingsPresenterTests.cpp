@@ -7,10 +7,10 @@
 
 #include "Tarnwick/tests/ScriptedRadio.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/tests/doubles/ChildProcesses.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/RadioSettingsPresenter.h"
 #include "Valdrun/windows/tests/AppRig.h"

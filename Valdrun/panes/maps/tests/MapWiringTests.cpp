@@ -13,9 +13,9 @@
 
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/ui/WindowEngine.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 

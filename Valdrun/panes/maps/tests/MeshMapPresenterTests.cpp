@@ -10,12 +10,12 @@
 #include <QSignalSpy>
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
 #include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 

@@ -12,6 +12,7 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 #include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
@@ -19,7 +20,6 @@
 #include "Valdrun/panes/meshtastic/MessagesPresenter.h"
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/SettingsPresenter.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 

@@ -13,9 +13,9 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 

@@ -7,10 +7,10 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
 #include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/tests/AppRig.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 

@@ -7,7 +7,7 @@
 
 // moc (Qt 6.4) cannot parse the C++20 headers behind these.
 #ifndef Q_MOC_RUN
-#include "Valdrun/windows/WindowSections.h"
+#include "Valdrun/panes/WindowSections.h"
 #include "core/LocalNetworkDevice.h"
 #include "core/MeshNode.h"
 #include "jsonwire/Uuid.h"

@@ -1,4 +1,4 @@
-#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/panes/ContentViewState.h"
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"

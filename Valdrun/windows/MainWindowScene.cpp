@@ -39,7 +39,7 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       localNetworkSidebar_(new LocalNetworkSidebarPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkContent_(new LocalNetworkContentPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)),
-      meshMap_(new MeshMapPresenter(*state_, clock_, this)),
+      meshMap_(new MeshMapPresenter(model, state_->map(), clock_, this)),
       meshtasticSidebar_(new MeshtasticSidebarPresenter(*state_, clock_, this)),
       nodeInspector_(new NodeInspectorPresenter(*state_, clock_, this)),
       guardPanel_(new GuardPanelPresenter(*state_, clock_, this)),

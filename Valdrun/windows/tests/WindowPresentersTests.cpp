@@ -113,7 +113,7 @@ private slots:
 
     void theFitButtonAsksTheMapToFit() {
         Window window;
-        QSignalSpy fit(&window.state, &ContentViewState::fitMeshtasticDevicesRequested);
+        QSignalSpy fit(&window.state.map(), &MeshMapWindowState::fitMeshtasticDevicesRequested);
         window.toolbar.fitMeshtasticDevices();
         QCOMPARE(fit.count(), 0);  // nothing to fit
         QCOMPARE(window.toolbar.fitAccessibleName(), QStringLiteral("Fit Meshtastic devices on map"));

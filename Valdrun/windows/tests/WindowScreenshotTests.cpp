@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(rig_->notifier().posted.last().title, QStringLiteral("Bicycle moved"));
         // The inspector's movement button draws the bicycle's path and frames it.
         main_->nodeInspector()->toggleMovement();
-        QCOMPARE(state().movementNodeID(), std::optional(bicycleNode));
+        QCOMPARE(state().map().movementNodeID(), std::optional(bicycleNode));
         shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"));
         main_->nodeInspector()->toggleMovement();
     }

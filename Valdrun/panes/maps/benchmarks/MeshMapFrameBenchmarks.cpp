@@ -102,7 +102,7 @@ struct Fixture {
         MainWindowScene& scene = maps->openScene();
         scene.state().windowShown();
         model.setSelectedNodeID(walker);
-        scene.state().setMovementNodeID(walker);
+        scene.state().map().setMovementNodeID(walker);
 
         QQmlComponent component(&maps->app().engine());
         component.setData(R"(

@@ -97,8 +97,8 @@ private slots:
         // Nudged within its marked area, so that the marked position shows beside it.
         report(bicycleNode, 52.5184, 13.3935, 5min);
         model().setSelectedNodeID(hikerNode);
-        state.setMovementNodeID(hikerNode);
-        state.fitMeshtasticDevices();
+        state.map().setMovementNodeID(hikerNode);
+        state.map().fitMeshtasticDevices();
         screenshot(*main_->window(), QStringLiteral("map-meshtastic"));
     }
 

@@ -389,7 +389,7 @@ private slots:
     void movementControl() {
         Panes panes;
         const auto now = panes.now();
-        QSignalSpy fits(panes.state.get(), &ContentViewState::fitPositionsRequested);
+        QSignalSpy fits(&panes.state->map(), &MeshMapWindowState::fitPositionsRequested);
         panes.rig.feed({lines::node(node(hikerNode, "Hiker", "HK", now, 0u, positionOf(hikerNode, now - 25h))),
                         lines::node(node(hikerNode, "Hiker", "HK", now, 0u, positionOf(hikerNode, now - 1h)))});
         panes.model().setSelectedNodeID(hikerNode);
@@ -399,7 +399,7 @@ private slots:
         QVERIFY(!inspector.canToggleMovement());
         QCOMPARE(inspector.movementToolTip(), QStringLiteral("At least two positions from the last 24 hours are needed."));
         inspector.toggleMovement();
-        QCOMPARE(panes.state->movementNodeID(), std::nullopt);
+        QCOMPARE(panes.state->map().movementNodeID(), std::nullopt);
 
         panes.rig.feed(
             {lines::node(node(hikerNode, "Hiker", "HK", now, 0u, positionOf(hikerNode, now - 10min, 52.53, 13.41)))});
@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(inspector.movementToolTip(), QStringLiteral("Show movement recorded during the last 24 hours."));
         QCOMPARE(inspector.movementButtonTitle(), QStringLiteral("Show Movement"));
         inspector.toggleMovement();
-        QCOMPARE(panes.state->movementNodeID(), std::optional(hikerNode));
+        QCOMPARE(panes.state->map().movementNodeID(), std::optional(hikerNode));
         QCOMPARE(inspector.movementButtonTitle(), QStringLiteral("Hide Movement"));
         QCOMPARE(fits.size(), 1);
         const auto path = fits[0][0].value<std::vector<core::MeshPosition>>();
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(fits[0][1].toDouble(), 0.002);
 
         inspector.toggleMovement();
-        QCOMPARE(panes.state->movementNodeID(), std::nullopt);
+        QCOMPARE(panes.state->map().movementNodeID(), std::nullopt);
         QCOMPARE(fits.size(), 1);  // hiding moves no camera
 
         // A day later the positions have aged out of the window.

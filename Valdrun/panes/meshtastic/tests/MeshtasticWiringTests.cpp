@@ -115,7 +115,7 @@ public:
     Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }
 
     double parkingRadius() const { return rig_->model().parkingRadius(); }
-    QVariant movementNode() const { return scene_ ? optional(scene_->state().movementNodeID()) : QVariant(); }
+    QVariant movementNode() const { return scene_ ? optional(scene_->state().map().movementNodeID()) : QVariant(); }
     QVariant messageRecipient() const { return optional(rig_->model().messageRecipient()); }
     QVariant guardedNode() const { return optional(rig_->model().guardedNodeID()); }
     QVariant selectedNode() const { return optional(rig_->model().selectedNodeID()); }

@@ -17,6 +17,8 @@
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
+#include "Valdrun/windows/tests/Screenshot.h"
+#include "Valdrun/windows/tests/ViewGeometry.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
@@ -121,6 +123,27 @@ private slots:
 
         press(app.scenes.mainWindows().front()->window(), Qt::Key_Q);
         QCOMPARE(quit.count(), 1);
+    }
+
+    // Whichever tab the settings window is first made on, the General tab's
+    // rows draw their controls beside their labels.
+    void theSettingsRowsDrawTheirControlsBesideTheirLabels_data() {
+        QTest::addColumn<ValdrunModel::SettingsTab>("madeOn");
+        QTest::newRow("general") << ValdrunModel::SettingsTab::general;
+        QTest::newRow("base") << ValdrunModel::SettingsTab::base;
+        QTest::newRow("about") << ValdrunModel::SettingsTab::about;
+    }
+    void theSettingsRowsDrawTheirControlsBesideTheirLabels() {
+        QFETCH(ValdrunModel::SettingsTab, madeOn);
+        App app;
+        app.rig.model().setSelectedSettingsTab(madeOn);
+        app.scenes.openSettings();
+        QQuickWindow* window = app.scenes.settings()->window();
+        screenshot(*window, QStringLiteral("settings-made-on-") + QTest::currentDataTag());
+        app.rig.model().setSelectedSettingsTab(ValdrunModel::SettingsTab::general);
+        screenshot(*window, QStringLiteral("settings-general-made-on-") + QTest::currentDataTag());
+        QCOMPARE(formRows(*window),
+                 (QStringList{QStringLiteral("Movement radius"), QStringLiteral("Send signal-loss alerts with Messages")}));
     }
 
     void theReconnectButtonWithoutARadioOpensTheSettingsOnTheBaseTab() {

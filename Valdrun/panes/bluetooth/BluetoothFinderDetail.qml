@@ -13,6 +13,9 @@ Item {
 
     required property BluetoothFinderPresenter presenter
     readonly property color tint: Theme[presenter.tint]
+    // The width between the side paddings. No item asks for more: the
+    // column centres its items on the widest one asked for, wider or not.
+    readonly property real available: Math.max(0, width - 72)
 
     signal openSettingsRequested()
 
@@ -38,11 +41,11 @@ Item {
         }
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: finder.width - 72
+            Layout.maximumWidth: finder.available
             spacing: 6
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: finder.width - 72
+                Layout.maximumWidth: finder.available
                 text: finder.presenter.name
                 textFormat: Text.PlainText
                 font.pointSize: Theme.title2.pointSize
@@ -52,7 +55,7 @@ Item {
             Label {
                 objectName: "finderReadout"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: finder.width - 72
+                Layout.maximumWidth: finder.available
                 text: finder.presenter.readout
                 textFormat: Text.PlainText
                 font.pointSize: Theme.body.pointSize * 92 / 13
@@ -77,7 +80,7 @@ Item {
             ProgressBar {
                 objectName: "finderMeter"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(430, finder.width - 72)
+                Layout.preferredWidth: Math.min(430, finder.available)
                 from: 0
                 to: 1
                 value: finder.presenter.meter
@@ -94,7 +97,10 @@ Item {
                 }
                 Label {
                     objectName: "finderTrend"
+                    // Beside the symbol and the spacing.
+                    Layout.maximumWidth: finder.available - 28
                     text: finder.presenter.trendText
+                    elide: Text.ElideRight
                     textFormat: Text.PlainText
                     font.pointSize: Theme.title3.pointSize
                     font.weight: Font.DemiBold
@@ -104,8 +110,7 @@ Item {
         }
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.fillWidth: true
-            Layout.maximumWidth: 430
+            Layout.preferredWidth: Math.min(430, finder.available)
             spacing: 10
             LabeledRow {
                 label: "Sound guidance"
@@ -149,7 +154,7 @@ Item {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: 520
+            Layout.maximumWidth: Math.min(520, finder.available)
             Layout.bottomMargin: 20
             text: finder.presenter.disclaimer
             textFormat: Text.PlainText

@@ -23,6 +23,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
+#include "Valdrun/windows/tests/ViewGeometry.h"
 
 #include "core/LocalNetworkDevice.h"
 #include "core/TrackedBluetoothDevice.h"
@@ -74,7 +75,12 @@ class DevicePanesScreenshotTests : public QObject {
     ContentViewState& state() const { return main_->state(); }
     BluetoothTrackerManager& bluetooth() const { return window_->rig.model().bluetoothTrackers(); }
     LocalNetworkBrowser& localNetwork() const { return window_->rig.model().localNetwork(); }
-    void shoot(const QString& name) { screenshot(*main_->window(), name); }
+    // The picture at the default size, and each pane within its column at
+    // every size; `minimum`: a picture at the minimum size too.
+    void shoot(const QString& name, bool minimum = false) {
+        const QStringList past = shootAtEverySize(*main_->window(), name, minimum);
+        QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+    }
 
     // Each hearing comes after the monitor's 2 s pause per device.
     void hear(const std::string& id, const QString& name, int rssi) {
@@ -119,7 +125,7 @@ private slots:
         hear(odd, QStringLiteral("<img src=x> Speaker"), -84);
         hear(bike, QStringLiteral("Bike lock"), -64);
         state().setSelectedBluetoothID(uuid(bike));
-        shoot(QStringLiteral("bluetooth-tracked-with-place"));
+        shoot(QStringLiteral("bluetooth-tracked-with-place"), true);
         // The content pane shows the last-seen map at the record's place.
         const auto* map = main_->window()->findChild<QObject*>(QStringLiteral("lastSeenMap"));
         QVERIFY(map);
@@ -135,7 +141,7 @@ private slots:
 
     void bluetoothHeardDevice() {
         state().setSelectedBluetoothID(uuid(phones));
-        shoot(QStringLiteral("bluetooth-heard-device"));
+        shoot(QStringLiteral("bluetooth-heard-device"), true);
     }
 
     void bluetoothFinder() {
@@ -149,13 +155,13 @@ private slots:
             window_->rig.hearBluetooth(tag, QStringLiteral("Wallet tag"), rssi);
         }
         QVERIFY(main_->bluetoothFinder()->trendText().startsWith(QStringLiteral("Warmer")));
-        shoot(QStringLiteral("bluetooth-finder"));
+        shoot(QStringLiteral("bluetooth-finder"), true);
     }
 
     void bluetoothFinderWithoutSignal() {
         window_->clock.advance(6s);
         QVERIFY(main_->bluetoothFinder()->signalLost());
-        shoot(QStringLiteral("bluetooth-finder-signal-lost"));
+        shoot(QStringLiteral("bluetooth-finder-signal-lost"), true);
         bluetooth().stopFinding();
     }
 
@@ -172,7 +178,7 @@ private slots:
         window_->rig.announce(QStringLiteral("Office <b>Laser</b>"), QStringLiteral("_ipp._tcp"));
         window_->rig.announce(QStringLiteral("Garage NAS"), QStringLiteral("_smb._tcp"));
         state().setSelectedLocalNetworkID(localNetworkID("Living Room"));
-        shoot(QStringLiteral("localnetwork-device-online"));
+        shoot(QStringLiteral("localnetwork-device-online"), true);
     }
 
     void localNetworkDeviceGoneWithItsAlertSent() {

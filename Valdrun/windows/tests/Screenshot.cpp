@@ -67,7 +67,7 @@ int distinctColours(const QImage& image, int limit) {
     return static_cast<int>(colours.size());
 }
 
-QImage screenshot(QQuickWindow& window, const QString& name) {
+QImage settle(QQuickWindow& window, const QString& name) {
     if (!window.isVisible()) throw std::runtime_error(name.toStdString() + ": the window is not shown");
     if (!QTest::qWaitForWindowExposed(&window)) throw std::runtime_error(name.toStdString() + ": never exposed");
     // Let a second pass between frames until two in a row are the same:
@@ -87,10 +87,14 @@ QImage screenshot(QQuickWindow& window, const QString& name) {
         window.update();
         if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
         QImage next = window.grabWindow();
-        if (next == image) break;
+        if (next == image) return image;
         if (deadline.hasExpired()) throw std::runtime_error(name.toStdString() + ": the window never settles");
         image = std::move(next);
     }
+}
+
+QImage screenshot(QQuickWindow& window, const QString& name) {
+    const QImage image = settle(window, name);
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
         throw std::runtime_error(name.toStdString() + ": nothing was rendered");
     }

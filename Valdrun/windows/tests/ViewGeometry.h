@@ -6,6 +6,7 @@
 
 class QObject;
 class QQuickItem;
+class QQuickWindow;
 
 namespace valdrun::testing {
 
@@ -22,7 +23,27 @@ QStringList formRows(const QObject& root);
 
 // The items shown under `column` (visible, with an area, not clipped away
 // by an item between) that reach past its left or right edge by more than
-// half a point: "<objectName or type> x…x of column x…x".
+// half a point, the outermost of each: "<objectName or type> x…x of column x…x".
 QStringList itemsPastTheSides(const QQuickItem& column);
+
+// The main window's three columns, by object name, left to right.
+QStringList mainWindowColumns();
+
+// What runs past the sides of a main window's columns, as
+// itemsPastTheSides() says it, each after its column's name, and a column
+// that runs past the window's sides.
+QStringList itemsPastTheirColumns(const QQuickWindow& window);
+
+// Drags the edge after `column` (the sidebar or the content column) by `dx`
+// points, as a user does with the mouse.
+void dragColumnEdge(QQuickWindow& window, const QString& column, double dx);
+
+// Renders a main window as `name` at its size and checks that every pane
+// lies within its column: there, with the side columns as wide as they go,
+// at the window's minimum size (rendered as "<name>-minimum" when
+// `shootMinimum`) and at that size with the side columns as narrow as they
+// go. Then puts the window back as it was. Returns what runs past, after the
+// size it was seen at.
+QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum);
 
 }  // namespace valdrun::testing

@@ -37,6 +37,7 @@
 #include "Valdrun/windows/tests/AppRig.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
+#include "Valdrun/windows/tests/ViewGeometry.h"
 
 #include "core/TrackedBluetoothDevice.h"
 
@@ -93,7 +94,12 @@ class WindowScreenshotTests : public QObject {
     ContentViewState& state() const { return main_->state(); }
     ValdrunModel& model() const { return rig_->model(); }
 
-    void shootMain(const QString& name) { screenshot(*main_->window(), name); }
+    // The picture at the default size, and each pane within its column at
+    // every size; `minimum`: a picture at the minimum size too.
+    void shootMain(const QString& name, bool minimum = false) {
+        const QStringList past = shootAtEverySize(*main_->window(), name, minimum);
+        QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+    }
 
     void shootSettings(ValdrunModel::SettingsTab tab, const QString& name) {
         model().setSelectedSettingsTab(tab);
@@ -129,7 +135,7 @@ private slots:
     void mainWindowMeshtasticMap() {
         state().setNetwork(NetworkSection::meshtastic);
         state().setMeshtasticSection(MeshtasticSection::map);
-        shootMain(QStringLiteral("main-meshtastic-map"));
+        shootMain(QStringLiteral("main-meshtastic-map"), true);
     }
 
     void mainWindowMeshtasticNode() {
@@ -138,7 +144,7 @@ private slots:
         radio_->sendPosition(hikerNode, 525163000, 133777000, secondsSince1970() - 90);
         QVERIFY(QTest::qWaitFor([&] { return model().history().size() == 1; }, 10000));
         main_->meshtasticSidebar()->select(hikerNode);
-        shootMain(QStringLiteral("main-meshtastic-node"));
+        shootMain(QStringLiteral("main-meshtastic-node"), true);
     }
 
     // The bicycle is guarded and its position marked; two reports from
@@ -159,7 +165,7 @@ private slots:
         // The inspector's movement button draws the bicycle's path and frames it.
         main_->nodeInspector()->toggleMovement();
         QCOMPARE(state().map().movementNodeID(), std::optional(bicycleNode));
-        shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"));
+        shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"), true);
         main_->nodeInspector()->toggleMovement();
     }
 
@@ -175,7 +181,7 @@ private slots:
         main_->messages()->sendDraft();
         QVERIFY(QTest::qWaitFor([&] { return model().messages().size() == 3; }, 10000));
         state().setDraft(QStringLiteral("Bring the spare"));
-        shootMain(QStringLiteral("main-meshtastic-messages"));
+        shootMain(QStringLiteral("main-meshtastic-messages"), true);
         state().setDraft(QString());
         state().setMeshtasticSection(MeshtasticSection::map);
     }
@@ -186,7 +192,7 @@ private slots:
         rig_->hearBluetooth("0A1B2C3D-0000-4000-8000-000000000001", QStringLiteral("Keys"), -58);
         rig_->hearBluetooth("07E40000-0000-4000-8000-000000000003", QStringLiteral("Headphones"), -67);
         rig_->hearBluetooth("07E40000-0000-4000-8000-000000000004", QStringLiteral("<img src=x>"), -80);
-        shootMain(QStringLiteral("main-bluetooth"));
+        shootMain(QStringLiteral("main-bluetooth"), true);
     }
 
     void mainWindowLocalNetwork() {
@@ -195,7 +201,7 @@ private slots:
         rig_->announce(QStringLiteral("Office Printer"));
         rig_->announce(QStringLiteral("Living Room"), QStringLiteral("_airplay._tcp"));
         rig_->announce(QStringLiteral("NAS"), QStringLiteral("_smb._tcp"));
-        shootMain(QStringLiteral("main-localnetwork"));
+        shootMain(QStringLiteral("main-localnetwork"), true);
     }
 
     void mainWindowErrorAlert() {
@@ -256,7 +262,7 @@ private slots:
         main_->meshtasticSidebar()->disconnectBase();
         QCOMPARE(main_->meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::Ports);
         QCOMPARE(main_->meshtasticSidebar()->connectionState(), QStringLiteral("Disconnected"));
-        shootMain(QStringLiteral("main-meshtastic-usb-devices"));
+        shootMain(QStringLiteral("main-meshtastic-usb-devices"), true);
         QDir(rig_->portFolder()).removeRecursively();
         main_->meshtasticSidebar()->scan();
         QCOMPARE(main_->meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::NoPorts);

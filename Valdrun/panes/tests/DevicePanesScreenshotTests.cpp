@@ -88,6 +88,20 @@ class DevicePanesScreenshotTests : public QObject {
         window_->rig.hearBluetooth(id, name, rssi);
     }
 
+    // The monitor finds the wallet tag while it comes closer: the early
+    // readings weak, the recent ones strong.
+    void findTheWalletTagComingCloser() {
+        state().setNetwork(NetworkSection::bluetooth);
+        hear(tag, QStringLiteral("Wallet tag"), -82);
+        state().setSelectedBluetoothID(uuid(tag));
+        bluetooth().startFinding(uuid(tag));
+        bluetooth().setFinderSoundEnabled(true);
+        for (const int rssi : {-82, -80, -79, -70, -64, -60}) {
+            window_->clock.advance(250ms);
+            window_->rig.hearBluetooth(tag, QStringLiteral("Wallet tag"), rssi);
+        }
+    }
+
     std::optional<std::string> localNetworkID(const std::string& name) const {
         for (const auto& device : localNetwork().devices()) {
             if (device.name == name) return device.id;
@@ -145,20 +159,14 @@ private slots:
     }
 
     void bluetoothFinder() {
-        hear(tag, QStringLiteral("Wallet tag"), -82);
-        state().setSelectedBluetoothID(uuid(tag));
-        bluetooth().startFinding(uuid(tag));
-        bluetooth().setFinderSoundEnabled(true);
-        // Getting closer: the early readings weak, the recent ones strong.
-        for (const int rssi : {-82, -80, -79, -70, -64, -60}) {
-            window_->clock.advance(250ms);
-            window_->rig.hearBluetooth(tag, QStringLiteral("Wallet tag"), rssi);
-        }
+        findTheWalletTagComingCloser();
         QVERIFY(main_->bluetoothFinder()->trendText().startsWith(QStringLiteral("Warmer")));
         shoot(QStringLiteral("bluetooth-finder"), true);
+        bluetooth().stopFinding();
     }
 
     void bluetoothFinderWithoutSignal() {
+        findTheWalletTagComingCloser();
         window_->clock.advance(6s);
         QVERIFY(main_->bluetoothFinder()->signalLost());
         shoot(QStringLiteral("bluetooth-finder-signal-lost"), true);
@@ -187,6 +195,20 @@ private slots:
         state().setSelectedLocalNetworkID(localNetworkID("Garage NAS"));
         QCOMPARE(main_->localNetworkInspector()->monitorText(), QStringLiteral("Offline · alert sent"));
         shoot(QStringLiteral("localnetwork-offline-alert-sent"));
+    }
+
+    // A first run: nothing tracked, nothing heard or announced yet.
+    void emptySidebars() {
+        PaneWindow first;
+        first.open();
+        QQuickWindow& window = *first.main->window();
+        const auto shootEmpty = [&](NetworkSection section, const QString& name) {
+            first.main->state().setNetwork(section);
+            const QStringList past = shootAtEverySize(window, name, true);
+            QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+        };
+        shootEmpty(NetworkSection::bluetooth, QStringLiteral("bluetooth-empty"));
+        shootEmpty(NetworkSection::localNetwork, QStringLiteral("localnetwork-empty"));
     }
 
     void localNetworkDeviceSeenBefore() {

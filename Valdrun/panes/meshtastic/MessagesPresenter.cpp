@@ -101,9 +101,9 @@ void MessagesPresenter::chooseChannel(int index) {
 }
 
 void MessagesPresenter::sendDraft() {
-    // Return follows the send button: nothing to send, or no radio to send
-    // it to, leaves the text where it is.
-    if (!canSend()) return;
+    // Nothing but white space leaves the text where it is. Without a radio
+    // the model is asked all the same: its alert says why nothing was sent.
+    if (!hasText()) return;
     const QString text = state_.draft();
     state_.setDraft(QString());
     // The model trims the text again. Should the radio not take it, the user

@@ -137,9 +137,11 @@ ColumnLayout {
             Layout.alignment: Qt.AlignBottom
             enabled: view.presenter.canSend
             contentItem: Icon {
+                objectName: "sendSymbol"
                 name: "arrow.up.circle.fill"
                 size: 24
-                color: view.presenter.hasText ? Theme.accent : Theme.secondary
+                // Disabled (nothing to send, or no radio) it is dimmed.
+                color: view.presenter.canSend ? Theme.accent : Theme.secondary
             }
             Accessible.name: "Send message"
             ToolTip.visible: hovered

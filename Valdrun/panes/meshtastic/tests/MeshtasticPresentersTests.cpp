@@ -621,15 +621,16 @@ private slots:
         QVERIFY(!panes.model().errorMessage());
         QCOMPARE(state.draft(), QString());
 
-        // Without a connected radio nothing is sent and the text stays.
+        // Without a connected radio nothing is sent: the model says so in its
+        // alert and the text comes back.
         panes.model().disconnect();
         state.setDraft(QStringLiteral("Still here"));
         QVERIFY(messages.hasText());
         QVERIFY(!messages.canSend());
         messages.sendDraft();
+        QTRY_VERIFY_WITH_TIMEOUT(panes.model().errorMessage().has_value(), deadline);
         QCOMPARE(state.draft(), QStringLiteral("Still here"));
         QCOMPARE(panes.model().messages().size(), 1U);
-        QVERIFY(!panes.model().errorMessage());
     }
 
     // A message the radio does not take comes back to the composer, as typed,

@@ -41,6 +41,7 @@ class MeshHarness : public QObject {
     Q_PROPERTY(QVariant guardedNode READ guardedNode)
     Q_PROPERTY(QVariant selectedNode READ selectedNode)
     Q_PROPERTY(QStringList sentTexts READ sentTexts)
+    Q_PROPERTY(QString modelError READ modelError)
     Q_PROPERTY(int messageCount READ messageCount)
     Q_PROPERTY(double parkingRadius READ parkingRadius)
     Q_PROPERTY(QVariant movementNode READ movementNode)
@@ -120,6 +121,7 @@ public:
     QVariant guardedNode() const { return optional(rig_->model().guardedNodeID()); }
     QVariant selectedNode() const { return optional(rig_->model().selectedNodeID()); }
     int messageCount() const { return static_cast<int>(rig_->model().messages().size()); }
+    QString modelError() const { return rig_->model().errorMessage().value_or(QString()); }
     // The texts of the messages the bridge was asked to send.
     QStringList sentTexts() const {
         QStringList texts;

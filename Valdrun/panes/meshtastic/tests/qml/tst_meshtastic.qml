@@ -28,6 +28,13 @@ TestCase {
         }
     }
     Component {
+        id: windowComponent
+        ContentView {
+            width: 1000
+            height: 700
+        }
+    }
+    Component {
         id: messagesComponent
         MessagesView {
             width: 760
@@ -197,18 +204,27 @@ TestCase {
         tryCompare(harness, "messageCount", 1)  // the radio has taken it
     }
 
-    // Without a radio, Return does what the disabled send button does: nothing.
-    function test_returnWithoutARadioKeepsTheText() {
+    // Without a radio the send button is drawn disabled; Return still asks
+    // the model, whose alert says why nothing was sent, and the text stays.
+    function test_returnWithoutARadioAlertsAndKeepsTheText() {
         const scene = harness.meshScene()
-        const view = createTemporaryObject(messagesComponent, testCase, { scene: scene })
+        const window = createTemporaryObject(windowComponent, testCase, { scene: scene })
+        scene.state.meshtasticSectionIndex = 1
         harness.disconnectRadio()
-        const composer = findChild(view, "composer")
+        const composer = findChild(window, "composer")
+        tryVerify(() => composer !== null)
         composer.forceActiveFocus()
         keyClick(Qt.Key_O)
         keyClick(Qt.Key_K)
-        verify(!findChild(view, "sendButton").enabled)
+        const send = findChild(window, "sendButton")
+        verify(!send.enabled)
+        verify(Qt.colorEqual(findChild(send, "sendSymbol").color, Theme.secondary))
         keyClick(Qt.Key_Return)
-        compare(scene.state.draft, "ok")
+        const alert = findChild(window, "modelAlert")
+        tryVerify(() => alert.opened, 10000)
+        verify(harness.modelError !== "")
+        compare(alert.message, harness.modelError)
+        tryCompare(scene.state, "draft", "ok")
         compare(harness.sentTexts, [])
     }
 

@@ -166,6 +166,30 @@ private slots:
         main_->nodeInspector()->toggleMovement();
         QCOMPARE(state().map().movementNodeID(), std::optional(bicycleNode));
         shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"), true);
+
+        // Taller than the window: the inspector shows its scroll bar and
+        // scrolls to its last control.
+        QQuickWindow& window = *main_->window();
+        auto* column = window.findChild<QQuickItem*>(QStringLiteral("inspectorColumn"));
+        QVERIFY(column);
+        QQuickItem* bar = nullptr;
+        for (auto* item : column->findChildren<QQuickItem*>()) {
+            if (item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical) bar = item;
+        }
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->property("size").toDouble() < 1);
+        QVERIFY(bar->property("contentItem").value<QQuickItem*>()->opacity() > 0);
+        bar->setProperty("position", 1 - bar->property("size").toDouble());
+        settle(window);
+        const QQuickItem* movement = column->findChild<QQuickItem*>(QStringLiteral("movementButton"));
+        QVERIFY(movement);
+        QVERIFY2(sceneRect(*movement).bottom() <= sceneRect(*column).bottom(),
+                 qPrintable(QStringLiteral("Show Movement ends at %1 of %2")
+                                .arg(sceneRect(*movement).bottom())
+                                .arg(sceneRect(*column).bottom())));
+        screenshot(window, QStringLiteral("main-meshtastic-guarded-bicycle-scrolled"));
+        bar->setProperty("position", 0);
         main_->nodeInspector()->toggleMovement();
     }
 

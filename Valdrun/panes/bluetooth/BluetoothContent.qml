@@ -99,10 +99,9 @@ Item {
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 8
-                    Button {
+                    ProminentButton {
                         objectName: "trackButton"
                         text: "Track This Device"
-                        highlighted: true
                         onClicked: pane.presenter.track()
                     }
                     Button {

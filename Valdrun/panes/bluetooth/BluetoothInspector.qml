@@ -165,11 +165,10 @@ Item {
             Layout.fillWidth: true
             spacing: 10
 
-            Button {
+            ProminentButton {
                 objectName: "findButton"
                 visible: inspector.presenter.isLive
                 text: inspector.presenter.findButtonText
-                highlighted: true
                 onClicked: inspector.presenter.toggleFinding()
             }
             Button {

@@ -127,11 +127,10 @@ Item {
             }
         }
 
-        Button {
+        ProminentButton {
             objectName: "trackButton"
             visible: !inspector.presenter.isTracked
             text: "Track This Device"
-            highlighted: true
             onClicked: inspector.presenter.track()
         }
 

@@ -82,10 +82,9 @@ Loader {
             }
             RowLayout {
                 visible: !inspector.presenter.isGuarded
-                Button {
+                ProminentButton {
                     objectName: "messageButton"
                     text: "Message"
-                    highlighted: true
                     onClicked: inspector.presenter.message()
                 }
                 Button {

@@ -9,6 +9,9 @@
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
 
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -88,6 +91,14 @@ class DevicePanesScreenshotTests : public QObject {
         window_->rig.hearBluetooth(id, name, rssi);
     }
 
+    // The colour most of the named item in `column` is drawn in, now.
+    QColor fillOf(const QString& column, const QString& name) const {
+        const auto* in = main_->window()->findChild<QQuickItem*>(column);
+        const auto* item = in ? in->findChild<QQuickItem*>(name) : nullptr;
+        return item && item->isVisible() ? fillColour(settle(*main_->window()), *item) : QColor();
+    }
+    static QRgb accent() { return QGuiApplication::palette().color(QPalette::Highlight).rgb(); }
+
     // The monitor finds the wallet tag while it comes closer: the early
     // readings weak, the recent ones strong.
     void findTheWalletTagComingCloser() {
@@ -156,6 +167,10 @@ private slots:
     void bluetoothHeardDevice() {
         state().setSelectedBluetoothID(uuid(phones));
         shoot(QStringLiteral("bluetooth-heard-device"), true);
+        // The primary actions stand out: filled with the accent colour.
+        QCOMPARE(fillOf(QStringLiteral("contentColumn"), QStringLiteral("trackButton")).rgb(), accent());
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("findButton")).rgb(), accent());
+        QVERIFY(fillOf(QStringLiteral("contentColumn"), QStringLiteral("findNearbyButton")).rgb() != accent());
     }
 
     void bluetoothFinder() {
@@ -214,6 +229,8 @@ private slots:
     void localNetworkDeviceSeenBefore() {
         state().setSelectedLocalNetworkID(localNetworkID("Old Printer"));
         shoot(QStringLiteral("localnetwork-seen-before"));
+        QCOMPARE(fillOf(QStringLiteral("contentColumn"), QStringLiteral("trackButton")).rgb(), accent());
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("trackButton")).rgb(), accent());
     }
 };
 

@@ -6,7 +6,9 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace valdrun::testing {
@@ -87,6 +89,17 @@ QStringList itemsPastTheSides(const QQuickItem& column) {
         return false;  // what it holds runs past with it
     });
     return past;
+}
+
+QColor fillColour(const QImage& picture, const QQuickItem& item) {
+    const QRect rect = sceneRect(item).toAlignedRect().intersected(picture.rect());
+    std::map<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) ++counts[picture.pixel(x, y)];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgba(most->first);
 }
 
 QStringList mainWindowColumns() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,10 @@ QStringList formRows(const QObject& root);
 // by an item between) that reach past its left or right edge by more than
 // half a point, the outermost of each: "<objectName or type> x…x of column x…x".
 QStringList itemsPastTheSides(const QQuickItem& column);
+
+// The colour that most of `item` is drawn in on `picture` (a rendering of
+// its window): a button's fill, say.
+QColor fillColour(const QImage& picture, const QQuickItem& item);
 
 // The main window's three columns, by object name, left to right.
 QStringList mainWindowColumns();

@@ -94,6 +94,14 @@ class WindowScreenshotTests : public QObject {
     ContentViewState& state() const { return main_->state(); }
     ValdrunModel& model() const { return rig_->model(); }
 
+    // The colour most of the named item in `column` is drawn in, now.
+    QColor fillOf(const QString& column, const QString& name) const {
+        const auto* in = main_->window()->findChild<QQuickItem*>(column);
+        const auto* item = in ? in->findChild<QQuickItem*>(name) : nullptr;
+        return item && item->isVisible() ? fillColour(settle(*main_->window()), *item) : QColor();
+    }
+    static QRgb accent() { return QGuiApplication::palette().color(QPalette::Highlight).rgb(); }
+
     // The picture at the default size, and each pane within its column at
     // every size; `minimum`: a picture at the minimum size too.
     void shootMain(const QString& name, bool minimum = false) {
@@ -145,6 +153,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return model().history().size() == 1; }, 10000));
         main_->meshtasticSidebar()->select(hikerNode);
         shootMain(QStringLiteral("main-meshtastic-node"), true);
+        // The primary action stands out: filled with the accent colour.
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("messageButton")).rgb(), accent());
+        QVERIFY(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("guardButton")).rgb() != accent());
     }
 
     // The bicycle is guarded and its position marked; two reports from
@@ -166,6 +177,7 @@ private slots:
         main_->nodeInspector()->toggleMovement();
         QCOMPARE(state().map().movementNodeID(), std::optional(bicycleNode));
         shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"), true);
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("markButton")).rgb(), accent());
 
         // Taller than the window: the inspector shows its scroll bar and
         // scrolls to its last control.

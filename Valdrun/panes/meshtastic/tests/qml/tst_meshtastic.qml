@@ -171,6 +171,35 @@ TestCase {
         tryVerify(() => findChild(inspector, "messageButton").visible)
     }
 
+    // The profile popup draws the highlighted entry's symbol and title in the
+    // highlight's text colour, the others in the primary colour.
+    function test_theProfilePopupsHighlightedEntryTakesTheHighlightsTextColour() {
+        const scene = harness.meshScene()
+        const inspector = createTemporaryObject(inspectorComponent, testCase, { scene: scene })
+        harness.guard(harness.bikeNode)
+        scene.meshtasticSidebar.select(harness.bikeNode)
+        tryVerify(() => findChild(inspector, "profilePicker") !== null)
+        const picker = findChild(inspector, "profilePicker")
+        tryVerify(() => picker.visible && picker.width > 0)
+        waitForRendering(inspector)
+        mouseClick(picker)
+        tryVerify(() => picker.popup.opened)
+        keyClick(Qt.Key_Down)
+        compare(picker.highlightedIndex, 1)
+        const list = picker.popup.contentItem
+        tryVerify(() => list.itemAtIndex(picker.count - 1) !== null)
+        for (let index = 0; index < picker.count; ++index) {
+            const entry = list.itemAtIndex(index)
+            const symbol = entry.contentItem.children[0]
+            const title = entry.contentItem.children[1]
+            const expected = index === 1 ? entry.palette.highlightedText : Theme.primary
+            verify(Qt.colorEqual(symbol.color, expected), "symbol of entry " + index + ": " + symbol.color)
+            verify(Qt.colorEqual(title.color, expected), "title of entry " + index + ": " + title.color)
+        }
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !picker.popup.visible)
+    }
+
     function test_theMovementButtonShowsAndHidesThePath() {
         const scene = harness.meshScene()
         harness.hikerMoves()

@@ -125,6 +125,19 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    // An open alert takes the window's keys, but not quitting.
+    void ctrlQQuitsWhileAnAlertIsOpen() {
+        App app;
+        QSignalSpy quit(&app.scenes, &AppScenes::quitRequested);
+        MainWindowScene* scene = app.scenes.openMainWindow();
+        app.rig.model().setErrorMessage(QStringLiteral("The radio did not answer."));
+        auto* alert = scene->window()->findChild<QObject*>(QStringLiteral("modelAlert"));
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->property("opened").toBool());
+        press(scene->window(), Qt::Key_Q);
+        QCOMPARE(quit.count(), 1);
+    }
+
     // Whichever tab the settings window is first made on, the General tab's
     // rows draw their controls beside their labels.
     void theSettingsRowsDrawTheirControlsBesideTheirLabels_data() {

@@ -59,7 +59,7 @@ QString BluetoothContentPresenter::placeholderDescription() const {
 
 QString BluetoothContentPresenter::noticeDescription() {
     return QStringLiteral(
-        "Valdrun is tracking this device. Its last-seen location will appear after the Mac has a location fix and "
+        "Valdrun is tracking this device. Its last-seen location will appear after the computer has a location fix and "
         "hears the device again.");
 }
 

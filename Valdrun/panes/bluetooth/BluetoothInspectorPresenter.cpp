@@ -88,7 +88,7 @@ void BluetoothInspectorPresenter::chooseAlertDelay(int index) {
 
 QString BluetoothInspectorPresenter::trackingCaption() {
     return QStringLiteral(
-        "The alarm is armed only after this Mac hears the device during the current scan. Bluetooth range and radio "
+        "The alarm is armed only after this computer hears the device during the current scan. Bluetooth range and radio "
         "conditions can cause signal loss.");
 }
 
@@ -157,7 +157,7 @@ void BluetoothInspectorPresenter::stopTracking() {
 
 QString BluetoothInspectorPresenter::actionsCaption() {
     return QStringLiteral(
-        "Valdrun records the Mac's location when it hears a tracked device. Bluetooth signal can show proximity while "
+        "Valdrun records the computer's location when it hears a tracked device. Bluetooth signal can show proximity while "
         "the device is nearby.");
 }
 

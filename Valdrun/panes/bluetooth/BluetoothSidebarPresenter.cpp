@@ -42,7 +42,7 @@ QString BluetoothSidebarPresenter::placeholderTitle() const {
 }
 
 QString BluetoothSidebarPresenter::placeholderDescription() {
-    return QStringLiteral("Devices appear as the Mac hears them during this scan.");
+    return QStringLiteral("Devices appear as the computer hears them during this scan.");
 }
 
 QString BluetoothSidebarPresenter::state() const { return monitor_.state(); }

@@ -99,7 +99,7 @@ QString LocalNetworkInspectorPresenter::monitorText() const {
 
 QString LocalNetworkInspectorPresenter::alarmCaption() {
     return QStringLiteral(
-        "The alarm is armed only after this Mac sees the device online. Valdrun sends one alert when it leaves and one "
+        "The alarm is armed only after this computer sees the device online. Valdrun sends one alert when it leaves and one "
         "update when it returns.");
 }
 

@@ -108,7 +108,7 @@ private slots:
         QVERIFY(!panes.sidebar->showsList());
         QCOMPARE(panes.sidebar->placeholderTitle(), QStringLiteral("Looking for devices"));
         QCOMPARE(panes.sidebar->placeholderDescription(),
-                 QStringLiteral("Devices appear as the Mac hears them during this scan."));
+                 QStringLiteral("Devices appear as the computer hears them during this scan."));
         panes.monitor().stopScanning();
         QCOMPARE(panes.sidebar->placeholderTitle(), QStringLiteral("No Bluetooth devices found"));
         QCOMPARE(panes.sidebar->state(), panes.monitor().state());

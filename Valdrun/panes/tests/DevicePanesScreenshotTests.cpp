@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
@@ -44,6 +45,9 @@ const std::string keys = "0A1B2C3D-0000-4000-8000-000000000001";
 const std::string phones = "07E40000-0000-4000-8000-000000000003";
 const std::string tag = "07E40000-0000-4000-8000-000000000004";
 const std::string odd = "07E40000-0000-4000-8000-000000000005";
+
+// This application runs on Linux: no text it shows speaks of a Mac.
+const QRegularExpression namesTheMac(QStringLiteral(R"(\bMac\b)"));
 
 jsonwire::Uuid uuid(const std::string& text) { return *jsonwire::Uuid::parse(text); }
 
@@ -83,6 +87,7 @@ class DevicePanesScreenshotTests : public QObject {
     void shoot(const QString& name, bool minimum = false) {
         const QStringList past = shootAtEverySize(*main_->window(), name, minimum);
         QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+        QCOMPARE(shownTexts(*main_->window()).filter(namesTheMac), QStringList());
     }
 
     // Each hearing comes after the monitor's 2 s pause per device.

@@ -85,7 +85,10 @@ QImage settle(QQuickWindow& window, const QString& name) {
         QCoreApplication::processEvents();
         driver.jump(1000);
         window.update();
-        if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
+        // Not QSignalSpy::wait(), which does not wait once the test has failed.
+        if (!QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 5000)) {
+            throw std::runtime_error(name.toStdString() + ": no frame was drawn");
+        }
         QImage next = window.grabWindow();
         if (next == image) return image;
         if (deadline.hasExpired()) throw std::runtime_error(name.toStdString() + ": the window never settles");

@@ -102,6 +102,16 @@ QColor fillColour(const QImage& picture, const QQuickItem& item) {
     return most == counts.end() ? QColor() : QColor::fromRgba(most->first);
 }
 
+QStringList shownTexts(const QObject& root) {
+    QStringList texts;
+    for (const QQuickItem* item : root.findChildren<QQuickItem*>()) {
+        const bool isText =
+            item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
+        if (isText && item->isVisible()) texts.append(item->property("text").toString());
+    }
+    return texts;
+}
+
 QStringList mainWindowColumns() {
     return {QStringLiteral("sidebarColumn"), QStringLiteral("contentColumn"), QStringLiteral("inspectorColumn")};
 }

@@ -32,6 +32,9 @@ QStringList itemsPastTheSides(const QQuickItem& column);
 // its window): a button's fill, say.
 QColor fillColour(const QImage& picture, const QQuickItem& item);
 
+// The texts shown under `root` (visible texts, text fields and text areas), in no order.
+QStringList shownTexts(const QObject& root);
+
 // The main window's three columns, by object name, left to right.
 QStringList mainWindowColumns();
 

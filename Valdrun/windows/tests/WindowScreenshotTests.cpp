@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Tarnwick/tests/RadioMessages.h"
@@ -51,6 +52,9 @@ namespace {
 constexpr std::uint32_t baseNode = 0x1234ABCD;
 constexpr std::uint32_t bicycleNode = 0xABCD0001;
 constexpr std::uint32_t hikerNode = 0xABCD0002;
+
+// This application runs on Linux: no text it shows speaks of a Mac.
+const QRegularExpression namesTheMac(QStringLiteral(R"(\bMac\b)"));
 
 std::uint32_t secondsSince1970() { return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()); }
 
@@ -107,12 +111,14 @@ class WindowScreenshotTests : public QObject {
     void shootMain(const QString& name, bool minimum = false) {
         const QStringList past = shootAtEverySize(*main_->window(), name, minimum);
         QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+        QCOMPARE(shownTexts(*main_->window()).filter(namesTheMac), QStringList());
     }
 
     void shootSettings(ValdrunModel::SettingsTab tab, const QString& name) {
         model().setSelectedSettingsTab(tab);
         scenes_->openSettings();
         screenshot(*scenes_->settings()->window(), name);
+        QCOMPARE(shownTexts(*scenes_->settings()->window()).filter(namesTheMac), QStringList());
     }
 
 private slots:

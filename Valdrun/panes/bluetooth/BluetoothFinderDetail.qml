@@ -52,18 +52,52 @@ Item {
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
-            Label {
+            // The number, or "Signal lost". It changes as a number counting
+            // up does: the new text rolls in from below, the old one out
+            // upwards.
+            Item {
+                id: readout
                 objectName: "finderReadout"
+                readonly property string text: finder.presenter.readout
+                readonly property real rise: height * 0.6
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: finder.available
-                text: finder.presenter.readout
-                textFormat: Text.PlainText
-                font.pointSize: Theme.body.pointSize * 92 / 13
-                font.weight: Font.Bold
-                color: finder.tint
-                fontSizeMode: Text.HorizontalFit
-                minimumPointSize: Theme.title.pointSize
-                horizontalAlignment: Text.AlignHCenter
+                implicitWidth: incoming.implicitWidth
+                implicitHeight: incoming.implicitHeight
+                clip: true
+
+                component ReadoutText: Label {
+                    width: readout.width
+                    height: readout.height
+                    textFormat: Text.PlainText
+                    font.pointSize: Theme.body.pointSize * 92 / 13
+                    font.weight: Font.Bold
+                    color: finder.tint
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: Theme.title.pointSize
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                ReadoutText {
+                    id: outgoing
+                    opacity: 0
+                }
+                ReadoutText {
+                    id: incoming
+                    text: readout.text
+                }
+
+                onTextChanged: {
+                    outgoing.text = incoming.text
+                    incoming.text = text
+                    rolling.restart()
+                }
+                ParallelAnimation {
+                    id: rolling
+                    NumberAnimation { target: incoming; property: "y"; from: readout.rise; to: 0; duration: 250; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: incoming; property: "opacity"; from: 0; to: 1; duration: 250 }
+                    NumberAnimation { target: outgoing; property: "y"; from: 0; to: -readout.rise; duration: 250; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: outgoing; property: "opacity"; from: 1; to: 0; duration: 250 }
+                }
             }
             Label {
                 objectName: "finderUnit"
@@ -110,7 +144,8 @@ Item {
         }
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(430, finder.available)
+            Layout.fillWidth: true
+            Layout.maximumWidth: Math.min(430, finder.available)
             spacing: 10
             LabeledRow {
                 label: "Sound guidance"

@@ -74,6 +74,8 @@ public:
     Q_INVOKABLE void hearBluetooth(const QString& uuid, const QString& name, int rssi) {
         world_->rig.hearBluetooth(uuid.toStdString(), name, rssi);
     }
+    // The model's time moves on.
+    Q_INVOKABLE void advance(int milliseconds) { world_->clock.advance(std::chrono::milliseconds(milliseconds)); }
     Q_INVOKABLE void announce(const QString& name, const QString& type) { world_->rig.announce(name, type); }
     // The names in the tracked-devices file, in its order.
     Q_INVOKABLE QStringList trackedNamesInFile() const {

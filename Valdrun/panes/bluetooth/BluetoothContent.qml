@@ -23,10 +23,10 @@ Item {
         anchors.fill: parent
         sourceComponent: {
             switch (pane.presenter.content) {
-            case "finder": return finderView
-            case "lastSeenMap": return mapView
-            case "trackingNotice": return noticeView
-            case "findOrTrack": return panelView
+            case BluetoothContentPresenter.Finder: return finderView
+            case BluetoothContentPresenter.LastSeenMap: return mapView
+            case BluetoothContentPresenter.TrackingNotice: return noticeView
+            case BluetoothContentPresenter.FindOrTrack: return panelView
             }
             return placeholderView
         }

@@ -86,7 +86,7 @@ private slots:
         main_->bluetoothSidebar()->select(0);
         const auto keys = QtBluetoothCentral::identifierForAddress(QBluetoothAddress(keysAddress));
         QCOMPARE(main_->state().selectedBluetoothID(), keys);
-        QCOMPARE(main_->bluetoothContent()->content(), QStringLiteral("findOrTrack"));
+        QCOMPARE(main_->bluetoothContent()->content(), BluetoothContentPresenter::Content::FindOrTrack);
         QCOMPARE(main_->bluetoothInspector()->strengthText(), QStringLiteral("-70 dBm"));
 
         // Tracked from the content pane: into the file and the "Tracked" section.
@@ -97,12 +97,12 @@ private slots:
         QCOMPARE(stored.front().name, std::string("Keys"));
         QCOMPARE(rows(), QStringList{QStringLiteral(
                              "Tracked | Keys | Nearby · -70 dBm | dot.radiowaves.left.and.right green | ")});
-        QCOMPARE(main_->bluetoothContent()->content(), QStringLiteral("trackingNotice"));
+        QCOMPARE(main_->bluetoothContent()->content(), BluetoothContentPresenter::Content::TrackingNotice);
 
         // The finder follows the adapter's readings.
         main_->bluetoothInspector()->toggleFinding();
         QVERIFY(monitor().isFinding());
-        QCOMPARE(main_->bluetoothContent()->content(), QStringLiteral("finder"));
+        QCOMPARE(main_->bluetoothContent()->content(), BluetoothContentPresenter::Content::Finder);
         window_->clock.advance(2s);
         QVERIFY(bluez_->setRssi(keysAddress, -50));
         QTRY_COMPARE_WITH_TIMEOUT(main_->bluetoothFinder()->readout(), QStringLiteral("-60"), waitMs);  // the median

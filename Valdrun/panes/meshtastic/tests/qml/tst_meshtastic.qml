@@ -132,8 +132,13 @@ TestCase {
         const sidebar = createTemporaryObject(sidebarComponent, testCase, { scene: scene })
         const row = rowOf(sidebar, harness.baseNode)
         mouseClick(row, 20, 10, Qt.RightButton)
-        wait(50)
+        // The same click on another row opens its menu: by then the base
+        // row's would have opened too.
+        const other = rowOf(sidebar, harness.hikerNode)
+        mouseClick(other, 20, 10, Qt.RightButton)
+        tryVerify(() => findChild(other, "nodeMenu").opened)
         verify(!findChild(row, "nodeMenu").visible)
+        findChild(other, "nodeMenu").close()
     }
 
     // Reordered sections keep their headers with their rows.
@@ -300,7 +305,10 @@ TestCase {
         scene.state.draft = "1\n2\n3\n4"
         tryVerify(() => Math.abs(frame.height - (oneLine + 3 * line)) < 1)
         scene.state.draft = "1\n2\n3\n4\n5\n6\n7"
-        wait(20)
+        // Once the field has measured its seven lines and a frame has been
+        // drawn with them, the frame stays at four.
+        tryVerify(() => composer.implicitHeight > oneLine + 5 * line)
+        waitForRendering(frame)
         verify(Math.abs(frame.height - (oneLine + 3 * line)) < 1, "height " + frame.height)
         verify(composer.implicitHeight > frame.height)
     }

@@ -49,7 +49,7 @@ ScrollView {
             MetricRow {
                 Layout.fillWidth: true
                 label: "Bluetooth"
-                value: "Nearby signal and the Mac location where a chosen device was last heard."
+                value: "Nearby signal and the computer's location where a chosen device was last heard."
             }
             MetricRow {
                 Layout.fillWidth: true

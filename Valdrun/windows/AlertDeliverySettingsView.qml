@@ -44,7 +44,7 @@ FormSection {
         onClicked: section.presenter.sendTestAlert()
     }
     Caption {
-        text: "Messages must be signed in on this Mac. The first test may ask for permission to control Messages. Local notifications remain enabled if message delivery fails."
+        text: "Messages must be signed in on this computer. The first test may ask for permission to control Messages. Local notifications remain enabled if message delivery fails."
     }
 
     ErrorAlert {

@@ -4,9 +4,9 @@
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/ui/WindowEngine.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 

@@ -16,9 +16,15 @@ SplitView {
     required property MainWindowScene scene
     readonly property ContentViewState viewState: scene.state
 
+    // The side columns give up what the content column needs of its minimum
+    // in a small window, the sidebar first, down to their own minimums; a
+    // column the user has sized keeps that size.
+    readonly property real handleWidth: 1
+    readonly property real spareForSides: width - 480 - 2 * handleWidth
+
     orientation: Qt.Horizontal
     handle: Rectangle {
-        implicitWidth: 1
+        implicitWidth: content.handleWidth
         color: Theme.separator
     }
 
@@ -26,7 +32,7 @@ SplitView {
         id: sidebarColumn
         objectName: "sidebarColumn"
         SplitView.minimumWidth: 240
-        SplitView.preferredWidth: 280
+        SplitView.preferredWidth: Math.max(240, Math.min(280, content.spareForSides - 320))
         SplitView.maximumWidth: 340
         spacing: 0
 
@@ -61,7 +67,7 @@ SplitView {
     Loader {
         objectName: "inspectorColumn"
         SplitView.minimumWidth: 280
-        SplitView.preferredWidth: 320
+        SplitView.preferredWidth: Math.max(280, Math.min(320, content.spareForSides - 240))
         SplitView.maximumWidth: 380
         sourceComponent: content.viewState.isBluetooth ? bluetoothInspector
                        : content.viewState.isLocalNetwork ? localNetworkInspector

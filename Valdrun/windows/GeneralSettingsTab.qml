@@ -42,7 +42,7 @@ ScrollView {
                 }
             }
             Caption {
-                text: "A notification is shown after two new positions place the guarded device outside this radius. The Mac and its Meshtastic radio must be running and connected."
+                text: "A notification is shown after two new positions place the guarded device outside this radius. The computer and its Meshtastic radio must be running and connected."
             }
         }
 

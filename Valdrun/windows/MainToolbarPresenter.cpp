@@ -3,7 +3,8 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
-#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/panes/ContentViewState.h"
+#include "Valdrun/panes/maps/MeshMapWindowState.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ bool MainToolbarPresenter::canFit() const {
 }
 
 void MainToolbarPresenter::fitMeshtasticDevices() {
-    if (canFit()) state_.fitMeshtasticDevices();
+    if (canFit()) state_.map().fitMeshtasticDevices();
 }
 
 QString MainToolbarPresenter::reconnectAccessibleName() const {

@@ -1,6 +1,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
@@ -15,7 +16,6 @@
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/ErrorAlertsPresenter.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 
@@ -39,7 +39,7 @@ MainWindowScene::MainWindowScene(AppScenes& app, ValdrunModel& model, QSettings&
       localNetworkSidebar_(new LocalNetworkSidebarPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkContent_(new LocalNetworkContentPresenter(model.localNetwork(), *state_, clock, this)),
       localNetworkInspector_(new LocalNetworkInspectorPresenter(model.localNetwork(), *state_, clock, this)),
-      meshMap_(new MeshMapPresenter(*state_, clock_, this)),
+      meshMap_(new MeshMapPresenter(model, state_->map(), clock_, this)),
       meshtasticSidebar_(new MeshtasticSidebarPresenter(*state_, clock_, this)),
       nodeInspector_(new NodeInspectorPresenter(*state_, clock_, this)),
       guardPanel_(new GuardPanelPresenter(*state_, clock_, this)),

@@ -39,7 +39,7 @@ class MainWindowScene final : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("Valdrun/windows/AppScenes.h")
     Q_MOC_INCLUDE("Valdrun/ui/DisplayClock.h")
-    Q_MOC_INCLUDE("Valdrun/windows/ContentViewState.h")
+    Q_MOC_INCLUDE("Valdrun/panes/ContentViewState.h")
     Q_MOC_INCLUDE("Valdrun/windows/MainToolbarPresenter.h")
     Q_MOC_INCLUDE("Valdrun/windows/ErrorAlertsPresenter.h")
     Q_MOC_INCLUDE("Valdrun/panes/maps/MeshMapPresenter.h")

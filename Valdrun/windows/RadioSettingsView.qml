@@ -189,10 +189,9 @@ ScrollView {
                 Item {
                     Layout.fillWidth: true
                 }
-                Button {
+                ProminentButton {
                     objectName: "applyButton"
                     text: "Apply to Radio"
-                    highlighted: true
                     enabled: tab.presenter.hasChanges
                     onClicked: tab.presenter.requestApply()
                 }

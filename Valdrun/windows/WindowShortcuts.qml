@@ -22,8 +22,13 @@ Item {
         sequence: "Ctrl+W"
         onActivated: shortcuts.window.close()
     }
+    // Quitting answers in every window and also past an open alert, which
+    // takes its window's other keys. Every window has this one: with more
+    // than one open, Qt calls the key ambiguous, which quits just the same.
     Shortcut {
         sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
         onActivated: shortcuts.app.quit()
+        onActivatedAmbiguously: shortcuts.app.quit()
     }
 }

@@ -23,10 +23,10 @@ Item {
         anchors.fill: parent
         sourceComponent: {
             switch (pane.presenter.content) {
-            case "finder": return finderView
-            case "lastSeenMap": return mapView
-            case "trackingNotice": return noticeView
-            case "findOrTrack": return panelView
+            case BluetoothContentPresenter.Finder: return finderView
+            case BluetoothContentPresenter.LastSeenMap: return mapView
+            case BluetoothContentPresenter.TrackingNotice: return noticeView
+            case BluetoothContentPresenter.FindOrTrack: return panelView
             }
             return placeholderView
         }
@@ -99,10 +99,9 @@ Item {
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 8
-                    Button {
+                    ProminentButton {
                         objectName: "trackButton"
                         text: "Track This Device"
-                        highlighted: true
                         onClicked: pane.presenter.track()
                     }
                     Button {

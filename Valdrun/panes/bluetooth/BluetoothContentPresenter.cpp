@@ -1,9 +1,9 @@
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/platform/ShownName.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/BluetoothPaneTexts.h"
 
@@ -16,7 +16,7 @@ BluetoothContentPresenter::BluetoothContentPresenter(BluetoothTrackerManager& mo
     connect(&state_, &ContentViewState::selectedBluetoothIDChanged, this, &BluetoothContentPresenter::changed);
 }
 
-QString BluetoothContentPresenter::content() const {
+BluetoothContentPresenter::Content BluetoothContentPresenter::content() const {
     const auto& selection = state_.selectedBluetoothID();
     const auto live = selectedBluetoothDevice(monitor_, selection);
     const auto tracked = selectedTrackedBluetoothDevice(monitor_, selection);
@@ -27,13 +27,13 @@ QString BluetoothContentPresenter::content() const {
         .isBeingFound = live && isBeingFound(monitor_, live->id),
     });
     switch (content) {
-    case core::BluetoothContent::finder: return QStringLiteral("finder");
-    case core::BluetoothContent::lastSeenMap: return QStringLiteral("lastSeenMap");
-    case core::BluetoothContent::trackingNotice: return QStringLiteral("trackingNotice");
-    case core::BluetoothContent::findOrTrack: return QStringLiteral("findOrTrack");
+    case core::BluetoothContent::finder: return Content::Finder;
+    case core::BluetoothContent::lastSeenMap: return Content::LastSeenMap;
+    case core::BluetoothContent::trackingNotice: return Content::TrackingNotice;
+    case core::BluetoothContent::findOrTrack: return Content::FindOrTrack;
     case core::BluetoothContent::placeholder: break;
     }
-    return QStringLiteral("placeholder");
+    return Content::Placeholder;
 }
 
 QString BluetoothContentPresenter::deviceName() const {
@@ -60,7 +60,7 @@ QString BluetoothContentPresenter::placeholderDescription() const {
 
 QString BluetoothContentPresenter::noticeDescription() {
     return QStringLiteral(
-        "Valdrun is tracking this device. Its last-seen location will appear after the Mac has a location fix and "
+        "Valdrun is tracking this device. Its last-seen location will appear after the computer has a location fix and "
         "hears the device again.");
 }
 

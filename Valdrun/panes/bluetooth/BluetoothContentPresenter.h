@@ -18,8 +18,7 @@ class BluetoothContentPresenter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The Bluetooth content is made with its window.")
-    // "finder", "lastSeenMap", "trackingNotice", "findOrTrack" or "placeholder".
-    Q_PROPERTY(QString content READ content NOTIFY changed)
+    Q_PROPERTY(Content content READ content NOTIFY changed)
     // The tracked name (map, notice) or the heard name (panel).
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
     Q_PROPERTY(QString placeholderTitle READ placeholderTitle NOTIFY changed)
@@ -36,11 +35,15 @@ class BluetoothContentPresenter final : public QObject {
     Q_PROPERTY(QString lastSignalText READ lastSignalText NOTIFY changed)
 
 public:
+    // What the column shows. Upper case, as QML reads enumerations.
+    enum class Content { Finder, LastSeenMap, TrackingNotice, FindOrTrack, Placeholder };
+    Q_ENUM(Content)
+
     // The display clock advances on every signal of the monitor.
     BluetoothContentPresenter(BluetoothTrackerManager& monitor, ContentViewState& state, DisplayClock& clock,
                               QObject* parent = nullptr);
 
-    QString content() const;
+    Content content() const;
     QString deviceName() const;
     QString deviceID() const;
     QString placeholderTitle() const;

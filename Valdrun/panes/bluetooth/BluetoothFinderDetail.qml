@@ -13,6 +13,9 @@ Item {
 
     required property BluetoothFinderPresenter presenter
     readonly property color tint: Theme[presenter.tint]
+    // The width between the side paddings. No item asks for more: the
+    // column centres its items on the widest one asked for, wider or not.
+    readonly property real available: Math.max(0, width - 72)
 
     signal openSettingsRequested()
 
@@ -38,29 +41,63 @@ Item {
         }
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: finder.width - 72
+            Layout.maximumWidth: finder.available
             spacing: 6
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: finder.width - 72
+                Layout.maximumWidth: finder.available
                 text: finder.presenter.name
                 textFormat: Text.PlainText
                 font.pointSize: Theme.title2.pointSize
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
-            Label {
+            // The number, or "Signal lost". It changes as a number counting
+            // up does: the new text rolls in from below, the old one out
+            // upwards.
+            Item {
+                id: readout
                 objectName: "finderReadout"
+                readonly property string text: finder.presenter.readout
+                readonly property real rise: height * 0.6
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: finder.width - 72
-                text: finder.presenter.readout
-                textFormat: Text.PlainText
-                font.pointSize: Theme.body.pointSize * 92 / 13
-                font.weight: Font.Bold
-                color: finder.tint
-                fontSizeMode: Text.HorizontalFit
-                minimumPointSize: Theme.title.pointSize
-                horizontalAlignment: Text.AlignHCenter
+                Layout.maximumWidth: finder.available
+                implicitWidth: incoming.implicitWidth
+                implicitHeight: incoming.implicitHeight
+                clip: true
+
+                component ReadoutText: Label {
+                    width: readout.width
+                    height: readout.height
+                    textFormat: Text.PlainText
+                    font.pointSize: Theme.body.pointSize * 92 / 13
+                    font.weight: Font.Bold
+                    color: finder.tint
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: Theme.title.pointSize
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                ReadoutText {
+                    id: outgoing
+                    opacity: 0
+                }
+                ReadoutText {
+                    id: incoming
+                    text: readout.text
+                }
+
+                onTextChanged: {
+                    outgoing.text = incoming.text
+                    incoming.text = text
+                    rolling.restart()
+                }
+                ParallelAnimation {
+                    id: rolling
+                    NumberAnimation { target: incoming; property: "y"; from: readout.rise; to: 0; duration: 250; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: incoming; property: "opacity"; from: 0; to: 1; duration: 250 }
+                    NumberAnimation { target: outgoing; property: "y"; from: 0; to: -readout.rise; duration: 250; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: outgoing; property: "opacity"; from: 1; to: 0; duration: 250 }
+                }
             }
             Label {
                 objectName: "finderUnit"
@@ -77,7 +114,7 @@ Item {
             ProgressBar {
                 objectName: "finderMeter"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: Math.min(430, finder.width - 72)
+                Layout.preferredWidth: Math.min(430, finder.available)
                 from: 0
                 to: 1
                 value: finder.presenter.meter
@@ -94,7 +131,10 @@ Item {
                 }
                 Label {
                     objectName: "finderTrend"
+                    // Beside the symbol and the spacing.
+                    Layout.maximumWidth: finder.available - 28
                     text: finder.presenter.trendText
+                    elide: Text.ElideRight
                     textFormat: Text.PlainText
                     font.pointSize: Theme.title3.pointSize
                     font.weight: Font.DemiBold
@@ -105,7 +145,7 @@ Item {
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
-            Layout.maximumWidth: 430
+            Layout.maximumWidth: Math.min(430, finder.available)
             spacing: 10
             LabeledRow {
                 label: "Sound guidance"
@@ -149,7 +189,7 @@ Item {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: 520
+            Layout.maximumWidth: Math.min(520, finder.available)
             Layout.bottomMargin: 20
             text: finder.presenter.disclaimer
             textFormat: Text.PlainText

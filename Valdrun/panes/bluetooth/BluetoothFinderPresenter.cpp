@@ -1,10 +1,10 @@
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 
+#include "Valdrun/panes/ContentViewState.h"
+#include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
-#include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/BluetoothFinderReadout.h"
 

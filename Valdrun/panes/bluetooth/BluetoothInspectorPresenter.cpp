@@ -1,11 +1,11 @@
 #include "Valdrun/panes/bluetooth/BluetoothInspectorPresenter.h"
 
 #include "Valdrun/panes/AlertDelayMenu.h"
+#include "Valdrun/panes/ContentViewState.h"
+#include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
-#include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/BluetoothPaneTexts.h"
 #include "core/TrackedBluetoothDevice.h"
@@ -89,7 +89,7 @@ void BluetoothInspectorPresenter::chooseAlertDelay(int index) {
 
 QString BluetoothInspectorPresenter::trackingCaption() {
     return QStringLiteral(
-        "The alarm is armed only after this Mac hears the device during the current scan. Bluetooth range and radio "
+        "The alarm is armed only after this computer hears the device during the current scan. Bluetooth range and radio "
         "conditions can cause signal loss.");
 }
 
@@ -158,7 +158,7 @@ void BluetoothInspectorPresenter::stopTracking() {
 
 QString BluetoothInspectorPresenter::actionsCaption() {
     return QStringLiteral(
-        "Valdrun records the Mac's location when it hears a tracked device. Bluetooth signal can show proximity while "
+        "Valdrun records the computer's location when it hears a tracked device. Bluetooth signal can show proximity while "
         "the device is nearby.");
 }
 

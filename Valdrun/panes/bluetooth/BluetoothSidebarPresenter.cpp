@@ -1,14 +1,14 @@
 #include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
-#include "Valdrun/platform/ShownName.h"
-#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/panes/bluetooth/BluetoothSelection.h"
 #include "Valdrun/platform/QtUuid.h"
+#include "Valdrun/platform/ShownName.h"
+#include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/BluetoothPaneTexts.h"
 
@@ -43,7 +43,7 @@ QString BluetoothSidebarPresenter::placeholderTitle() const {
 }
 
 QString BluetoothSidebarPresenter::placeholderDescription() {
-    return QStringLiteral("Devices appear as the Mac hears them during this scan.");
+    return QStringLiteral("Devices appear as the computer hears them during this scan.");
 }
 
 QString BluetoothSidebarPresenter::state() const { return monitor_.state(); }

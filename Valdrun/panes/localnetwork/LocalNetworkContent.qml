@@ -81,12 +81,11 @@ Item {
                 color: Theme.green
             }
         }
-        Button {
+        ProminentButton {
             objectName: "trackButton"
             Layout.alignment: Qt.AlignHCenter
             visible: !pane.presenter.isTracked
             text: "Track This Device"
-            highlighted: true
             onClicked: pane.presenter.track()
         }
         Label {

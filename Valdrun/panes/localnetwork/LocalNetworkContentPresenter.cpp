@@ -1,10 +1,10 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/LocalNetworkPaneTexts.h"
 

@@ -2,10 +2,10 @@
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/panes/AlertDelayMenu.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkPaneTexts.h"
@@ -100,7 +100,7 @@ QString LocalNetworkInspectorPresenter::monitorText() const {
 
 QString LocalNetworkInspectorPresenter::alarmCaption() {
     return QStringLiteral(
-        "The alarm is armed only after this Mac sees the device online. Valdrun sends one alert when it leaves and one "
+        "The alarm is armed only after this computer sees the device online. Valdrun sends one alert when it leaves and one "
         "update when it returns.");
 }
 

@@ -1,12 +1,12 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
 
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
+#include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/platform/ShownName.h"
 #include "Valdrun/platform/Utf8Text.h"
-#include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/LocalNetworkPaneTexts.h"
 

@@ -92,7 +92,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 2
                 Label {
-                    text: "Last seen with this Mac"
+                    text: "Last seen with this computer"
                     font.family: Theme.body.family
                     font.pointSize: Theme.body.pointSize
                     font.weight: Font.DemiBold

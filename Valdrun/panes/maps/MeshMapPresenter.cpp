@@ -3,8 +3,8 @@
 #include "Valdrun/map/RegionFit.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
+#include "Valdrun/panes/maps/MeshMapWindowState.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/MeshMapContent.h"
 #include "core/MeshPositionHistory.h"
@@ -28,21 +28,21 @@ std::vector<map::GeoCoordinate> coordinates(const std::vector<core::MeshPosition
 
 }  // namespace
 
-MeshMapPresenter::MeshMapPresenter(ContentViewState& state, DisplayClock& clock, QObject* parent)
-    : QObject(parent), state_(state), clock_(clock), markers_(new MeshMapMarkers(this)) {
-    ValdrunModel& model = state_.model();
+MeshMapPresenter::MeshMapPresenter(ValdrunModel& model, MeshMapWindowState& window, DisplayClock& clock,
+                                   QObject* parent)
+    : QObject(parent), model_(model), window_(window), clock_(clock), markers_(new MeshMapMarkers(this)) {
     connect(&model, &ValdrunModel::nodesChanged, this, &MeshMapPresenter::nodesChanged);
     connect(&model, &ValdrunModel::guardedNodeChanged, this, &MeshMapPresenter::refreshMarkers);
     connect(&model, &ValdrunModel::guardProfileChanged, this, &MeshMapPresenter::refreshMarkers);
     connect(&model, &ValdrunModel::parkedPositionChanged, this, &MeshMapPresenter::markedAreaChanged);
     connect(&model, &ValdrunModel::parkingRadiusChanged, this, &MeshMapPresenter::markedAreaChanged);
     connect(&model, &ValdrunModel::historyChanged, this, &MeshMapPresenter::refreshMovementPath);
-    connect(&state_, &ContentViewState::movementNodeIDChanged, this, &MeshMapPresenter::refreshMovementPath);
+    connect(&window_, &MeshMapWindowState::movementNodeIDChanged, this, &MeshMapPresenter::refreshMovementPath);
     // The 24-hour window moves on with the display clock.
     connect(&clock_, &DisplayClock::advanced, this, &MeshMapPresenter::refreshMovementPath);
-    connect(&state_, &ContentViewState::fitMeshtasticDevicesRequested, this,
+    connect(&window_, &MeshMapWindowState::fitMeshtasticDevicesRequested, this,
             [this] { fitPositions(positionedMeshtasticDevices(), meshMinimumSpan); });
-    connect(&state_, &ContentViewState::fitPositionsRequested, this, &MeshMapPresenter::fitPositions);
+    connect(&window_, &MeshMapWindowState::fitPositionsRequested, this, &MeshMapPresenter::fitPositions);
     refreshMarkers();
     refreshMovementPath();
     waiting_ = isWaitingForPosition();
@@ -51,11 +51,11 @@ MeshMapPresenter::MeshMapPresenter(ContentViewState& state, DisplayClock& clock,
 MeshMapPresenter::~MeshMapPresenter() = default;
 
 std::vector<core::MeshPosition> MeshMapPresenter::positionedMeshtasticDevices() const {
-    return core::positionedMeshtasticDevices(state_.model().nodes());
+    return core::positionedMeshtasticDevices(model_.nodes());
 }
 
 std::vector<core::MeshPosition> MeshMapPresenter::recentMovementPositions(std::uint32_t nodeNumber) const {
-    return core::MeshPositionHistory::recentMovementPositions(nodeNumber, state_.model().history(), clock_.now());
+    return core::MeshPositionHistory::recentMovementPositions(nodeNumber, model_.history(), clock_.now());
 }
 
 void MeshMapPresenter::fitPositions(const std::vector<core::MeshPosition>& positions, double minimumSpan) {
@@ -63,22 +63,22 @@ void MeshMapPresenter::fitPositions(const std::vector<core::MeshPosition>& posit
     if (const auto region = map::fitRegion(points, minimumSpan)) emit regionRequested(map::MapRegion(*region), true);
 }
 
-bool MeshMapPresenter::hasMarkedArea() const { return state_.model().parkedPosition().has_value(); }
+bool MeshMapPresenter::hasMarkedArea() const { return model_.parkedPosition().has_value(); }
 
 double MeshMapPresenter::markedLatitude() const {
-    const auto& parked = state_.model().parkedPosition();
+    const auto& parked = model_.parkedPosition();
     return parked ? parked->latitude() : 0;
 }
 
 double MeshMapPresenter::markedLongitude() const {
-    const auto& parked = state_.model().parkedPosition();
+    const auto& parked = model_.parkedPosition();
     return parked ? parked->longitude() : 0;
 }
 
-double MeshMapPresenter::markedRadius() const { return state_.model().parkingRadius(); }
+double MeshMapPresenter::markedRadius() const { return model_.parkingRadius(); }
 
 bool MeshMapPresenter::isWaitingForPosition() const {
-    const auto& nodes = state_.model().nodes();
+    const auto& nodes = model_.nodes();
     return std::none_of(nodes.begin(), nodes.end(), [](const auto& node) { return node.position().has_value(); });
 }
 
@@ -86,10 +86,10 @@ void MeshMapPresenter::appeared() {
     shown_ = true;
     // Only later changes of the positions count as new ones.
     shownPositions_ = positionedMeshtasticDevices();
-    if (state_.hasSavedMapRegion()) {
-        const map::GeoRegion saved{{state_.savedMapLatitude(), state_.savedMapLongitude()},
-                                   state_.savedMapLatitudeDelta(),
-                                   state_.savedMapLongitudeDelta()};
+    if (window_.hasSavedMapRegion()) {
+        const map::GeoRegion saved{{window_.savedMapLatitude(), window_.savedMapLongitude()},
+                                   window_.savedMapLatitudeDelta(),
+                                   window_.savedMapLongitudeDelta()};
         emit regionRequested(map::MapRegion(saved), false);
     }
     fitOnceIfNeeded(shownPositions_);
@@ -98,10 +98,10 @@ void MeshMapPresenter::appeared() {
 void MeshMapPresenter::disappeared() { shown_ = false; }
 
 void MeshMapPresenter::cameraChangeEnded(const map::MapRegion& region) {
-    state_.saveMapRegion(region.latitude(), region.longitude(), region.latitudeDelta(), region.longitudeDelta());
+    window_.saveMapRegion(region.latitude(), region.longitude(), region.latitudeDelta(), region.longitudeDelta());
 }
 
-void MeshMapPresenter::selectNode(quint32 nodeNumber) { state_.model().setSelectedNodeID(nodeNumber); }
+void MeshMapPresenter::selectNode(quint32 nodeNumber) { model_.setSelectedNodeID(nodeNumber); }
 
 void MeshMapPresenter::nodesChanged() {
     refreshMarkers();
@@ -117,12 +117,12 @@ void MeshMapPresenter::nodesChanged() {
 }
 
 void MeshMapPresenter::refreshMarkers() {
-    const ValdrunModel& model = state_.model();
+    const ValdrunModel& model = model_;
     markers_->setMarkers(core::meshMapMarkers(model.nodes(), model.guardedNodeID(), model.guardProfile()));
 }
 
 void MeshMapPresenter::refreshMovementPath() {
-    const auto path = core::meshMapMovementPath(state_.movementNodeID(), state_.model().history(), clock_.now());
+    const auto path = core::meshMapMovementPath(window_.movementNodeID(), model_.history(), clock_.now());
     map::MapPath next(coordinates(path));
     if (next == movementPath_) return;
     movementPath_ = std::move(next);
@@ -132,8 +132,8 @@ void MeshMapPresenter::refreshMovementPath() {
 void MeshMapPresenter::fitOnceIfNeeded(const std::vector<core::MeshPosition>& positions) {
     // At most once per window: afterwards only the user, the fit button and
     // the movement control move the camera.
-    if (state_.hasFittedMeshtasticDevices() || positions.empty()) return;
-    state_.setHasFittedMeshtasticDevices(true);
+    if (window_.hasFittedMeshtasticDevices() || positions.empty()) return;
+    window_.setHasFittedMeshtasticDevices(true);
     fitPositions(positions, meshMinimumSpan);
 }
 

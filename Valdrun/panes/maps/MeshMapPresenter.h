@@ -16,9 +16,10 @@
 
 namespace valdrun {
 
-class ContentViewState;
 class DisplayClock;
 class MeshMapMarkers;
+class MeshMapWindowState;
+class ValdrunModel;
 
 // The mesh map of one main window: what it draws (the marked area and
 // position, the chosen node's movement path of the last 24 hours, a marker
@@ -28,10 +29,10 @@ class MeshMapMarkers;
 // The camera belongs to the view; this presenter moves it with
 // `regionRequested`, which the view passes on to its map:
 // - when the view comes on screen (`appeared`): to the region saved in the
-//   user defaults, then, once per window, fitted to the positioned nodes;
+//   settings, then, once per window, fitted to the positioned nodes;
 // - when positions first arrive while the view is shown (the same one fit);
 // - when the toolbar's fit button or the inspector's movement control asks
-//   the window state to fit (ContentViewState::fitPositions).
+//   the window's map state to fit (MeshMapWindowState::fitPositions).
 // Every region the map settles on (`cameraChangeEnded`) is saved.
 //
 // A fit asked for while no map is shown moves nothing: the view restores the
@@ -58,7 +59,7 @@ class MeshMapPresenter final : public QObject {
     Q_PROPERTY(QString waitingSymbol READ waitingSymbol CONSTANT)
 
 public:
-    MeshMapPresenter(ContentViewState& state, DisplayClock& clock, QObject* parent = nullptr);
+    MeshMapPresenter(ValdrunModel& model, MeshMapWindowState& window, DisplayClock& clock, QObject* parent = nullptr);
     ~MeshMapPresenter() override;
 
     // The positions of the nodes that have one, in the nodes' display order.
@@ -107,7 +108,8 @@ private:
     void refreshMovementPath();
     void fitOnceIfNeeded(const std::vector<core::MeshPosition>& positions);
 
-    ContentViewState& state_;
+    ValdrunModel& model_;
+    MeshMapWindowState& window_;
     DisplayClock& clock_;
     MeshMapMarkers* markers_;
     map::MapPath movementPath_;

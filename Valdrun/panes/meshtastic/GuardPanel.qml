@@ -31,6 +31,7 @@ ColumnLayout {
                 Icon {
                     Layout.leftMargin: 8
                     name: panel.presenter.profileSymbols[profilePicker.currentIndex] ?? ""
+                    color: Theme.primary
                 }
                 Label {
                     Layout.fillWidth: true
@@ -39,18 +40,26 @@ ColumnLayout {
                 }
             }
             delegate: ItemDelegate {
+                id: entry
                 required property int index
                 required property string modelData
+                // On the highlight, the text and the symbol take its text colour.
+                readonly property color foreground: highlighted ? palette.highlightedText : Theme.primary
+                objectName: "profileEntry" + index
                 width: profilePicker.width
                 highlighted: profilePicker.highlightedIndex === index
                 contentItem: RowLayout {
                     spacing: 6
                     Icon {
-                        name: panel.presenter.profileSymbols[index]
+                        objectName: "profileEntrySymbol"
+                        name: panel.presenter.profileSymbols[entry.index]
+                        color: entry.foreground
                     }
                     Label {
+                        objectName: "profileEntryTitle"
                         Layout.fillWidth: true
-                        text: modelData
+                        text: entry.modelData
+                        color: entry.foreground
                     }
                 }
             }
@@ -111,10 +120,9 @@ ColumnLayout {
     }
 
     RowLayout {
-        Button {
+        ProminentButton {
             objectName: "markButton"
             text: panel.presenter.markButtonTitle
-            highlighted: true
             onClicked: panel.presenter.mark()
         }
         Button {

@@ -1,9 +1,9 @@
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/GuardPanelRules.h"
 #include "core/MeshMath.h"

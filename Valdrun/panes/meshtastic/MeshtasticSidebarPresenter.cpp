@@ -1,6 +1,7 @@
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/SymbolBadges.h"
 #include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
 #include "Valdrun/panes/meshtastic/NodeActions.h"
@@ -8,7 +9,6 @@
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/MeshNodeTexts.h"
 #include "core/MeshSidebarRules.h"

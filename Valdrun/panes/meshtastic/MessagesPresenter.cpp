@@ -1,9 +1,9 @@
 #include "Valdrun/panes/meshtastic/MessagesPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/meshtastic/MessageListModel.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/MeshChannelNames.h"
 #include "core/MessagesViewRules.h"
@@ -104,9 +104,9 @@ void MessagesPresenter::chooseChannel(int index) {
 }
 
 void MessagesPresenter::sendDraft() {
-    // Return follows the send button: nothing to send, or no radio to send
-    // it to, leaves the text where it is.
-    if (!canSend()) return;
+    // Nothing but white space leaves the text where it is. Without a radio
+    // the model is asked all the same: its alert says why nothing was sent.
+    if (!hasText()) return;
     const QString text = state_.draft();
     state_.setDraft(QString());
     // The model trims the text again. Should the radio not take it, the user

@@ -19,9 +19,10 @@ class MessageListModel;
 // the list of messages, and the composer, whose text is the window's draft.
 //
 // The composer sends only while its text, trimmed of white space and line
-// breaks, is not empty and a radio is connected (the send button and Return
-// alike). It clears its field at once; should the radio not take the message,
-// the text comes back to the field unless something new was typed meanwhile.
+// breaks, is not empty; the send button also needs a radio, Return does not
+// (the model then reports in its alert that nothing was sent). It clears its
+// field at once; should the radio not take the message, the text comes back
+// to the field unless something new was typed meanwhile.
 class MessagesPresenter final : public QObject {
     Q_OBJECT
     QML_ELEMENT

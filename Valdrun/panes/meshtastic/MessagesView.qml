@@ -37,6 +37,10 @@ ColumnLayout {
         ComboBox {
             id: recipientPicker
             objectName: "recipientPicker"
+            // A layout does not shrink what does not fill: the pickers give
+            // way down to a short name when the column is narrow.
+            Layout.fillWidth: true
+            Layout.minimumWidth: 90
             Layout.maximumWidth: 220
             Layout.preferredWidth: 200
             model: view.presenter.recipientEntries
@@ -54,6 +58,8 @@ ColumnLayout {
         ComboBox {
             id: channelPicker
             objectName: "channelPicker"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 90
             Layout.maximumWidth: 180
             Layout.preferredWidth: 160
             enabled: view.presenter.canChooseChannel
@@ -131,9 +137,11 @@ ColumnLayout {
             Layout.alignment: Qt.AlignBottom
             enabled: view.presenter.canSend
             contentItem: Icon {
+                objectName: "sendSymbol"
                 name: "arrow.up.circle.fill"
                 size: 24
-                color: view.presenter.hasText ? Theme.accent : Theme.secondary
+                // Disabled (nothing to send, or no radio) it is dimmed.
+                color: view.presenter.canSend ? Theme.accent : Theme.secondary
             }
             Accessible.name: "Send message"
             ToolTip.visible: hovered

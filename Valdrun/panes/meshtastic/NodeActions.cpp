@@ -1,7 +1,7 @@
 #include "Valdrun/panes/meshtastic/NodeActions.h"
 
 #include "Valdrun/model/ValdrunModel.h"
-#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/panes/ContentViewState.h"
 
 namespace valdrun::NodeActions {
 

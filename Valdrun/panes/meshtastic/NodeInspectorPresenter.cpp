@@ -1,10 +1,11 @@
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
+#include "Valdrun/panes/maps/MeshMapWindowState.h"
 #include "Valdrun/panes/meshtastic/NodeActions.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 
 #include "core/MeshNodeTexts.h"
 #include "core/MeshPositionHistory.h"
@@ -23,7 +24,7 @@ NodeInspectorPresenter::NodeInspectorPresenter(ContentViewState& state, DisplayC
     // The clock advances on every change the model announces; a burst of
     // them is announced once.
     connect(&clock_, &DisplayClock::advanced, this, [this] { announce_.request(); });
-    connect(&state_, &ContentViewState::movementNodeIDChanged, this, [this] { announce_.request(); });
+    connect(&state_.map(), &MeshMapWindowState::movementNodeIDChanged, this, [this] { announce_.request(); });
 }
 
 bool NodeInspectorPresenter::hasNode() const { return state_.selectedNode().has_value(); }
@@ -136,7 +137,7 @@ QString NodeInspectorPresenter::recentPoints() const {
 QString NodeInspectorPresenter::movementButtonTitle() const {
     const auto node = state_.selectedNode();
     if (!node) return {};
-    return qText(core::movementControl(0, state_.movementNodeID() == node->number()).buttonTitle);
+    return qText(core::movementControl(0, state_.map().movementNodeID() == node->number()).buttonTitle);
 }
 
 bool NodeInspectorPresenter::canToggleMovement() const {
@@ -159,15 +160,15 @@ void NodeInspectorPresenter::guardDevice() {
 void NodeInspectorPresenter::toggleMovement() {
     const auto node = state_.selectedNode();
     if (!node) return;
-    if (state_.movementNodeID() == node->number()) {
-        state_.setMovementNodeID(std::nullopt);
+    if (state_.map().movementNodeID() == node->number()) {
+        state_.map().setMovementNodeID(std::nullopt);
         return;
     }
     const auto recent =
         core::MeshPositionHistory::recentMovementPositions(node->number(), state_.model().history(), clock_.now());
     if (!core::movementControl(recent.size(), false).enabled) return;
-    state_.setMovementNodeID(node->number());
-    state_.fitPositions(recent, movementMinimumSpan);
+    state_.map().setMovementNodeID(node->number());
+    state_.map().fitPositions(recent, movementMinimumSpan);
 }
 
 }  // namespace valdrun

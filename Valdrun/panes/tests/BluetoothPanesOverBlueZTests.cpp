@@ -14,6 +14,7 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/panes/bluetooth/BluetoothContentPresenter.h"
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
@@ -22,7 +23,7 @@
 #include "Valdrun/panes/tests/PaneRig.h"
 #include "Valdrun/platform/QtBluetoothCentral.h"
 #include "Valdrun/tests/doubles/MockedBlueZ.h"
-#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
@@ -85,7 +86,7 @@ private slots:
         main_->bluetoothSidebar()->select(0);
         const auto keys = QtBluetoothCentral::identifierForAddress(QBluetoothAddress(keysAddress));
         QCOMPARE(main_->state().selectedBluetoothID(), keys);
-        QCOMPARE(main_->bluetoothContent()->content(), QStringLiteral("findOrTrack"));
+        QCOMPARE(main_->bluetoothContent()->content(), BluetoothContentPresenter::Content::FindOrTrack);
         QCOMPARE(main_->bluetoothInspector()->strengthText(), QStringLiteral("-70 dBm"));
 
         // Tracked from the content pane: into the file and the "Tracked" section.
@@ -96,12 +97,12 @@ private slots:
         QCOMPARE(stored.front().name, std::string("Keys"));
         QCOMPARE(rows(), QStringList{QStringLiteral(
                              "Tracked | Keys | Nearby · -70 dBm | dot.radiowaves.left.and.right green | ")});
-        QCOMPARE(main_->bluetoothContent()->content(), QStringLiteral("trackingNotice"));
+        QCOMPARE(main_->bluetoothContent()->content(), BluetoothContentPresenter::Content::TrackingNotice);
 
         // The finder follows the adapter's readings.
         main_->bluetoothInspector()->toggleFinding();
         QVERIFY(monitor().isFinding());
-        QCOMPARE(main_->bluetoothContent()->content(), QStringLiteral("finder"));
+        QCOMPARE(main_->bluetoothContent()->content(), BluetoothContentPresenter::Content::Finder);
         window_->clock.advance(2s);
         QVERIFY(bluez_->setRssi(keysAddress, -50));
         QTRY_COMPARE_WITH_TIMEOUT(main_->bluetoothFinder()->readout(), QStringLiteral("-60"), waitMs);  // the median
@@ -120,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BluetoothPanesOverBlueZTests)
+VALDRUN_VIEW_TEST_MAIN(BluetoothPanesOverBlueZTests)
 #include "BluetoothPanesOverBlueZTests.moc"

@@ -15,6 +15,7 @@
 #include "Valdrun/panes/bluetooth/BluetoothSidebarPresenter.h"
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
 #include "Valdrun/panes/tests/PaneRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include "core/BluetoothFinderReadout.h"
 #include "core/BluetoothPaneTexts.h"
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(!panes.sidebar->showsList());
         QCOMPARE(panes.sidebar->placeholderTitle(), QStringLiteral("Looking for devices"));
         QCOMPARE(panes.sidebar->placeholderDescription(),
-                 QStringLiteral("Devices appear as the Mac hears them during this scan."));
+                 QStringLiteral("Devices appear as the computer hears them during this scan."));
         panes.monitor().stopScanning();
         QCOMPARE(panes.sidebar->placeholderTitle(), QStringLiteral("No Bluetooth devices found"));
         QCOMPARE(panes.sidebar->state(), panes.monitor().state());
@@ -216,15 +217,15 @@ private slots:
     void contentShowsTheFirstCaseThatApplies() {
         Panes panes({record(bike, "Bike lock", 52.52, 13.405)});
         panes.state->setSelectedBluetoothID(std::nullopt);
-        QCOMPARE(panes.content->content(), QStringLiteral("placeholder"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::Placeholder);
         QCOMPARE(panes.content->placeholderTitle(), QStringLiteral("Looking for Bluetooth devices"));
         QCOMPARE(panes.content->placeholderDescription(), QStringLiteral("Listening for Bluetooth devices nearby."));
 
         panes.select(tag);  // in neither list
-        QCOMPARE(panes.content->content(), QStringLiteral("placeholder"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::Placeholder);
 
         panes.select(bike);
-        QCOMPARE(panes.content->content(), QStringLiteral("lastSeenMap"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::LastSeenMap);
         QCOMPARE(panes.content->deviceName(), QStringLiteral("Bike lock"));
         QCOMPARE(panes.content->deviceID(), QString::fromStdString(bike).toLower());
         QCOMPARE(panes.content->latitude(), 52.52);
@@ -234,19 +235,19 @@ private slots:
 
         panes.hear(phones, QStringLiteral("Headphones"), -67);
         panes.select(phones);
-        QCOMPARE(panes.content->content(), QStringLiteral("findOrTrack"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::FindOrTrack);
         QCOMPARE(panes.content->deviceName(), QStringLiteral("Headphones"));
 
         // Without a location fix the tracked device has no place yet.
         panes.content->track();
-        QCOMPARE(panes.content->content(), QStringLiteral("trackingNotice"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::TrackingNotice);
         QCOMPARE(panes.content->deviceName(), QStringLiteral("Headphones"));
 
         panes.content->findNearby();
-        QCOMPARE(panes.content->content(), QStringLiteral("finder"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::Finder);
         // The finder shows only while its device is selected.
         panes.select(bike);
-        QCOMPARE(panes.content->content(), QStringLiteral("lastSeenMap"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::LastSeenMap);
 
         panes.monitor().stopFinding();
         QCOMPARE(panes.content->placeholderTitle(), QStringLiteral("Choose a Bluetooth device"));
@@ -256,7 +257,7 @@ private slots:
     void aRecordWithHalfACoordinateGetsTheNotice() {
         Panes panes({record(bike, "Bike lock", 52.52, std::nullopt)});
         panes.select(bike);
-        QCOMPARE(panes.content->content(), QStringLiteral("trackingNotice"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::TrackingNotice);
         QVERIFY(!panes.inspector->hasLocation());
     }
 
@@ -311,7 +312,7 @@ private slots:
         panes.finder->stopFinding();
         QVERIFY(!panes.monitor().isFinding());
         QVERIFY(!panes.monitor().isScanning());
-        QCOMPARE(panes.content->content(), QStringLiteral("findOrTrack"));
+        QCOMPARE(panes.content->content(), BluetoothContentPresenter::Content::FindOrTrack);
     }
 
     void inspectorShowsWhatTheSelectedDeviceIs_data() {
@@ -458,5 +459,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BluetoothPanesTests)
+VALDRUN_VIEW_TEST_MAIN(BluetoothPanesTests)
 #include "BluetoothPanesTests.moc"

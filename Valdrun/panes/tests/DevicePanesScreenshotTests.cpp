@@ -9,19 +9,25 @@
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
 
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/bluetooth/BluetoothFinderPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
 #include "Valdrun/panes/maps/tests/FixtureTiles.h"
 #include "Valdrun/panes/tests/PaneRig.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
+#include "Valdrun/windows/tests/ViewGeometry.h"
 
 #include "core/LocalNetworkDevice.h"
 #include "core/TrackedBluetoothDevice.h"
@@ -39,6 +45,9 @@ const std::string keys = "0A1B2C3D-0000-4000-8000-000000000001";
 const std::string phones = "07E40000-0000-4000-8000-000000000003";
 const std::string tag = "07E40000-0000-4000-8000-000000000004";
 const std::string odd = "07E40000-0000-4000-8000-000000000005";
+
+// This application runs on Linux: no text it shows speaks of a Mac.
+const QRegularExpression namesTheMac(QStringLiteral(R"(\bMac\b)"));
 
 jsonwire::Uuid uuid(const std::string& text) { return *jsonwire::Uuid::parse(text); }
 
@@ -73,12 +82,40 @@ class DevicePanesScreenshotTests : public QObject {
     ContentViewState& state() const { return main_->state(); }
     BluetoothTrackerManager& bluetooth() const { return window_->rig.model().bluetoothTrackers(); }
     LocalNetworkBrowser& localNetwork() const { return window_->rig.model().localNetwork(); }
-    void shoot(const QString& name) { screenshot(*main_->window(), name); }
+    // The picture at the default size, and each pane within its column at
+    // every size; `minimum`: a picture at the minimum size too.
+    void shoot(const QString& name, bool minimum = false) {
+        const QStringList past = shootAtEverySize(*main_->window(), name, minimum);
+        QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+        QCOMPARE(shownTexts(*main_->window()).filter(namesTheMac), QStringList());
+    }
 
     // Each hearing comes after the monitor's 2 s pause per device.
     void hear(const std::string& id, const QString& name, int rssi) {
         window_->clock.advance(2s);
         window_->rig.hearBluetooth(id, name, rssi);
+    }
+
+    // The colour most of the named item in `column` is drawn in, now.
+    QColor fillOf(const QString& column, const QString& name) const {
+        const auto* in = main_->window()->findChild<QQuickItem*>(column);
+        const auto* item = in ? in->findChild<QQuickItem*>(name) : nullptr;
+        return item && item->isVisible() ? fillColour(settle(*main_->window()), *item) : QColor();
+    }
+    static QRgb accent() { return QGuiApplication::palette().color(QPalette::Highlight).rgb(); }
+
+    // The monitor finds the wallet tag while it comes closer: the early
+    // readings weak, the recent ones strong.
+    void findTheWalletTagComingCloser() {
+        state().setNetwork(NetworkSection::bluetooth);
+        hear(tag, QStringLiteral("Wallet tag"), -82);
+        state().setSelectedBluetoothID(uuid(tag));
+        bluetooth().startFinding(uuid(tag));
+        bluetooth().setFinderSoundEnabled(true);
+        for (const int rssi : {-82, -80, -79, -70, -64, -60}) {
+            window_->clock.advance(250ms);
+            window_->rig.hearBluetooth(tag, QStringLiteral("Wallet tag"), rssi);
+        }
     }
 
     std::optional<std::string> localNetworkID(const std::string& name) const {
@@ -118,7 +155,7 @@ private slots:
         hear(odd, QStringLiteral("<img src=x> Speaker"), -84);
         hear(bike, QStringLiteral("Bike lock"), -64);
         state().setSelectedBluetoothID(uuid(bike));
-        shoot(QStringLiteral("bluetooth-tracked-with-place"));
+        shoot(QStringLiteral("bluetooth-tracked-with-place"), true);
         // The content pane shows the last-seen map at the record's place.
         const auto* map = main_->window()->findChild<QObject*>(QStringLiteral("lastSeenMap"));
         QVERIFY(map);
@@ -134,27 +171,25 @@ private slots:
 
     void bluetoothHeardDevice() {
         state().setSelectedBluetoothID(uuid(phones));
-        shoot(QStringLiteral("bluetooth-heard-device"));
+        shoot(QStringLiteral("bluetooth-heard-device"), true);
+        // The primary actions stand out: filled with the accent colour.
+        QCOMPARE(fillOf(QStringLiteral("contentColumn"), QStringLiteral("trackButton")).rgb(), accent());
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("findButton")).rgb(), accent());
+        QVERIFY(fillOf(QStringLiteral("contentColumn"), QStringLiteral("findNearbyButton")).rgb() != accent());
     }
 
     void bluetoothFinder() {
-        hear(tag, QStringLiteral("Wallet tag"), -82);
-        state().setSelectedBluetoothID(uuid(tag));
-        bluetooth().startFinding(uuid(tag));
-        bluetooth().setFinderSoundEnabled(true);
-        // Getting closer: the early readings weak, the recent ones strong.
-        for (const int rssi : {-82, -80, -79, -70, -64, -60}) {
-            window_->clock.advance(250ms);
-            window_->rig.hearBluetooth(tag, QStringLiteral("Wallet tag"), rssi);
-        }
+        findTheWalletTagComingCloser();
         QVERIFY(main_->bluetoothFinder()->trendText().startsWith(QStringLiteral("Warmer")));
-        shoot(QStringLiteral("bluetooth-finder"));
+        shoot(QStringLiteral("bluetooth-finder"), true);
+        bluetooth().stopFinding();
     }
 
     void bluetoothFinderWithoutSignal() {
+        findTheWalletTagComingCloser();
         window_->clock.advance(6s);
         QVERIFY(main_->bluetoothFinder()->signalLost());
-        shoot(QStringLiteral("bluetooth-finder-signal-lost"));
+        shoot(QStringLiteral("bluetooth-finder-signal-lost"), true);
         bluetooth().stopFinding();
     }
 
@@ -171,7 +206,7 @@ private slots:
         window_->rig.announce(QStringLiteral("Office <b>Laser</b>"), QStringLiteral("_ipp._tcp"));
         window_->rig.announce(QStringLiteral("Garage NAS"), QStringLiteral("_smb._tcp"));
         state().setSelectedLocalNetworkID(localNetworkID("Living Room"));
-        shoot(QStringLiteral("localnetwork-device-online"));
+        shoot(QStringLiteral("localnetwork-device-online"), true);
     }
 
     void localNetworkDeviceGoneWithItsAlertSent() {
@@ -182,11 +217,27 @@ private slots:
         shoot(QStringLiteral("localnetwork-offline-alert-sent"));
     }
 
+    // A first run: nothing tracked, nothing heard or announced yet.
+    void emptySidebars() {
+        PaneWindow first;
+        first.open();
+        QQuickWindow& window = *first.main->window();
+        const auto shootEmpty = [&](NetworkSection section, const QString& name) {
+            first.main->state().setNetwork(section);
+            const QStringList past = shootAtEverySize(window, name, true);
+            QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+        };
+        shootEmpty(NetworkSection::bluetooth, QStringLiteral("bluetooth-empty"));
+        shootEmpty(NetworkSection::localNetwork, QStringLiteral("localnetwork-empty"));
+    }
+
     void localNetworkDeviceSeenBefore() {
         state().setSelectedLocalNetworkID(localNetworkID("Old Printer"));
         shoot(QStringLiteral("localnetwork-seen-before"));
+        QCOMPARE(fillOf(QStringLiteral("contentColumn"), QStringLiteral("trackButton")).rgb(), accent());
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("trackButton")).rgb(), accent());
     }
 };
 
-QTEST_MAIN(DevicePanesScreenshotTests)
+VALDRUN_VIEW_TEST_MAIN(DevicePanesScreenshotTests)
 #include "DevicePanesScreenshotTests.moc"

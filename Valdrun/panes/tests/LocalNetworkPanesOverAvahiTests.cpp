@@ -14,6 +14,7 @@
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/localnetwork/LocalNetworkDevicesFile.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkContentPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
@@ -21,7 +22,7 @@
 #include "Valdrun/panes/tests/PaneRig.h"
 #include "Valdrun/platform/AvahiBonjourBrowsing.h"
 #include "Valdrun/tests/doubles/PrivateAvahi.h"
-#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <QTemporaryDir>
 
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LocalNetworkPanesOverAvahiTests)
+VALDRUN_VIEW_TEST_MAIN(LocalNetworkPanesOverAvahiTests)
 #include "LocalNetworkPanesOverAvahiTests.moc"

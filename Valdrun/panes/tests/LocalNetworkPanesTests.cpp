@@ -10,6 +10,7 @@
 #include "Valdrun/panes/localnetwork/LocalNetworkInspectorPresenter.h"
 #include "Valdrun/panes/localnetwork/LocalNetworkSidebarPresenter.h"
 #include "Valdrun/panes/tests/PaneRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkPaneTexts.h"
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LocalNetworkPanesTests)
+VALDRUN_VIEW_TEST_MAIN(LocalNetworkPanesTests)
 #include "LocalNetworkPanesTests.moc"

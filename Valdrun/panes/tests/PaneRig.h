@@ -3,12 +3,12 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/DeviceRowListModel.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/ui/IconCatalog.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
 

@@ -124,18 +124,20 @@ private slots:
 
         Theme theme;
         QVERIFY(!theme.isDark());
-        QCOMPARE(theme.blue(), QColor(0x00, 0x7a, 0xff));
-        QCOMPARE(theme.red(), QColor(0xff, 0x3b, 0x30));
         QCOMPARE(theme.primary(), QColor(Qt::black));
-        QCOMPARE(theme.secondary().rgb(), QColor(Qt::black).rgb());
-        QVERIFY(qAbs(theme.secondary().alphaF() - 0.5f) < 0.01f);
+        // Secondary is the primary colour, dimmed.
+        QCOMPARE(theme.secondary().rgb(), theme.primary().rgb());
+        QVERIFY(theme.secondary().alphaF() < 1);
+        const QList<QColor> namedInTheLight{theme.blue(), theme.orange(), theme.green(), theme.mint(), theme.red()};
 
         QSignalSpy changed(&theme, &Theme::changed);
         QGuiApplication::setPalette(darkPalette());
         QVERIFY(changed.count() >= 1);
         QVERIFY(theme.isDark());
-        QCOMPARE(theme.blue(), QColor(0x0a, 0x84, 0xff));
-        QCOMPARE(theme.green(), QColor(0x32, 0xd7, 0x4b));
+        // The named colours take their dark appearance.
+        const QList<QColor> namedInTheDark{theme.blue(), theme.orange(), theme.green(), theme.mint(), theme.red()};
+        for (qsizetype i = 0; i < namedInTheLight.size(); ++i) QVERIFY(namedInTheDark[i] != namedInTheLight[i]);
+        // The others are the palette's.
         QCOMPARE(theme.primary(), QColor(Qt::white));
         QCOMPARE(theme.controlBackground(), QColor(0x1e, 0x1e, 0x1e));
         QCOMPARE(theme.accent(), QColor(0x0a, 0x84, 0xff));

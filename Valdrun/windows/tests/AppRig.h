@@ -33,9 +33,9 @@ class FakeLocationProvider;
 // The application's model over test doubles, for the windows' tests: a
 // Bluetooth central that is powered on and reports what the test has it hear,
 // a Bonjour browser the test drives, the real (Linux) Messages runner, a
-// notifier that records, and files, user defaults and a port folder of its
+// notifier that records, and files, settings and a port folder of its
 // own in a temporary folder. The model is made by `start()`, so a test can
-// first put what a previous run left behind (user defaults, files, ports).
+// first put what a previous run left behind (settings, files, ports).
 // The windows' maps take their tiles from a folder of the rig's (empty until
 // a test fills it), so no test asks a tile server.
 class AppRig {

@@ -9,13 +9,16 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
+#include "Valdrun/windows/tests/Screenshot.h"
+#include "Valdrun/windows/tests/ViewGeometry.h"
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
@@ -145,6 +148,40 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    // An open alert takes the window's keys, but not quitting.
+    void ctrlQQuitsWhileAnAlertIsOpen() {
+        App app;
+        QSignalSpy quit(&app.scenes, &AppScenes::quitRequested);
+        MainWindowScene* scene = app.scenes.openMainWindow();
+        app.rig.model().setErrorMessage(QStringLiteral("The radio did not answer."));
+        auto* alert = scene->window()->findChild<QObject*>(QStringLiteral("modelAlert"));
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->property("opened").toBool());
+        press(scene->window(), Qt::Key_Q);
+        QCOMPARE(quit.count(), 1);
+    }
+
+    // Whichever tab the settings window is first made on, the General tab's
+    // rows draw their controls beside their labels.
+    void theSettingsRowsDrawTheirControlsBesideTheirLabels_data() {
+        QTest::addColumn<ValdrunModel::SettingsTab>("madeOn");
+        QTest::newRow("general") << ValdrunModel::SettingsTab::general;
+        QTest::newRow("base") << ValdrunModel::SettingsTab::base;
+        QTest::newRow("about") << ValdrunModel::SettingsTab::about;
+    }
+    void theSettingsRowsDrawTheirControlsBesideTheirLabels() {
+        QFETCH(ValdrunModel::SettingsTab, madeOn);
+        App app;
+        app.rig.model().setSelectedSettingsTab(madeOn);
+        app.scenes.openSettings();
+        QQuickWindow* window = app.scenes.settings()->window();
+        screenshot(*window, QStringLiteral("settings-made-on-") + QTest::currentDataTag());
+        app.rig.model().setSelectedSettingsTab(ValdrunModel::SettingsTab::general);
+        screenshot(*window, QStringLiteral("settings-general-made-on-") + QTest::currentDataTag());
+        QCOMPARE(formRows(*window),
+                 (QStringList{QStringLiteral("Movement radius"), QStringLiteral("Send signal-loss alerts with Messages")}));
+    }
+
     void theReconnectButtonWithoutARadioOpensTheSettingsOnTheBaseTab() {
         App app;
         MainWindowScene* scene = app.scenes.openMainWindow();
@@ -155,5 +192,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AppScenesTests)
+VALDRUN_VIEW_TEST_MAIN(AppScenesTests)
 #include "AppScenesTests.moc"

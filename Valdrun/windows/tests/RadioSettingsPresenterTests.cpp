@@ -7,13 +7,14 @@
 
 #include "Tarnwick/tests/ScriptedRadio.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/tests/doubles/ChildProcesses.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/RadioSettingsPresenter.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 using namespace std::chrono_literals;
 using namespace valdrun;
@@ -275,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RadioSettingsPresenterTests)
+VALDRUN_VIEW_TEST_MAIN(RadioSettingsPresenterTests)
 #include "RadioSettingsPresenterTests.moc"

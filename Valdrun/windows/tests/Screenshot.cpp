@@ -67,7 +67,7 @@ int distinctColours(const QImage& image, int limit) {
     return static_cast<int>(colours.size());
 }
 
-QImage screenshot(QQuickWindow& window, const QString& name) {
+QImage settle(QQuickWindow& window, const QString& name) {
     if (!window.isVisible()) throw std::runtime_error(name.toStdString() + ": the window is not shown");
     if (!QTest::qWaitForWindowExposed(&window)) throw std::runtime_error(name.toStdString() + ": never exposed");
     // Let a second pass between frames until two in a row are the same:
@@ -85,12 +85,19 @@ QImage screenshot(QQuickWindow& window, const QString& name) {
         QCoreApplication::processEvents();
         driver.jump(1000);
         window.update();
-        if (!drawn.wait(5000)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
+        // Not QSignalSpy::wait(), which does not wait once the test has failed.
+        if (!QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 5000)) {
+            throw std::runtime_error(name.toStdString() + ": no frame was drawn");
+        }
         QImage next = window.grabWindow();
-        if (next == image) break;
+        if (next == image) return image;
         if (deadline.hasExpired()) throw std::runtime_error(name.toStdString() + ": the window never settles");
         image = std::move(next);
     }
+}
+
+QImage screenshot(QQuickWindow& window, const QString& name) {
+    const QImage image = settle(window, name);
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
         throw std::runtime_error(name.toStdString() + ": nothing was rendered");
     }

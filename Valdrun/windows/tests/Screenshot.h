@@ -8,6 +8,11 @@ class QQuickWindow;
 
 namespace valdrun::testing {
 
+// Lets `window` draw until two frames in a row are the same (bindings,
+// loaders and images settled, animations ended) and returns the last;
+// `name` says which window in an error.
+QImage settle(QQuickWindow& window, const QString& name = QStringLiteral("window"));
+
 // Renders `window` as it is now (offscreen, after its pending frame) and
 // writes it to "<screenshots folder>/<name>.png". Throws when the picture is
 // empty or one flat colour, which is how a broken view usually looks.

@@ -7,13 +7,14 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/windows/AlertDeliveryPresenter.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/ErrorAlertsPresenter.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/SettingsPresenter.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 using namespace valdrun;
 using namespace valdrun::testing;
@@ -112,7 +113,7 @@ private slots:
 
     void theFitButtonAsksTheMapToFit() {
         Window window;
-        QSignalSpy fit(&window.state, &ContentViewState::fitMeshtasticDevicesRequested);
+        QSignalSpy fit(&window.state.map(), &MeshMapWindowState::fitMeshtasticDevicesRequested);
         window.toolbar.fitMeshtasticDevices();
         QCOMPARE(fit.count(), 0);  // nothing to fit
         QCOMPARE(window.toolbar.fitAccessibleName(), QStringLiteral("Fit Meshtastic devices on map"));
@@ -234,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowPresentersTests)
+VALDRUN_VIEW_TEST_MAIN(WindowPresentersTests)
 #include "WindowPresentersTests.moc"

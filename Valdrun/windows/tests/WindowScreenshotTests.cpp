@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Tarnwick/tests/RadioMessages.h"
@@ -24,18 +25,20 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
 #include "Valdrun/panes/meshtastic/MessagesPresenter.h"
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/RadioSettingsPresenter.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
+#include "Valdrun/windows/tests/ViewGeometry.h"
 
 #include "core/TrackedBluetoothDevice.h"
 
@@ -49,6 +52,9 @@ namespace {
 constexpr std::uint32_t baseNode = 0x1234ABCD;
 constexpr std::uint32_t bicycleNode = 0xABCD0001;
 constexpr std::uint32_t hikerNode = 0xABCD0002;
+
+// This application runs on Linux: no text it shows speaks of a Mac.
+const QRegularExpression namesTheMac(QStringLiteral(R"(\bMac\b)"));
 
 std::uint32_t secondsSince1970() { return static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()); }
 
@@ -92,12 +98,27 @@ class WindowScreenshotTests : public QObject {
     ContentViewState& state() const { return main_->state(); }
     ValdrunModel& model() const { return rig_->model(); }
 
-    void shootMain(const QString& name) { screenshot(*main_->window(), name); }
+    // The colour most of the named item in `column` is drawn in, now.
+    QColor fillOf(const QString& column, const QString& name) const {
+        const auto* in = main_->window()->findChild<QQuickItem*>(column);
+        const auto* item = in ? in->findChild<QQuickItem*>(name) : nullptr;
+        return item && item->isVisible() ? fillColour(settle(*main_->window()), *item) : QColor();
+    }
+    static QRgb accent() { return QGuiApplication::palette().color(QPalette::Highlight).rgb(); }
+
+    // The picture at the default size, and each pane within its column at
+    // every size; `minimum`: a picture at the minimum size too.
+    void shootMain(const QString& name, bool minimum = false) {
+        const QStringList past = shootAtEverySize(*main_->window(), name, minimum);
+        QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+        QCOMPARE(shownTexts(*main_->window()).filter(namesTheMac), QStringList());
+    }
 
     void shootSettings(ValdrunModel::SettingsTab tab, const QString& name) {
         model().setSelectedSettingsTab(tab);
         scenes_->openSettings();
         screenshot(*scenes_->settings()->window(), name);
+        QCOMPARE(shownTexts(*scenes_->settings()->window()).filter(namesTheMac), QStringList());
     }
 
 private slots:
@@ -128,7 +149,7 @@ private slots:
     void mainWindowMeshtasticMap() {
         state().setNetwork(NetworkSection::meshtastic);
         state().setMeshtasticSection(MeshtasticSection::map);
-        shootMain(QStringLiteral("main-meshtastic-map"));
+        shootMain(QStringLiteral("main-meshtastic-map"), true);
     }
 
     void mainWindowMeshtasticNode() {
@@ -137,7 +158,10 @@ private slots:
         radio_->sendPosition(hikerNode, 525163000, 133777000, secondsSince1970() - 90);
         QVERIFY(QTest::qWaitFor([&] { return model().history().size() == 1; }, 10000));
         main_->meshtasticSidebar()->select(hikerNode);
-        shootMain(QStringLiteral("main-meshtastic-node"));
+        shootMain(QStringLiteral("main-meshtastic-node"), true);
+        // The primary action stands out: filled with the accent colour.
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("messageButton")).rgb(), accent());
+        QVERIFY(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("guardButton")).rgb() != accent());
     }
 
     // The bicycle is guarded and its position marked; two reports from
@@ -157,8 +181,33 @@ private slots:
         QCOMPARE(rig_->notifier().posted.last().title, QStringLiteral("Bicycle moved"));
         // The inspector's movement button draws the bicycle's path and frames it.
         main_->nodeInspector()->toggleMovement();
-        QCOMPARE(state().movementNodeID(), std::optional(bicycleNode));
-        shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"));
+        QCOMPARE(state().map().movementNodeID(), std::optional(bicycleNode));
+        shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"), true);
+        QCOMPARE(fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("markButton")).rgb(), accent());
+
+        // Taller than the window: the inspector shows its scroll bar and
+        // scrolls to its last control.
+        QQuickWindow& window = *main_->window();
+        auto* column = window.findChild<QQuickItem*>(QStringLiteral("inspectorColumn"));
+        QVERIFY(column);
+        QQuickItem* bar = nullptr;
+        for (auto* item : column->findChildren<QQuickItem*>()) {
+            if (item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical) bar = item;
+        }
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->property("size").toDouble() < 1);
+        QVERIFY(bar->property("contentItem").value<QQuickItem*>()->opacity() > 0);
+        bar->setProperty("position", 1 - bar->property("size").toDouble());
+        settle(window);
+        const QQuickItem* movement = column->findChild<QQuickItem*>(QStringLiteral("movementButton"));
+        QVERIFY(movement);
+        QVERIFY2(sceneRect(*movement).bottom() <= sceneRect(*column).bottom(),
+                 qPrintable(QStringLiteral("Show Movement ends at %1 of %2")
+                                .arg(sceneRect(*movement).bottom())
+                                .arg(sceneRect(*column).bottom())));
+        screenshot(window, QStringLiteral("main-meshtastic-guarded-bicycle-scrolled"));
+        bar->setProperty("position", 0);
         main_->nodeInspector()->toggleMovement();
     }
 
@@ -174,7 +223,7 @@ private slots:
         main_->messages()->sendDraft();
         QVERIFY(QTest::qWaitFor([&] { return model().messages().size() == 3; }, 10000));
         state().setDraft(QStringLiteral("Bring the spare"));
-        shootMain(QStringLiteral("main-meshtastic-messages"));
+        shootMain(QStringLiteral("main-meshtastic-messages"), true);
         state().setDraft(QString());
         state().setMeshtasticSection(MeshtasticSection::map);
     }
@@ -185,7 +234,7 @@ private slots:
         rig_->hearBluetooth("0A1B2C3D-0000-4000-8000-000000000001", QStringLiteral("Keys"), -58);
         rig_->hearBluetooth("07E40000-0000-4000-8000-000000000003", QStringLiteral("Headphones"), -67);
         rig_->hearBluetooth("07E40000-0000-4000-8000-000000000004", QStringLiteral("<img src=x>"), -80);
-        shootMain(QStringLiteral("main-bluetooth"));
+        shootMain(QStringLiteral("main-bluetooth"), true);
     }
 
     void mainWindowLocalNetwork() {
@@ -194,7 +243,7 @@ private slots:
         rig_->announce(QStringLiteral("Office Printer"));
         rig_->announce(QStringLiteral("Living Room"), QStringLiteral("_airplay._tcp"));
         rig_->announce(QStringLiteral("NAS"), QStringLiteral("_smb._tcp"));
-        shootMain(QStringLiteral("main-localnetwork"));
+        shootMain(QStringLiteral("main-localnetwork"), true);
     }
 
     void mainWindowErrorAlert() {
@@ -255,7 +304,7 @@ private slots:
         main_->meshtasticSidebar()->disconnectBase();
         QCOMPARE(main_->meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::Ports);
         QCOMPARE(main_->meshtasticSidebar()->connectionState(), QStringLiteral("Disconnected"));
-        shootMain(QStringLiteral("main-meshtastic-usb-devices"));
+        shootMain(QStringLiteral("main-meshtastic-usb-devices"), true);
         QDir(rig_->portFolder()).removeRecursively();
         main_->meshtasticSidebar()->scan();
         QCOMPARE(main_->meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::NoPorts);
@@ -263,5 +312,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowScreenshotTests)
+VALDRUN_VIEW_TEST_MAIN(WindowScreenshotTests)
 #include "WindowScreenshotTests.moc"

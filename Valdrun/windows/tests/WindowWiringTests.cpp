@@ -13,13 +13,14 @@
 #include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <memory>
 
@@ -73,6 +74,8 @@ public:
     Q_INVOKABLE void hearBluetooth(const QString& uuid, const QString& name, int rssi) {
         world_->rig.hearBluetooth(uuid.toStdString(), name, rssi);
     }
+    // The model's time moves on.
+    Q_INVOKABLE void advance(int milliseconds) { world_->clock.advance(std::chrono::milliseconds(milliseconds)); }
     Q_INVOKABLE void announce(const QString& name, const QString& type) { world_->rig.announce(name, type); }
     // The names in the tracked-devices file, in its order.
     Q_INVOKABLE QStringList trackedNamesInFile() const {
@@ -124,9 +127,10 @@ class WiringSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         prepareWindowEngine(*engine);
+        failOnQmlWarnings(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new WiringHarness(engine));
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(WindowWiringTests, WiringSetup)
+VALDRUN_QUICK_TEST_MAIN(WindowWiringTests, WiringSetup)
 #include "WindowWiringTests.moc"

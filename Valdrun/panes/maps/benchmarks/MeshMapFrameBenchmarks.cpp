@@ -10,10 +10,10 @@
 #include "Valdrun/map/benchmarks/MapFrameMeasures.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/tests/EventLines.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
 #include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
 
 #include <benchmark/benchmark.h>
@@ -102,7 +102,7 @@ struct Fixture {
         MainWindowScene& scene = maps->openScene();
         scene.state().windowShown();
         model.setSelectedNodeID(walker);
-        scene.state().setMovementNodeID(walker);
+        scene.state().map().setMovementNodeID(walker);
 
         QQmlComponent component(&maps->app().engine());
         component.setData(R"(

@@ -18,12 +18,13 @@
 
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/maps/tests/FixtureTiles.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/ui/DisplayClock.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 #include "Valdrun/windows/tests/Screenshot.h"
 
 #include <chrono>
@@ -96,8 +97,8 @@ private slots:
         // Nudged within its marked area, so that the marked position shows beside it.
         report(bicycleNode, 52.5184, 13.3935, 5min);
         model().setSelectedNodeID(hikerNode);
-        state.setMovementNodeID(hikerNode);
-        state.fitMeshtasticDevices();
+        state.map().setMovementNodeID(hikerNode);
+        state.map().fitMeshtasticDevices();
         screenshot(*main_->window(), QStringLiteral("map-meshtastic"));
     }
 
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MapScreenshotTests)
+VALDRUN_VIEW_TEST_MAIN(MapScreenshotTests)
 #include "MapScreenshotTests.moc"

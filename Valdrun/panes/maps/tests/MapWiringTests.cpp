@@ -13,10 +13,11 @@
 
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/ui/WindowEngine.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <memory>
 
@@ -66,7 +67,7 @@ public:
 
     // A region saved as an earlier window left it.
     Q_INVOKABLE void saveRegion(double latitude, double longitude, double latitudeDelta, double longitudeDelta) {
-        scene_->state().saveMapRegion(latitude, longitude, latitudeDelta, longitudeDelta);
+        scene_->state().map().saveMapRegion(latitude, longitude, latitudeDelta, longitudeDelta);
     }
 
     Q_INVOKABLE void reportPosition(quint32 number, double latitude, double longitude) {
@@ -85,11 +86,11 @@ public:
         const auto selected = maps_->model().selectedNodeID();
         return selected ? QVariant(*selected) : QVariant();
     }
-    bool hasSavedRegion() const { return scene_->state().hasSavedMapRegion(); }
-    double savedLatitude() const { return scene_->state().savedMapLatitude(); }
-    double savedLongitude() const { return scene_->state().savedMapLongitude(); }
-    double savedLatitudeDelta() const { return scene_->state().savedMapLatitudeDelta(); }
-    double savedLongitudeDelta() const { return scene_->state().savedMapLongitudeDelta(); }
+    bool hasSavedRegion() const { return scene_->state().map().hasSavedMapRegion(); }
+    double savedLatitude() const { return scene_->state().map().savedMapLatitude(); }
+    double savedLongitude() const { return scene_->state().map().savedMapLongitude(); }
+    double savedLatitudeDelta() const { return scene_->state().map().savedMapLatitudeDelta(); }
+    double savedLongitudeDelta() const { return scene_->state().map().savedMapLongitudeDelta(); }
 
 private:
     std::unique_ptr<MapRig> maps_;
@@ -101,9 +102,10 @@ class MapWiringSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         prepareWindowEngine(*engine);
+        failOnQmlWarnings(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new MapHarness(engine));
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(MapWiringTests, MapWiringSetup)
+VALDRUN_QUICK_TEST_MAIN(MapWiringTests, MapWiringSetup)
 #include "MapWiringTests.moc"

@@ -10,13 +10,14 @@
 #include <QSignalSpy>
 
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/maps/MeshMapMarkers.h"
 #include "Valdrun/panes/maps/MeshMapPresenter.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <chrono>
 #include <cmath>
@@ -95,7 +96,7 @@ private slots:
         // One node: centred on it, both spans the minimum.
         compareRegion(asked[1].region, {{52.52, 13.40}, 0.02, 0.02});
         QVERIFY(asked[1].animated);
-        QVERIFY(scene.state().hasFittedMeshtasticDevices());
+        QVERIFY(scene.state().map().hasFittedMeshtasticDevices());
 
         // Positions that change later leave the camera alone; shown again,
         // the map only restores.
@@ -144,7 +145,7 @@ private slots:
         maps.report(bikeNode, "Bicycle", "BK", positionOf(bikeNode, 52.5, 13.3, maps.now()));
         maps.report(hikerNode, "Hiker", "HK", positionOf(hikerNode, 52.5, 13.4, maps.now()));
         QCOMPARE(firstCamera.size(), 0);
-        QVERIFY(!first.state().hasFittedMeshtasticDevices());
+        QVERIFY(!first.state().map().hasFittedMeshtasticDevices());
 
         first.meshMap()->appeared();
         auto asked = moves(firstCamera);
@@ -159,12 +160,12 @@ private slots:
         compareRegion(asked[0].region, {{52.5, 13.35}, 0.02, 0.145});
     }
 
-    // Every region the map settles on is kept in the user defaults, and the
+    // Every region the map settles on is kept in the settings, and the
     // next window (or launch) starts from it.
     void savesEveryRegionTheMapSettlesOn() {
         MapRig maps;
         MainWindowScene& scene = maps.openScene();
-        QVERIFY(!scene.state().hasSavedMapRegion());
+        QVERIFY(!scene.state().map().hasSavedMapRegion());
         scene.meshMap()->cameraChangeEnded(map::MapRegion({{47.37, 8.54}, 0.05, 0.07}));
         scene.meshMap()->cameraChangeEnded(map::MapRegion({{-33.86, 151.21}, 0.25, 0.5}));
         QSettings& defaults = maps.rig.settings;
@@ -195,14 +196,14 @@ private slots:
         maps.report(hikerNode, "Hiker", "HK", positionOf(hikerNode, 52.60, 13.50, maps.now()));
         QSignalSpy camera(scene.meshMap(), &MeshMapPresenter::regionRequested);
 
-        scene.state().fitMeshtasticDevices();
+        scene.state().map().fitMeshtasticDevices();
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const auto at = maps.now();
-        scene.state().fitPositions({positionOf(hikerNode, 52.5001, 13.4, at), positionOf(hikerNode, 52.5, 13.404, at),
+        scene.state().map().fitPositions({positionOf(hikerNode, 52.5001, 13.4, at), positionOf(hikerNode, 52.5, 13.404, at),
                                     positionOf(hikerNode, 214.0, 13.4, at), positionOf(hikerNode, 52.5, nan, at)},
                                    0.002);
-        scene.state().fitPositions({}, 0.002);
-        scene.state().fitPositions({positionOf(hikerNode, 91.0, 13.4, at)}, 0.002);
+        scene.state().map().fitPositions({}, 0.002);
+        scene.state().map().fitPositions({positionOf(hikerNode, 91.0, 13.4, at)}, 0.002);
 
         const auto asked = moves(camera);
         QCOMPARE(asked.size(), 2u);
@@ -282,7 +283,7 @@ private slots:
         // The hiker's path: the two reports of the last 24 hours, oldest first.
         QVERIFY(!map.hasMovementPath());
         maps.model().setSelectedNodeID(hikerNode);
-        scene.state().setMovementNodeID(hikerNode);
+        scene.state().map().setMovementNodeID(hikerNode);
         QVERIFY(map.hasMovementPath());
         const auto path = map.movementPath().coordinates();
         QCOMPARE(path.size(), 2u);
@@ -299,10 +300,10 @@ private slots:
         // Pressing the bicycle's marker selects it, which hides the hiker's path.
         map.selectNode(bikeNode);
         QCOMPARE(maps.model().selectedNodeID(), std::optional(bikeNode));
-        QCOMPARE(scene.state().movementNodeID(), std::nullopt);
+        QCOMPARE(scene.state().map().movementNodeID(), std::nullopt);
         QVERIFY(!map.hasMovementPath());
     }
 };
 
-QTEST_MAIN(MeshMapPresenterTests)
+VALDRUN_VIEW_TEST_MAIN(MeshMapPresenterTests)
 #include "MeshMapPresenterTests.moc"

@@ -12,6 +12,7 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/panes/meshtastic/GuardPanelPresenter.h"
 #include "Valdrun/panes/meshtastic/MeshSidebarListModel.h"
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
@@ -19,8 +20,8 @@
 #include "Valdrun/panes/meshtastic/MessagesPresenter.h"
 #include "Valdrun/panes/meshtastic/NodeInspectorPresenter.h"
 #include "Valdrun/ui/DisplayClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/SettingsPresenter.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include "core/MeshMessage.h"
 #include "core/MeshNode.h"
@@ -406,7 +407,7 @@ private slots:
     void movementControl() {
         Panes panes;
         const auto now = panes.now();
-        QSignalSpy fits(panes.state.get(), &ContentViewState::fitPositionsRequested);
+        QSignalSpy fits(&panes.state->map(), &MeshMapWindowState::fitPositionsRequested);
         panes.rig.feed({lines::node(node(hikerNode, "Hiker", "HK", now, 0u, positionOf(hikerNode, now - 25h))),
                         lines::node(node(hikerNode, "Hiker", "HK", now, 0u, positionOf(hikerNode, now - 1h)))});
         panes.model().setSelectedNodeID(hikerNode);
@@ -416,7 +417,7 @@ private slots:
         QVERIFY(!inspector.canToggleMovement());
         QCOMPARE(inspector.movementToolTip(), QStringLiteral("At least two positions from the last 24 hours are needed."));
         inspector.toggleMovement();
-        QCOMPARE(panes.state->movementNodeID(), std::nullopt);
+        QCOMPARE(panes.state->map().movementNodeID(), std::nullopt);
 
         panes.rig.feed(
             {lines::node(node(hikerNode, "Hiker", "HK", now, 0u, positionOf(hikerNode, now - 10min, 52.53, 13.41)))});
@@ -425,7 +426,7 @@ private slots:
         QCOMPARE(inspector.movementToolTip(), QStringLiteral("Show movement recorded during the last 24 hours."));
         QCOMPARE(inspector.movementButtonTitle(), QStringLiteral("Show Movement"));
         inspector.toggleMovement();
-        QCOMPARE(panes.state->movementNodeID(), std::optional(hikerNode));
+        QCOMPARE(panes.state->map().movementNodeID(), std::optional(hikerNode));
         QCOMPARE(inspector.movementButtonTitle(), QStringLiteral("Hide Movement"));
         QCOMPARE(fits.size(), 1);
         const auto path = fits[0][0].value<std::vector<core::MeshPosition>>();
@@ -434,7 +435,7 @@ private slots:
         QCOMPARE(fits[0][1].toDouble(), 0.002);
 
         inspector.toggleMovement();
-        QCOMPARE(panes.state->movementNodeID(), std::nullopt);
+        QCOMPARE(panes.state->map().movementNodeID(), std::nullopt);
         QCOMPARE(fits.size(), 1);  // hiding moves no camera
 
         // A day later the positions have aged out of the window.
@@ -680,15 +681,16 @@ private slots:
         QVERIFY(!panes.model().errorMessage());
         QCOMPARE(state.draft(), QString());
 
-        // Without a connected radio nothing is sent and the text stays.
+        // Without a connected radio nothing is sent: the model says so in its
+        // alert and the text comes back.
         panes.model().disconnect();
         state.setDraft(QStringLiteral("Still here"));
         QVERIFY(messages.hasText());
         QVERIFY(!messages.canSend());
         messages.sendDraft();
+        QTRY_VERIFY_WITH_TIMEOUT(panes.model().errorMessage().has_value(), deadline);
         QCOMPARE(state.draft(), QStringLiteral("Still here"));
         QCOMPARE(panes.model().messages().size(), 1U);
-        QVERIFY(!panes.model().errorMessage());
     }
 
     // A message the radio does not take comes back to the composer, as typed,
@@ -724,5 +726,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MeshtasticPresentersTests)
+VALDRUN_VIEW_TEST_MAIN(MeshtasticPresentersTests)
 #include "MeshtasticPresentersTests.moc"

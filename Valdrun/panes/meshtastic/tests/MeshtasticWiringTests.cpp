@@ -13,10 +13,11 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +41,7 @@ class MeshHarness : public QObject {
     Q_PROPERTY(QVariant guardedNode READ guardedNode)
     Q_PROPERTY(QVariant selectedNode READ selectedNode)
     Q_PROPERTY(QStringList sentTexts READ sentTexts)
+    Q_PROPERTY(QString modelError READ modelError)
     Q_PROPERTY(int messageCount READ messageCount)
     Q_PROPERTY(double parkingRadius READ parkingRadius)
     Q_PROPERTY(QVariant movementNode READ movementNode)
@@ -138,11 +140,12 @@ public:
     Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }
 
     double parkingRadius() const { return rig_->model().parkingRadius(); }
-    QVariant movementNode() const { return scene_ ? optional(scene_->state().movementNodeID()) : QVariant(); }
+    QVariant movementNode() const { return scene_ ? optional(scene_->state().map().movementNodeID()) : QVariant(); }
     QVariant messageRecipient() const { return optional(rig_->model().messageRecipient()); }
     QVariant guardedNode() const { return optional(rig_->model().guardedNodeID()); }
     QVariant selectedNode() const { return optional(rig_->model().selectedNodeID()); }
     int messageCount() const { return static_cast<int>(rig_->model().messages().size()); }
+    QString modelError() const { return rig_->model().errorMessage().value_or(QString()); }
     // The texts of the messages the bridge was asked to send.
     QStringList sentTexts() const {
         QStringList texts;
@@ -178,9 +181,10 @@ class MeshWiringSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         prepareWindowEngine(*engine);
+        failOnQmlWarnings(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), new MeshHarness(engine));
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(MeshtasticWiringTests, MeshWiringSetup)
+VALDRUN_QUICK_TEST_MAIN(MeshtasticWiringTests, MeshWiringSetup)
 #include "MeshtasticWiringTests.moc"

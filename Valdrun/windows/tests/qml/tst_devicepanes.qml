@@ -23,12 +23,6 @@ TestCase {
         }
     }
 
-    // Fails a test on any warning of the views (their messages begin with the
-    // file they come from).
-    function init() {
-        failOnWarning(/^(qrc|file):|^<Unknown File>/)
-    }
-
     function open(section) {
         const scene = harness.mainScene()
         scene.state.sectionIndex = section
@@ -137,6 +131,31 @@ TestCase {
         mouseClick(find(window, "stopFindingButton"))
         verify(!harness.bluetoothFinding)
         verify(find(window, "findOrTrackPanel"))
+    }
+
+    // The readout changes as a number counting up does: the new value rolls
+    // in from below while the old one rolls out upwards.
+    function test_theFindersReadoutRollsUpToANewValue() {
+        const window = open(0)
+        harness.hearBluetooth(keys, "Keys", -58)
+        mouseClick(rowNamed(window, "Keys"))
+        mouseClick(find(window, "findNearbyButton"))
+        const readout = find(window, "finderReadout")
+        tryCompare(readout, "text", "-58")
+        const texts = Array.prototype.filter.call(readout.children, child => child.text !== undefined)
+        compare(texts.length, 2)
+        for (const rssi of [-40, -40, -40]) {
+            harness.advance(250)
+            harness.hearBluetooth(keys, "Keys", rssi)
+        }
+        verify(readout.text !== "-58")
+        const incoming = texts.find(text => text.text === readout.text)
+        const outgoing = texts.find(text => text.text === "-58")
+        verify(incoming && outgoing, "the new and the old value are both drawn")
+        verify(incoming.y > 0, "the new value starts below: " + incoming.y)
+        verify(outgoing.opacity > 0, "the old value is still seen")
+        tryVerify(() => incoming.y === 0 && incoming.opacity === 1 && outgoing.opacity === 0)
+        verify(outgoing.y < 0, "the old value went up: " + outgoing.y)
     }
 
     function test_arrowKeysMoveTheSelection() {

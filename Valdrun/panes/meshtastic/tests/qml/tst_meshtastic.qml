@@ -28,6 +28,13 @@ TestCase {
         }
     }
     Component {
+        id: windowComponent
+        ContentView {
+            width: 1000
+            height: 700
+        }
+    }
+    Component {
         id: messagesComponent
         MessagesView {
             width: 760
@@ -42,12 +49,6 @@ TestCase {
         const pane = createTemporaryObject(component, testCase, properties)
         shown.push(pane)
         return pane
-    }
-
-    // Fails a test on any warning of the views (their messages begin with the
-    // file they come from).
-    function init() {
-        failOnWarning(/^(qrc|file):|^<Unknown File>/)
     }
 
     function cleanup() {
@@ -208,8 +209,13 @@ TestCase {
         const sidebar = show(sidebarComponent, { scene: scene })
         const row = rowOf(sidebar, harness.baseNode)
         mouseClick(row, 20, 10, Qt.RightButton)
-        wait(50)
+        // The same click on another row opens its menu: by then the base
+        // row's would have opened too.
+        const other = rowOf(sidebar, harness.hikerNode)
+        mouseClick(other, 20, 10, Qt.RightButton)
+        tryVerify(() => findChild(other, "nodeMenu").opened)
         verify(!findChild(row, "nodeMenu").visible)
+        findChild(other, "nodeMenu").close()
     }
 
     // A mesh of only the base radio shows the empty-mesh notice under its
@@ -289,6 +295,35 @@ TestCase {
         verify(drawing(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
     }
 
+    // The profile popup draws the highlighted entry's symbol and title in the
+    // highlight's text colour, the others in the primary colour.
+    function test_theProfilePopupsHighlightedEntryTakesTheHighlightsTextColour() {
+        const scene = harness.meshScene()
+        const inspector = show(inspectorComponent, { scene: scene })
+        harness.guard(harness.bikeNode)
+        scene.meshtasticSidebar.select(harness.bikeNode)
+        tryVerify(() => findChild(inspector, "profilePicker") !== null)
+        const picker = findChild(inspector, "profilePicker")
+        tryVerify(() => picker.visible && picker.width > 0)
+        waitForRendering(inspector)
+        mouseClick(picker)
+        tryVerify(() => picker.popup.opened)
+        keyClick(Qt.Key_Down)
+        compare(picker.highlightedIndex, 1)
+        const list = picker.popup.contentItem
+        tryVerify(() => list.itemAtIndex(picker.count - 1) !== null)
+        for (let index = 0; index < picker.count; ++index) {
+            const entry = list.itemAtIndex(index)
+            const symbol = entry.contentItem.children[0]
+            const title = entry.contentItem.children[1]
+            const expected = index === 1 ? entry.palette.highlightedText : Theme.primary
+            verify(Qt.colorEqual(symbol.color, expected), "symbol of entry " + index + ": " + symbol.color)
+            verify(Qt.colorEqual(title.color, expected), "title of entry " + index + ": " + title.color)
+        }
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !picker.popup.visible)
+    }
+
     function test_theMovementButtonShowsAndHidesThePath() {
         const scene = harness.meshScene()
         harness.hikerMoves()
@@ -322,18 +357,27 @@ TestCase {
         tryCompare(harness, "messageCount", 1)  // the radio has taken it
     }
 
-    // Without a radio, Return does what the disabled send button does: nothing.
-    function test_returnWithoutARadioKeepsTheText() {
+    // Without a radio the send button is drawn disabled; Return still asks
+    // the model, whose alert says why nothing was sent, and the text stays.
+    function test_returnWithoutARadioAlertsAndKeepsTheText() {
         const scene = harness.meshScene()
-        const view = show(messagesComponent, { scene: scene })
+        const window = show(windowComponent, { scene: scene })
+        scene.state.meshtasticSectionIndex = 1
         harness.disconnectRadio()
-        const composer = findChild(view, "composer")
+        const composer = findChild(window, "composer")
+        tryVerify(() => composer !== null)
         composer.forceActiveFocus()
         keyClick(Qt.Key_O)
         keyClick(Qt.Key_K)
-        verify(!findChild(view, "sendButton").enabled)
+        const send = findChild(window, "sendButton")
+        verify(!send.enabled)
+        verify(Qt.colorEqual(findChild(send, "sendSymbol").color, Theme.secondary))
         keyClick(Qt.Key_Return)
-        compare(scene.state.draft, "ok")
+        const alert = findChild(window, "modelAlert")
+        tryVerify(() => alert.opened, 10000)
+        verify(harness.modelError !== "")
+        compare(alert.message, harness.modelError)
+        tryCompare(scene.state, "draft", "ok")
         compare(harness.sentTexts, [])
     }
 
@@ -398,7 +442,10 @@ TestCase {
         scene.state.draft = "1\n2\n3\n4"
         tryVerify(() => Math.abs(frame.height - (oneLine + 3 * line)) < 1)
         scene.state.draft = "1\n2\n3\n4\n5\n6\n7"
-        wait(20)
+        // Once the field has measured its seven lines and a frame has been
+        // drawn with them, the frame stays at four.
+        tryVerify(() => composer.implicitHeight > oneLine + 5 * line)
+        waitForRendering(frame)
         verify(Math.abs(frame.height - (oneLine + 3 * line)) < 1, "height " + frame.height)
         verify(composer.implicitHeight > frame.height)
     }

@@ -1,4 +1,4 @@
-#include "Valdrun/windows/ContentViewState.h"
+#include "Valdrun/panes/ContentViewState.h"
 
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
@@ -10,7 +10,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 namespace valdrun {
@@ -18,20 +17,6 @@ namespace valdrun {
 namespace {
 
 const QString selectedNetworkKey = QStringLiteral("main.selectedNetwork");
-const QString hasSavedRegionKey = QStringLiteral("map.hasSavedRegion");
-const QString centerLatitudeKey = QStringLiteral("map.centerLatitude");
-const QString centerLongitudeKey = QStringLiteral("map.centerLongitude");
-const QString latitudeDeltaKey = QStringLiteral("map.latitudeDelta");
-const QString longitudeDeltaKey = QStringLiteral("map.longitudeDelta");
-
-// The INI store gives numbers back as texts after a restart: parse them, and
-// let anything that is not a finite number read as the default.
-double storedDouble(const QSettings& defaults, const QString& key, double fallback) {
-    bool ok = false;
-    const double value = defaults.value(key).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
-}
-
 template <class E>
 QStringList rawValues() {
     QStringList titles;
@@ -50,14 +35,10 @@ ContentViewState::ContentViewState(ValdrunModel& model, BluetoothTrackerManager&
       model_(model),
       bluetoothTrackers_(bluetoothTrackers),
       localNetwork_(localNetwork),
-      defaults_(defaults) {
+      defaults_(defaults),
+      map_(new MeshMapWindowState(defaults, this)) {
     const QString storedNetwork = defaults_.value(selectedNetworkKey).toString();
     network_ = core::fromRawValue<NetworkSection>(storedNetwork.toStdString()).value_or(NetworkSection::meshtastic);
-    hasSavedMapRegion_ = defaults_.value(hasSavedRegionKey, false).toBool();
-    savedMapLatitude_ = storedDouble(defaults_, centerLatitudeKey, 0);
-    savedMapLongitude_ = storedDouble(defaults_, centerLongitudeKey, 0);
-    savedMapLatitudeDelta_ = storedDouble(defaults_, latitudeDeltaKey, 0.1);
-    savedMapLongitudeDelta_ = storedDouble(defaults_, longitudeDeltaKey, 0.1);
     lastSelectedNodeID_ = model_.selectedNodeID();
 
     connect(&bluetoothTrackers_, &BluetoothTrackerManager::trackedDevicesChanged, this,
@@ -131,32 +112,6 @@ void ContentViewState::setDraft(const QString& draft) {
     if (draft == draft_) return;
     draft_ = draft;
     emit draftChanged();
-}
-
-void ContentViewState::setHasFittedMeshtasticDevices(bool fitted) {
-    if (fitted == hasFittedMeshtasticDevices_) return;
-    hasFittedMeshtasticDevices_ = fitted;
-    emit hasFittedMeshtasticDevicesChanged();
-}
-
-void ContentViewState::setMovementNodeID(std::optional<std::uint32_t> node) {
-    if (node == movementNodeID_) return;
-    movementNodeID_ = node;
-    emit movementNodeIDChanged();
-}
-
-void ContentViewState::saveMapRegion(double latitude, double longitude, double latitudeDelta, double longitudeDelta) {
-    savedMapLatitude_ = latitude;
-    savedMapLongitude_ = longitude;
-    savedMapLatitudeDelta_ = latitudeDelta;
-    savedMapLongitudeDelta_ = longitudeDelta;
-    hasSavedMapRegion_ = true;
-    defaults_.setValue(centerLatitudeKey, latitude);
-    defaults_.setValue(centerLongitudeKey, longitude);
-    defaults_.setValue(latitudeDeltaKey, latitudeDelta);
-    defaults_.setValue(longitudeDeltaKey, longitudeDelta);
-    defaults_.setValue(hasSavedRegionKey, true);
-    emit savedMapRegionChanged();
 }
 
 void ContentViewState::activateScanning(NetworkSection section) {
@@ -242,7 +197,7 @@ void ContentViewState::selectedNodeChanged() {
     const auto selected = model_.selectedNodeID();
     if (selected == lastSelectedNodeID_) return;
     lastSelectedNodeID_ = selected;
-    if (shown_ && movementNodeID_ != selected) setMovementNodeID(std::nullopt);
+    if (shown_ && map_->movementNodeID() != selected) map_->setMovementNodeID(std::nullopt);
 }
 
 void ContentViewState::setSectionIndex(int index) {

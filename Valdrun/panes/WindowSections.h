@@ -9,7 +9,7 @@
 namespace valdrun {
 
 // The main window's sections, in picker order; the raw value is the text shown
-// and the value kept in the user defaults.
+// and the value kept in the settings.
 enum class NetworkSection { bluetooth, localNetwork, meshtastic };
 
 // What the content column of the Meshtastic section shows.

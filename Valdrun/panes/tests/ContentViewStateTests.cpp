@@ -1,5 +1,5 @@
 // The main window's state: sections and the monitors they run, the two
-// selection rules, the movement path's node and the window's user defaults.
+// selection rules, the movement path's node and the window's settings.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
@@ -7,11 +7,12 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
 #include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
-#include "Valdrun/windows/ContentViewState.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <memory>
 
@@ -289,45 +290,45 @@ private slots:
         Window window;
         ContentViewState& state = window.open();
         ValdrunModel& model = window.rig.model();
-        QSignalSpy cleared(&state, &ContentViewState::movementNodeIDChanged);
+        QSignalSpy cleared(&state.map(), &MeshMapWindowState::movementNodeIDChanged);
 
         model.setSelectedNodeID(7);
-        state.setMovementNodeID(7);
+        state.map().setMovementNodeID(7);
         model.setSelectedNodeID(7);  // the same node again: the path stays
-        QCOMPARE(state.movementNodeID(), std::optional<std::uint32_t>(7));
+        QCOMPARE(state.map().movementNodeID(), std::optional<std::uint32_t>(7));
 
         model.setSelectedNodeID(8);
-        QCOMPARE(state.movementNodeID(), std::nullopt);
+        QCOMPARE(state.map().movementNodeID(), std::nullopt);
 
-        state.setMovementNodeID(8);
+        state.map().setMovementNodeID(8);
         model.setSelectedNodeID(std::nullopt);
-        QCOMPARE(state.movementNodeID(), std::nullopt);
+        QCOMPARE(state.map().movementNodeID(), std::nullopt);
         QCOMPARE(cleared.count(), 4);
     }
 
-    void theMapRegionIsKeptInTheUserDefaults() {
+    void theMapRegionIsKeptInTheSettings() {
         Window window;
         {
             ContentViewState& state = window.open();
-            QVERIFY(!state.hasSavedMapRegion());
-            QCOMPARE(state.savedMapLatitudeDelta(), 0.1);
-            QCOMPARE(state.savedMapLongitudeDelta(), 0.1);
-            state.saveMapRegion(52.52, 13.405, 0.02, 0.03);
+            QVERIFY(!state.map().hasSavedMapRegion());
+            QCOMPARE(state.map().savedMapLatitudeDelta(), 0.1);
+            QCOMPARE(state.map().savedMapLongitudeDelta(), 0.1);
+            state.map().saveMapRegion(52.52, 13.405, 0.02, 0.03);
         }
         // Another window reads what the first saved.
         ContentViewState& other = window.open();
-        QVERIFY(other.hasSavedMapRegion());
-        QCOMPARE(other.savedMapLatitude(), 52.52);
-        QCOMPARE(other.savedMapLongitude(), 13.405);
-        QCOMPARE(other.savedMapLatitudeDelta(), 0.02);
-        QCOMPARE(other.savedMapLongitudeDelta(), 0.03);
+        QVERIFY(other.map().hasSavedMapRegion());
+        QCOMPARE(other.map().savedMapLatitude(), 52.52);
+        QCOMPARE(other.map().savedMapLongitude(), 13.405);
+        QCOMPARE(other.map().savedMapLatitudeDelta(), 0.02);
+        QCOMPARE(other.map().savedMapLongitudeDelta(), 0.03);
 
         // Values that are not numbers read as the defaults.
         window.rig.defaults().setValue(QStringLiteral("map.latitudeDelta"), QStringLiteral("wide"));
         window.rig.defaults().setValue(QStringLiteral("map.centerLongitude"), QStringLiteral("nan"));
         ContentViewState& third = window.open();
-        QCOMPARE(third.savedMapLatitudeDelta(), 0.1);
-        QCOMPARE(third.savedMapLongitude(), 0.0);
+        QCOMPARE(third.map().savedMapLatitudeDelta(), 0.1);
+        QCOMPARE(third.map().savedMapLongitude(), 0.0);
     }
 
     void aNewWindowStartsFromTheInitialViewState() {
@@ -335,15 +336,15 @@ private slots:
         ContentViewState& first = window.open();
         first.setMeshtasticSection(MeshtasticSection::messages);
         first.setDraft(QStringLiteral("On my way"));
-        first.setHasFittedMeshtasticDevices(true);
+        first.map().setHasFittedMeshtasticDevices(true);
         first.setSectionIndex(0);
         ContentViewState& second = window.open();
         QCOMPARE(second.meshtasticSection(), MeshtasticSection::map);
         QVERIFY(second.draft().isEmpty());
-        QVERIFY(!second.hasFittedMeshtasticDevices());
-        QCOMPARE(second.network(), NetworkSection::bluetooth);  // from the user defaults
+        QVERIFY(!second.map().hasFittedMeshtasticDevices());
+        QCOMPARE(second.network(), NetworkSection::bluetooth);  // from the settings
     }
 };
 
-QTEST_MAIN(ContentViewStateTests)
+VALDRUN_VIEW_TEST_MAIN(ContentViewStateTests)
 #include "ContentViewStateTests.moc"

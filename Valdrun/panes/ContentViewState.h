@@ -7,7 +7,8 @@
 
 // moc (Qt 6.4) cannot parse the C++20 headers behind these.
 #ifndef Q_MOC_RUN
-#include "Valdrun/windows/WindowSections.h"
+#include "Valdrun/panes/WindowSections.h"
+#include "Valdrun/panes/maps/MeshMapWindowState.h"
 #include "core/LocalNetworkDevice.h"
 #include "core/MeshNode.h"
 #include "jsonwire/Uuid.h"
@@ -27,10 +28,10 @@ class LocalNetworkBrowser;
 class ValdrunModel;
 
 // The state of one main window that all its panes share, and the rules that
-// keep it: which section is shown (kept in the user defaults), Map or
-// Messages, the Bluetooth and local-network selections, the message draft,
-// the map's first fit, the node whose movement path is drawn and the map
-// region saved in the user defaults.
+// keep it: which section is shown (kept in the settings), Map or Messages,
+// the Bluetooth and local-network selections, the message draft, and what
+// the window keeps for its mesh map (`map()`: the first fit, the node whose
+// movement path is drawn, the region kept in the settings, the fit requests).
 //
 // It also starts and stops the two monitors as sections come and go (at most
 // one of them runs because of the window) and keeps the sidebar selections
@@ -38,7 +39,7 @@ class ValdrunModel;
 //
 // Pane presenters read and write it through its C++ interface; QML reads the
 // few properties the frame needs. Each main window has its own; a new window
-// starts from the initial values (and the section kept in the user defaults).
+// starts from the initial values (and the section kept in the settings).
 class ContentViewState final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -70,7 +71,7 @@ public:
     // tracked devices are followed.
     void windowShown();
 
-    // The section shown; kept in the user default "main.selectedNetwork".
+    // The section shown; kept in the setting "main.selectedNetwork".
     NetworkSection network() const { return network_; }
     void setNetwork(NetworkSection network);
 
@@ -95,31 +96,9 @@ public:
     const QString& draft() const { return draft_; }
     void setDraft(const QString& draft);
 
-    // The map's automatic first fit has happened in this window.
-    bool hasFittedMeshtasticDevices() const { return hasFittedMeshtasticDevices_; }
-    void setHasFittedMeshtasticDevices(bool fitted);
-
-    // The node whose movement path the map draws; choosing another node clears it.
-    std::optional<std::uint32_t> movementNodeID() const { return movementNodeID_; }
-    void setMovementNodeID(std::optional<std::uint32_t> node);
-
-    // The map region kept in the user defaults ("map.*").
-    bool hasSavedMapRegion() const { return hasSavedMapRegion_; }
-    double savedMapLatitude() const { return savedMapLatitude_; }
-    double savedMapLongitude() const { return savedMapLongitude_; }
-    double savedMapLatitudeDelta() const { return savedMapLatitudeDelta_; }
-    double savedMapLongitudeDelta() const { return savedMapLongitudeDelta_; }
-    // Keeps a region the map has settled on: centre, spans, then the flag.
-    void saveMapRegion(double latitude, double longitude, double latitudeDelta, double longitudeDelta);
-
-    // The toolbar's fit button: the map answers by fitting its camera to the
-    // positioned nodes (minimum span 0.02°).
-    void fitMeshtasticDevices() { emit fitMeshtasticDevicesRequested(); }
-    // Moves the map's camera, animated, to frame `positions` with spans of at
-    // least `minimumSpan` degrees; the map answers.
-    void fitPositions(const std::vector<core::MeshPosition>& positions, double minimumSpan) {
-        emit fitPositionsRequested(positions, minimumSpan);
-    }
+    // What the window keeps for its mesh map. Choosing another node clears
+    // its movement node.
+    MeshMapWindowState& map() const { return *map_; }
 
     // Starts the section's monitor unless it already runs (nothing for Meshtastic).
     void activateScanning(NetworkSection section);
@@ -152,11 +131,6 @@ signals:
     void selectedBluetoothIDChanged();
     void selectedLocalNetworkIDChanged();
     void draftChanged();
-    void hasFittedMeshtasticDevicesChanged();
-    void movementNodeIDChanged();
-    void savedMapRegionChanged();
-    void fitMeshtasticDevicesRequested();
-    void fitPositionsRequested(const std::vector<core::MeshPosition>& positions, double minimumSpan);
 
 private:
     std::vector<jsonwire::Uuid> trackedBluetoothIDs() const;
@@ -176,13 +150,8 @@ private:
     std::optional<jsonwire::Uuid> selectedBluetoothID_;
     std::optional<std::string> selectedLocalNetworkID_;
     QString draft_;
-    bool hasFittedMeshtasticDevices_ = false;
-    std::optional<std::uint32_t> movementNodeID_;
-    bool hasSavedMapRegion_ = false;
-    double savedMapLatitude_ = 0;
-    double savedMapLongitude_ = 0;
-    double savedMapLatitudeDelta_ = 0.1;
-    double savedMapLongitudeDelta_ = 0.1;
+    // A child of this object.
+    MeshMapWindowState* map_;
 
     // What the change observers compare with: the values last seen.
     std::vector<jsonwire::Uuid> lastTrackedBluetoothIDs_;

@@ -1,0 +1,78 @@
+#include "Valdrun/windows/tests/QmlWarnings.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace valdrun::testing {
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+std::atomic<int> warningsOutsideTests{0};
+
+// The QML engine names the file and line the warning is about
+// ("qrc:/…/DeviceSidebar.qml:82:13: QML SectionHeader: Binding loop …");
+// console.warn() and the QML categories say so by their category.
+bool isQmlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtWarningMsg && type != QtCriticalMsg) return false;
+    static const QRegularExpression qmlLocation(QStringLiteral(R"(\.qml(:-?\d+)*: )"));
+    const QLatin1StringView category(context.category ? context.category : "");
+    return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
+           category.startsWith(QLatin1StringView("qt.qml")) || qmlLocation.match(message).hasMatch();
+}
+
+void failOnQmlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    previousHandler(type, context, message);
+    if (!isQmlWarning(type, context, message)) return;
+    const QByteArray text = "A QML warning: " + message.toUtf8();
+    // The test log is the main thread's.
+    const bool inTestFunction = QTest::currentTestFunction() && QThread::currentThread() == qApp->thread();
+    if (inTestFunction) {
+        QTest::qFail(text.constData(), context.file, context.line);
+    } else {
+        ++warningsOutsideTests;
+        std::fprintf(stderr, "FAIL!  : outside any test function: %s\n", text.constData());
+    }
+}
+
+}  // namespace
+
+void failOnQmlWarnings() {
+    const QtMessageHandler previous = qInstallMessageHandler(failOnQmlWarning);
+    if (previous != failOnQmlWarning) previousHandler = previous;
+}
+
+void failOnQmlWarnings(QQmlEngine& quickTestEngine) {
+    // A test case's result object starts the one log of the program; the
+    // test cases that run later find it started.
+    QQmlComponent component(&quickTestEngine);
+    component.setData("import QtTest\nTestResult {}", QUrl());
+    const std::unique_ptr<QObject> result(component.create());
+    if (!result || !QMetaObject::invokeMethod(result.get(), "startLogging")) {
+        throw std::runtime_error("The Quick Test log could not be started: " + component.errorString().toStdString());
+    }
+    failOnQmlWarnings();
+}
+
+int withQmlWarningsOutsideTests(int failures) { return std::min(failures + warningsOutsideTests, 127); }
+
+int runFailingOnQmlWarnings(QObject& test, int argc, char** argv) {
+    QTest::qInit(&test, argc, argv);
+    failOnQmlWarnings();
+    const int failures = QTest::qRun();
+    // The log puts the handler it found back when it stops: once more, for
+    // what the test object's deletion says.
+    QTest::qCleanup();
+    failOnQmlWarnings();
+    return failures;
+}
+
+}  // namespace valdrun::testing

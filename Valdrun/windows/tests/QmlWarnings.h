@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QtTest>
+
+class QQmlEngine;
+
+namespace valdrun::testing {
+
+// A QML warning (a binding loop, "Unable to assign", a TypeError or
+// ReferenceError, …) is a fault of the view that caused it. Once this is
+// called, each one fails the test function it happens in; one that happens
+// outside any test function (while the test object is made or deleted, say)
+// fails the program (see `withQmlWarningsOutsideTests`).
+//
+// Qt Test puts its own message handler in place when its log starts, which
+// takes no others' turn: call this after that. The mains below do.
+void failOnQmlWarnings();
+
+// The same for a Quick Test program, from its setup's qmlEngineAvailable():
+// the Quick Test log starts now rather than when the first test case runs,
+// so that the handler comes after Qt Test's.
+void failOnQmlWarnings(QQmlEngine& quickTestEngine);
+
+// The program's result with the QML warnings outside test functions counted
+// as failures.
+int withQmlWarningsOutsideTests(int failures);
+
+// Runs the test functions of `test` as QTest::qExec does, failing on QML warnings.
+int runFailingOnQmlWarnings(QObject& test, int argc, char** argv);
+
+}  // namespace valdrun::testing
+
+// QTEST_MAIN for the programs that show views: the test object is made and
+// deleted with QML warnings failing the program too.
+#define VALDRUN_VIEW_TEST_MAIN(TestObject)                                               \
+    int main(int argc, char* argv[]) {                                                  \
+        QGuiApplication app(argc, argv);                                                \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                      \
+        int failures = 0;                                                               \
+        {                                                                               \
+            TestObject test;                                                            \
+            failures = valdrun::testing::runFailingOnQmlWarnings(test, argc, argv);     \
+        }                                                                               \
+        return valdrun::testing::withQmlWarningsOutsideTests(failures);                 \
+    }
+
+// QUICK_TEST_MAIN_WITH_SETUP for the same; the setup's qmlEngineAvailable()
+// calls failOnQmlWarnings(engine).
+#define VALDRUN_QUICK_TEST_MAIN(name, QuickTestSetupClass)                                                    \
+    int main(int argc, char** argv) {                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        QuickTestSetupClass setup;                                                                           \
+        return valdrun::testing::withQmlWarningsOutsideTests(                                                \
+            quick_test_main_with_setup(argc, argv, #name, QUICK_TEST_SOURCE_DIR, &setup));                   \
+    }

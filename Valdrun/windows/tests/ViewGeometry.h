@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QQuickItem;
+class QQuickWindow;
+
+namespace valdrun::testing {
+
+// Where a view draws its items, as the user sees them: checks on the items of
+// a rendered window (lay it out first, with screenshot() for instance).
+
+// The item's rectangle in its window's coordinates.
+QRectF sceneRect(const QQuickItem& item);
+
+// The form rows (LabeledRow) shown under `root`: each row's label text, then
+// " ✗" and where its controls are when one of them is not drawn beside the
+// label (its vertical centre outside the label's lines).
+QStringList formRows(const QObject& root);
+
+// The items shown under `column` (visible, with an area, not clipped away
+// by an item between) that reach past its left or right edge by more than
+// half a point, the outermost of each: "<objectName or type> x…x of column x…x".
+QStringList itemsPastTheSides(const QQuickItem& column);
+
+// The colour that most of `item` is drawn in on `picture` (a rendering of
+// its window): a button's fill, say.
+QColor fillColour(const QImage& picture, const QQuickItem& item);
+
+// The texts shown under `root` (visible texts, text fields and text areas), in no order.
+QStringList shownTexts(const QObject& root);
+
+// The main window's three columns, by object name, left to right.
+QStringList mainWindowColumns();
+
+// What runs past the sides of a main window's columns, as
+// itemsPastTheSides() says it, each after its column's name, and a column
+// that runs past the window's sides.
+QStringList itemsPastTheirColumns(const QQuickWindow& window);
+
+// Drags the edge after `column` (the sidebar or the content column) by `dx`
+// points, as a user does with the mouse.
+void dragColumnEdge(QQuickWindow& window, const QString& column, double dx);
+
+// Renders a main window as `name` at its size and checks that every pane
+// lies within its column: there, with the side columns as wide as they go,
+// at the window's minimum size (rendered as "<name>-minimum" when
+// `shootMinimum`) and at that size with the side columns as narrow as they
+// go. Then puts the window back as it was. Returns what runs past, after the
+// size it was seen at.
+QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum);
+
+}  // namespace valdrun::testing

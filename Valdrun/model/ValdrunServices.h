@@ -19,7 +19,7 @@ namespace valdrun {
 struct ValdrunServices {
     Clock& clock;
     Notifier& notifier;
-    QSettings& settings;  // the user defaults
+    QSettings& settings;  // the application's settings
     BluetoothTrackerServices bluetooth;
     std::unique_ptr<BonjourBrowsing> bonjour;
     std::filesystem::path localNetworkDevicesFile;

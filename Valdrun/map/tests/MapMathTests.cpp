@@ -4,6 +4,7 @@
 #include "Valdrun/map/ScaleBar.h"
 #include "Valdrun/map/TileGrid.h"
 #include "Valdrun/map/TileUrlTemplate.h"
+#include "Valdrun/map/TitleStacking.h"
 #include "Valdrun/map/WebMercator.h"
 
 #include <gtest/gtest.h>
@@ -328,4 +329,43 @@ TEST(Graticule, spacesRoundDegreesAcrossTheView) {
         EXPECT_LE(p.x, 800);
     }
     EXPECT_DOUBLE_EQ(graticuleFor(cameraOfSize(800, 600, {{0.5, 0.5}, 2, 0})).stepDegrees, 30);
+}
+
+TEST(TitleStacking, titlesOfOnePlaceStackBelowTheirBodies) {
+    // A pin (30 px, a long title) and a marker (48 px, a short title) drawn
+    // over it; titles 13 px high, 2 px apart.
+    const auto pin = [](double x, double y) { return AnnotationBox{{x, y}, 30, 30, 90, 13}; };
+    const auto marker = [](double x, double y) { return AnnotationBox{{x, y}, 48, 48, 40, 13}; };
+    struct Case {
+        const char* name;
+        std::vector<AnnotationBox> boxes;
+        std::vector<double> shifts;
+    } cases[] = {
+        // The pin's title would lie on the marker's body: it goes below the marker's title.
+        {"same place", {pin(100, 100), marker(100, 100)}, {24, 0}},
+        // Nudged apart, the marker's body still covers the pin's title.
+        {"overlapping bodies", {pin(100, 100), marker(125, 115)}, {39, 0}},
+        // Three at one place make a column, the topmost one's title first.
+        {"three", {marker(100, 100), pin(100, 100), marker(100, 100)}, {30, 24, 0}},
+        // Bodies that do not overlap leave the titles where they are, even
+        // where they meet.
+        {"apart", {pin(100, 100), marker(150, 100)}, {0, 0}},
+        {"titles meet", {pin(100, 100), pin(131, 100)}, {0, 0}},
+        // Overlapping bodies whose titles stay clear of each other.
+        {"side by side", {marker(100, 100), marker(140, 100)}, {0, 0}},
+        // Without a title nothing moves, and a body still pushes others' titles.
+        {"untitled", {pin(100, 100), AnnotationBox{{100, 100}, 48, 48, 0, 0}}, {9, 0}},
+        {"none", {}, {}},
+    };
+    // A crowd at one place stacks in one column, however many there are.
+    std::vector<AnnotationBox> crowd(40, marker(100, 100));
+    std::vector<double> column(40);
+    for (std::size_t i = 0; i < column.size(); ++i) column[i] = double(column.size() - 1 - i) * 15;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> shifts = stackedTitleShifts(c.boxes, 2);
+        ASSERT_EQ(shifts.size(), c.shifts.size());
+        for (std::size_t i = 0; i < shifts.size(); ++i) EXPECT_DOUBLE_EQ(shifts[i], c.shifts[i]) << i;
+    }
+    EXPECT_EQ(stackedTitleShifts(crowd, 2), column);
 }

@@ -74,6 +74,15 @@ public:
                       positionOf(number, latitude, longitude, maps_->now()));
     }
 
+    // Guards the node (as a bicycle) and marks its position, as "Mark
+    // Current Position" does.
+    Q_INVOKABLE void guardAndMark(quint32 number) {
+        ValdrunModel& model = maps_->model();
+        model.setGuardProfile(core::GuardProfile::bicycle);
+        model.setGuarded(number);
+        model.markGuardedPosition();
+    }
+
     // Ends the model and its bridge; the rig checks that with the test's
     // verification, so this runs while a test function does.
     Q_INVOKABLE void reset() {

@@ -26,7 +26,9 @@ public:
     explicit FacePainterNode(QQuickWindow* window) : window_(window) {}
 
     void set(std::shared_ptr<const FaceLayout> layout, QPoint shift, const QRectF& bounds) {
-        layoutChanged_ = layout != layout_;
+        // The same layout shifted: a pan.
+        panned_ = layout == layout_ && shift != shift_;
+        if (layout != layout_) composite_ = {};
         layout_ = std::move(layout);
         shift_ = shift;
         bounds_ = bounds;
@@ -41,12 +43,10 @@ public:
         auto* painter = static_cast<QPainter*>(
             window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
         if (!painter || !layout_) return;
-        // A layout drawn in two frames running is being panned (a layout
-        // lasts no further than its reach): worth keeping painted.
-        const bool panning = !layoutChanged_;
-        layoutChanged_ = false;
-        if (panning && composite_.layout != layout_) paintComposite();
-        const bool fromComposite = panning && composite_.layout == layout_;
+        // A layout being panned is worth keeping painted (a layout lasts
+        // no further than its reach).
+        if (panned_ && composite_.layout != layout_) paintComposite();
+        const bool fromComposite = composite_.layout == layout_;
 
         painter->save();
         const QTransform transform = matrix()->toTransform();
@@ -99,7 +99,7 @@ private:
 
     QQuickWindow* window_;
     std::shared_ptr<const FaceLayout> layout_;
-    bool layoutChanged_ = true;
+    bool panned_ = false;
     QPoint shift_;
     QRectF bounds_;
     struct {

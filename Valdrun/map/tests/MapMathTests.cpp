@@ -1,4 +1,5 @@
 #include "Valdrun/map/Graticule.h"
+#include "Valdrun/map/LineInView.h"
 #include "Valdrun/map/MapCamera.h"
 #include "Valdrun/map/RegionFit.h"
 #include "Valdrun/map/ScaleBar.h"
@@ -97,10 +98,19 @@ TEST(MapCamera, screenAndWorldConvertBothWaysUnderRotation) {
         const ScreenPoint center = camera.toScreen(camera.state().center);
         EXPECT_NEAR(center.x, 320, 1e-9);
         EXPECT_NEAR(center.y, 240, 1e-9);
+        std::vector<WorldPoint> worlds;
         for (const ScreenPoint p : {ScreenPoint{0, 0}, ScreenPoint{640, 17}, ScreenPoint{100.5, 479}}) {
-            const ScreenPoint back = camera.toScreen(camera.toWorld(p));
+            worlds.push_back(camera.toWorld(p));
+            const ScreenPoint back = camera.toScreen(worlds.back());
             EXPECT_NEAR(back.x, p.x, 1e-6);
             EXPECT_NEAR(back.y, p.y, 1e-6);
+        }
+        // Many points at once, as one at a time.
+        const std::vector<ScreenPoint> many = camera.toScreen(worlds);
+        ASSERT_EQ(many.size(), worlds.size());
+        for (std::size_t i = 0; i < worlds.size(); ++i) {
+            EXPECT_NEAR(many[i].x, camera.toScreen(worlds[i]).x, 1e-9);
+            EXPECT_NEAR(many[i].y, camera.toScreen(worlds[i]).y, 1e-9);
         }
     }
     // With east at the top, a point east of the centre is drawn above it.
@@ -368,4 +378,39 @@ TEST(TitleStacking, titlesOfOnePlaceStackBelowTheirBodies) {
         for (std::size_t i = 0; i < shifts.size(); ++i) EXPECT_DOUBLE_EQ(shifts[i], c.shifts[i]) << i;
     }
     EXPECT_EQ(stackedTitleShifts(crowd, 2), column);
+}
+
+TEST(LineInView, keepsAVertexAPixelAndTheRunsInTheArea) {
+    using Points = std::vector<ScreenPoint>;
+    const ViewArea area{0, 0, 100, 100};
+    struct Case {
+        const char* name;
+        Points points;
+        std::vector<Points> runs;
+    } cases[] = {
+        {"one pixel's points are one vertex", {{0.1, 0.1}, {0.5, 0.5}, {0.9, 0.2}, {5, 5}}, {{{0.1, 0.1}, {5, 5}}}},
+        {"the last point stays the end", {{0, 0}, {5, 5}, {5.5, 5.2}}, {{{0, 0}, {5.5, 5.2}}}},
+        // Scattered about a spot, the points add the pixels they reach once.
+        {"a spot", {{10.2, 10.2}, {11.3, 10.4}, {10.6, 10.9}, {11.1, 10.2}, {10.4, 11.6}, {10.9, 10.1}, {20, 10}},
+         {{{10.2, 10.2}, {11.3, 10.4}, {10.4, 11.6}, {20, 10}}}},
+        {"a line within a pixel", {{3.2, 3.2}, {3.8, 3.7}}, {{{3.2, 3.2}, {3.8, 3.7}}}},
+        {"cut where it leaves the area",
+         {{-50, -50}, {-40, -50}, {10, 10}, {20, 20}, {200, 200}, {300, 300}, {50, 50}, {60, 60}},
+         {{{-40, -50}, {10, 10}, {20, 20}, {200, 200}}, {{300, 300}, {50, 50}, {60, 60}}}},
+        {"wholly outside", {{-10, -10}, {-20, 50}, {-5, 120}}, {}},
+        {"one point", {{10, 10}}, {}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Points> runs = lineInView(c.points, area);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            ASSERT_EQ(runs[r].size(), c.runs[r].size()) << r;
+            for (std::size_t i = 0; i < runs[r].size(); ++i) {
+                EXPECT_EQ(runs[r][i].x, c.runs[r][i].x) << r << "," << i;
+                EXPECT_EQ(runs[r][i].y, c.runs[r][i].y) << r << "," << i;
+            }
+        }
+    }
 }

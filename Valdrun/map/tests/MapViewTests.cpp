@@ -308,13 +308,16 @@ void MapViewTests::cameraChangeEndsOncePerProgrammaticSet() {
     QCOMPARE(ended.count(), 1);
     QVERIFY(qAbs(ended.front().front().value<MapRegion>().latitude() - 10) < 1e-9);
 
-    // Regions that are not numbers, and the same region again, move nothing.
+    // Regions that are not numbers, and the same region again, move nothing:
+    // the next movement's end is the next one told.
     map_->setRegion(GeoRegion{{qQNaN(), 10}, 1, 1}, false);
     map_->setRegion(GeoRegion{{10, 10}, -1, 1}, false);
     map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
-    QTest::qWait(50);
-    QCOMPARE(ended.count(), 1);
     QVERIFY(qAbs(map_->region().latitude() - 10) < 1e-9);
+    map_->setRegion(GeoRegion{{20, 10}, 1, 1}, false);
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 2);
+    QVERIFY(qAbs(ended.back().front().value<MapRegion>().latitude() - 20) < 1e-9);
 }
 
 void MapViewTests::cameraChangeEndsOncePerAnimation() {
@@ -335,8 +338,11 @@ void MapViewTests::cameraChangeEndsOncePerAnimation() {
     const MapRegion shown = ended.front().front().value<MapRegion>();
     QVERIFY(qAbs(shown.latitude() - 30) < 1e-9);
     QVERIFY(qAbs(shown.longitude() - 30) < 1e-9);
-    QTest::qWait(100);
-    QCOMPARE(ended.count(), 1);
+    // Nothing more of it: the next movement's end is the next one told.
+    map_->setRegion(GeoRegion{{40, 40}, 1, 1}, false);
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 2);
+    QVERIFY(qAbs(ended.back().front().value<MapRegion>().latitude() - 40) < 1e-9);
 }
 
 void MapViewTests::cameraChangeEndsOncePerDragAndWheelBurst() {
@@ -346,9 +352,8 @@ void MapViewTests::cameraChangeEndsOncePerDragAndWheelBurst() {
     QVERIFY(ended.wait(1000));
     ended.clear();
 
-    // A click does not move the map.
+    // A click does not move the map: the drag after it ends the first movement.
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(200, 200));
-    QTest::qWait(20);
     QCOMPARE(ended.count(), 0);
 
     const double longitude = map_->region().longitude();

@@ -13,6 +13,7 @@
 
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
+#include "Valdrun/panes/maps/BluetoothLastSeenCamera.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/ContentViewState.h"
@@ -62,6 +63,11 @@ public:
     Q_INVOKABLE QObject* tiles() {
         if (!maps_) maps_ = std::make_unique<MapRig>();
         return maps_->app().tiles();
+    }
+
+    // The region a last-seen map starts at, around a place.
+    Q_INVOKABLE static valdrun::map::MapRegion regionAround(double latitude, double longitude) {
+        return BluetoothLastSeenCamera::initialRegion(latitude, longitude);
     }
 
     // A region saved as an earlier window left it.

@@ -28,7 +28,7 @@ class MeshMapMarkers;
 // The camera belongs to the view; this presenter moves it with
 // `regionRequested`, which the view passes on to its map:
 // - when the view comes on screen (`appeared`): to the region saved in the
-//   user defaults, then, once per window, fitted to the positioned nodes;
+//   settings, then, once per window, fitted to the positioned nodes;
 // - when positions first arrive while the view is shown (the same one fit);
 // - when the toolbar's fit button or the inspector's movement control asks
 //   the window state to fit (ContentViewState::fitPositions).

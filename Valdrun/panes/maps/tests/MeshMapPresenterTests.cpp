@@ -159,7 +159,7 @@ private slots:
         compareRegion(asked[0].region, {{52.5, 13.35}, 0.02, 0.145});
     }
 
-    // Every region the map settles on is kept in the user defaults, and the
+    // Every region the map settles on is kept in the settings, and the
     // next window (or launch) starts from it.
     void savesEveryRegionTheMapSettlesOn() {
         MapRig maps;

@@ -85,10 +85,6 @@ MapAnnotation::MapAnnotation(QQuickItem* parent) : QQuickItem(parent), body_(new
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-MapAnnotation::~MapAnnotation() {
-    for (const auto& connection : watches_) disconnect(connection);
-}
-
 void MapAnnotation::setLatitude(double latitude) {
     if (coordinate_.latitude == latitude) return;
     coordinate_.latitude = latitude;
@@ -189,37 +185,44 @@ const AnnotationFace& MapAnnotation::face(qreal devicePixelRatio, SharedPictures
     const QRectF body = bodyRect();
     face_.bodySize = body.size();
     if (!body.isEmpty()) {
-        QImage picture = blankPicture(body.size(), devicePixelRatio);
-        QPainter painter(&picture);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        painter.translate(-body.topLeft());
-        paintContent(painter, body_, 1);
-        painter.end();
-        face_.body = trimmed(picture, QRectF(QPointF(-body.width() / 2, -body.height() / 2), body.size()));
+        face_.body = trimmed(paintBody(body, devicePixelRatio), QRectF(-body.width() / 2, -body.height() / 2,
+                                                                        body.width(), body.height()));
         face_.body.image = shared.share(face_.body.image);
     }
     if (!title_.isEmpty()) {
-        const QFont font = titleFont();
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics(titleFont());
         face_.titleSize = QSizeF(std::ceil(metrics.horizontalAdvance(title_)), std::ceil(metrics.height()));
         const QSizeF size = face_.titleSize + QSizeF(2 * titleOutline, 2 * titleOutline);
-        QImage picture = blankPicture(size, devicePixelRatio);
-        QPainter painter(&picture);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        painter.setFont(font);
-        // The outline is the title drawn a pixel off each way under it.
-        const QPointF baseline(titleOutline, titleOutline + metrics.ascent());
-        painter.setPen(titleOutlineColor);
-        for (const QPointF offset : {QPointF(0, titleOutline), QPointF(0, -titleOutline), QPointF(titleOutline, 0),
-                                     QPointF(-titleOutline, 0)})
-            painter.drawText(baseline + offset, title_);
-        painter.setPen(titleColor);
-        painter.drawText(baseline, title_);
-        painter.end();
-        face_.title =
-            trimmed(picture, QRectF(QPointF(-size.width() / 2, body.height() / 2 + titleGap - titleOutline), size));
+        face_.title = trimmed(paintTitle(size, devicePixelRatio),
+                              QRectF(QPointF(-size.width() / 2, body.height() / 2 + titleGap - titleOutline), size));
     }
     return face_;
+}
+
+QImage MapAnnotation::paintBody(const QRectF& body, qreal devicePixelRatio) {
+    QImage picture = blankPicture(body.size(), devicePixelRatio);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.translate(-body.topLeft());
+    paintContent(painter, body_, 1);
+    return picture;
+}
+
+QImage MapAnnotation::paintTitle(const QSizeF& size, qreal devicePixelRatio) const {
+    QImage picture = blankPicture(size, devicePixelRatio);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QFont font = titleFont();
+    painter.setFont(font);
+    // The outline is the title drawn a pixel off each way under it.
+    const QPointF baseline(titleOutline, titleOutline + QFontMetricsF(font).ascent());
+    painter.setPen(titleOutlineColor);
+    for (const QPointF offset :
+         {QPointF(0, titleOutline), QPointF(0, -titleOutline), QPointF(titleOutline, 0), QPointF(-titleOutline, 0)})
+        painter.drawText(baseline + offset, title_);
+    painter.setPen(titleColor);
+    painter.drawText(baseline, title_);
+    return picture;
 }
 
 void MapAnnotation::paintContent(QPainter& painter, QQuickItem* item, qreal opacity) {

@@ -52,9 +52,9 @@ private:
 // A mark pinned by its centre to a coordinate of the map it is a child of,
 // with a title below it: `MapAnnotation` in QML. Its content, the items
 // declared inside it, must be painted items (QQuickPaintedItem, such as an
-// icon): the map draws every annotation's content and title from one picture
-// that it paints once per change of the content, not as items of their own,
-// so that hundreds of annotations cost little more than the map itself.
+// icon): the map draws each annotation's content and title from pictures
+// painted once per change, not as items of their own, so that hundreds of
+// annotations cost little more than the map itself.
 //
 // Pressing its content and releasing it there emits clicked(); a drag that
 // starts on it pans the map. The item itself sits at its coordinate's place
@@ -79,7 +79,6 @@ class MapAnnotation : public QQuickItem {
 
 public:
     explicit MapAnnotation(QQuickItem* parent = nullptr);
-    ~MapAnnotation() override;
 
     double latitude() const { return coordinate_.latitude; }
     void setLatitude(double latitude);
@@ -115,7 +114,7 @@ signals:
     void titleChanged();
     void placedChanged();
     void titleRectChanged();
-    // The picture has to be painted again.
+    // The pictures have to be painted again.
     void faceChanged();
     void clicked();
 
@@ -126,6 +125,8 @@ protected:
 
 private:
     Q_INVOKABLE void markFaceChanged();
+    QImage paintBody(const QRectF& body, qreal devicePixelRatio);
+    QImage paintTitle(const QSizeF& size, qreal devicePixelRatio) const;
     void paintContent(QPainter& painter, QQuickItem* item, qreal opacity);
     void watch(QObject* object);
     QRectF bodyRect() const;

@@ -19,10 +19,20 @@ double normalizedBearing(double bearing) {
 
 // Screen axes point right and down; the map is turned anticlockwise by the
 // bearing so that the bearing's direction points up.
-ScreenPoint turned(double x, double y, double bearing) {
+struct Turn {
+    double cos, sin;
+};
+
+Turn turnFor(double bearing) {
     const double a = radians(-bearing);
-    return {x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
+    return {std::cos(a), std::sin(a)};
 }
+
+ScreenPoint turned(double x, double y, const Turn& turn) {
+    return {x * turn.cos - y * turn.sin, x * turn.sin + y * turn.cos};
+}
+
+ScreenPoint turned(double x, double y, double bearing) { return turned(x, y, turnFor(bearing)); }
 
 }  // namespace
 
@@ -91,6 +101,18 @@ ScreenPoint MapCamera::toScreen(const WorldPoint& point) const {
     const ScreenPoint offset =
         turned((point.x - state_.center.x) * size, (point.y - state_.center.y) * size, state_.bearing);
     return {width_ / 2 + offset.x, height_ / 2 + offset.y};
+}
+
+std::vector<ScreenPoint> MapCamera::toScreen(std::span<const WorldPoint> points) const {
+    const double size = worldSize();
+    const Turn turn = turnFor(state_.bearing);
+    std::vector<ScreenPoint> screen;
+    screen.reserve(points.size());
+    for (const WorldPoint& point : points) {
+        const ScreenPoint offset = turned((point.x - state_.center.x) * size, (point.y - state_.center.y) * size, turn);
+        screen.push_back({width_ / 2 + offset.x, height_ / 2 + offset.y});
+    }
+    return screen;
 }
 
 WorldPoint MapCamera::toWorld(const ScreenPoint& point) const {

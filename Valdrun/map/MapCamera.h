@@ -4,6 +4,8 @@
 #include "Valdrun/map/WebMercator.h"
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace valdrun::map {
 
@@ -57,6 +59,8 @@ public:
 
     double worldSize() const { return WebMercator::worldSize(state_.zoom); }
     ScreenPoint toScreen(const WorldPoint& point) const;
+    // Many points at once, as toScreen makes each.
+    std::vector<ScreenPoint> toScreen(std::span<const WorldPoint> points) const;
     WorldPoint toWorld(const ScreenPoint& point) const;
     // The copy of a world point (shifted by whole worlds) nearest the centre.
     WorldPoint nearestCopy(const WorldPoint& point) const;

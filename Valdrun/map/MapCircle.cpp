@@ -50,7 +50,7 @@ QRectF MapCircle::bounds(const MapCamera& camera, const ScreenPoint& reference) 
     return QRectF(reference.x - r, reference.y - r, 2 * r, 2 * r);
 }
 
-void MapCircle::draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference) const {
+void MapCircle::draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference, const QRectF&) const {
     const double r = pixelRadius(camera);
     painter->setBrush(fill_);
     if (lineWidth() > 0 && strokeColor().alpha() > 0)

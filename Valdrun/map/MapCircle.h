@@ -34,7 +34,8 @@ signals:
 protected:
     std::optional<WorldPoint> reference() const override;
     QRectF bounds(const MapCamera& camera, const ScreenPoint& reference) const override;
-    void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference) const override;
+    void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference,
+              const QRectF& area) const override;
 
 private:
     double pixelRadius(const MapCamera& camera) const;

@@ -1,5 +1,7 @@
 #include "Valdrun/map/MapPolyline.h"
 
+#include "Valdrun/map/LineInView.h"
+
 #include <QPainter>
 #include <QPolygonF>
 
@@ -50,53 +52,37 @@ QRectF MapPolyline::bounds(const MapCamera& camera, const ScreenPoint& reference
                   bottom.y - top.y + 2 * margin);
 }
 
-void MapPolyline::draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference) const {
+void MapPolyline::draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference,
+                       const QRectF& area) const {
     const ScreenPoint first = camera.toScreen(points_.front());
     const double dx = reference.x - first.x, dy = reference.y - first.y;
-    QPolygonF line;
-    line.reserve(qsizetype(points_.size()));
-    for (std::size_t i = 0; i < points_.size(); ++i) {
-        const ScreenPoint p = camera.toScreen(points_[i]);
-        const QPointF point(p.x + dx, p.y + dy);
-        const bool last = i + 1 == points_.size();
-        if (!line.isEmpty() && !last) {
-            const QPointF step = point - line.back();
-            if (step.x() * step.x() + step.y() * step.y() < 0.25) continue;
-        }
-        line.append(point);
-    }
-    if (line.size() < 2) return;
-
-    // The line is stroked opaque into a layer of its own, which is then laid
-    // on the map with the colour's opacity: a path crossing itself is not
-    // darker where it crosses, and it can be stroked in short runs, which the
-    // rasteriser handles far quicker than one long self-crossing outline.
+    std::vector<ScreenPoint> screen = camera.toScreen(points_);
+    for (ScreenPoint& p : screen) p = {p.x + dx, p.y + dy};
     const double margin = lineWidth() / 2 + 1;
-    const QRectF device = painter->transform().inverted().mapRect(
-        QRectF(0, 0, painter->device()->width() / painter->device()->devicePixelRatioF(),
-               painter->device()->height() / painter->device()->devicePixelRatioF()));
-    const QRectF extent = line.boundingRect().adjusted(-margin, -margin, margin, margin) & device;
-    if (extent.isEmpty()) return;
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    QImage layer((extent.size() * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter stroke(&layer);
-        stroke.setRenderHint(QPainter::Antialiasing);
-        stroke.translate(-extent.topLeft());
-        QColor opaque = strokeColor();
-        opaque.setAlpha(255);
-        QPen pen(opaque, lineWidth());
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::BevelJoin);
-        stroke.setPen(pen);
-        constexpr qsizetype run = 8;
-        for (qsizetype i = 0; i + 1 < line.size(); i += run)
-            stroke.drawPolyline(line.constData() + i, int(std::min(run + 1, line.size() - i)));
+    const auto runs = lineInView(screen, {area.left() - margin, area.top() - margin, area.right() + margin,
+                                          area.bottom() + margin});
+
+    // Stroked opaque and laid on the map with the colour's opacity (see
+    // pictureOpacity): a path crossing itself is not darker where it
+    // crosses, and it can be stroked in short runs, which the rasteriser
+    // handles far quicker than one long self-crossing outline.
+    QColor opaque = strokeColor();
+    opaque.setAlpha(255);
+    QPen pen(opaque, lineWidth());
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::BevelJoin);
+    painter->setPen(pen);
+    constexpr std::size_t stretch = 8;
+    QPolygonF piece;
+    for (const auto& run : runs) {
+        for (std::size_t i = 0; i + 1 < run.size(); i += stretch) {
+            piece.clear();
+            for (std::size_t j = i; j < std::min(i + stretch + 1, run.size()); ++j) piece.append({run[j].x, run[j].y});
+            painter->drawPolyline(piece);
+        }
     }
-    painter->setOpacity(strokeColor().alphaF());
-    painter->drawImage(extent.topLeft(), layer);
 }
+
+qreal MapPolyline::pictureOpacity() const { return strokeColor().alphaF(); }
 
 }  // namespace valdrun::map

@@ -9,8 +9,9 @@ namespace valdrun::map {
 
 // A line of straight segments through a path's coordinates, in their order.
 // Coordinates that cannot be drawn are left out; fewer than two left draw
-// nothing. Points closer together on screen than half a pixel are drawn as
-// one, so long paths (ten thousand points) stay quick at any zoom.
+// nothing. Drawn as the view can show it (LineInView): a vertex a pixel, and
+// only the segments that reach the painted area, so long paths (ten thousand
+// points) stay quick at any zoom.
 class MapPolyline : public MapShapeItem {
     Q_OBJECT
     QML_ELEMENT
@@ -28,7 +29,9 @@ signals:
 protected:
     std::optional<WorldPoint> reference() const override;
     QRectF bounds(const MapCamera& camera, const ScreenPoint& reference) const override;
-    void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference) const override;
+    void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference,
+              const QRectF& area) const override;
+    qreal pictureOpacity() const override;
 
 private:
     MapPath path_;

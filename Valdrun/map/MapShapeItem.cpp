@@ -3,8 +3,15 @@
 #include "Valdrun/map/MapSurface.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
 
 #include <cmath>
+#include <cstring>
 
 namespace valdrun::map {
 
@@ -12,16 +19,118 @@ namespace {
 
 // Painted beyond the view on each side, so short pans only move the picture.
 constexpr double paintMargin = 256;
+// The side of the squares the picture is looked over in for parts that hold
+// anything.
+constexpr int partSide = 64;
+
+// The squares of `image` that hold a visible pixel, those side by side in a
+// row joined.
+std::vector<QRect> partsOf(const QImage& image) {
+    std::vector<QRect> parts;
+    for (int top = 0; top < image.height(); top += partSide) {
+        const int bottom = std::min(top + partSide, image.height());
+        for (int left = 0; left < image.width(); left += partSide) {
+            const int right = std::min(left + partSide, image.width());
+            bool drawn = false;
+            for (int y = top; y < bottom && !drawn; ++y) {
+                // All pixels of the row at once, which the compiler can widen.
+                const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + left;
+                quint32 any = 0;
+                for (int x = 0; x < right - left; ++x) any |= row[x];
+                drawn = any != 0;
+            }
+            if (!drawn) continue;
+            if (!parts.empty() && parts.back().top() == top && parts.back().right() + 1 == left)
+                parts.back().setRight(right - 1);
+            else
+                parts.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        }
+    }
+    return parts;
+}
+
+// The software scene graph draws a picture's parts that hold anything, not
+// the whole of it: a long line's picture is mostly empty, and while a zoom
+// lasts it is drawn scaled, which costs for every pixel.
+class ShapePainterNode final : public QSGRenderNode {
+public:
+    explicit ShapePainterNode(QQuickWindow* window) : window_(window) {}
+
+    void set(std::shared_ptr<const ShapePicture> picture, const QRectF& bounds) {
+        picture_ = std::move(picture);
+        bounds_ = bounds;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds_; }
+
+    void render(const RenderState* state) override {
+        auto* painter = static_cast<QPainter*>(
+            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        if (!painter || !picture_ || picture_->image.isNull()) return;
+        painter->save();
+        const QTransform transform = matrix()->toTransform();
+        painter->setOpacity(inheritedOpacity() * picture_->opacity);
+        // Scaled only as a stand-in while a zoom lasts: not smoothed, which
+        // would cost the software scene graph dearly.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const qreal ratio = picture_->image.devicePixelRatio();
+        // The area to paint, in the window's pixels, a rectangle at a time:
+        // the painter draws within a rectangle far quicker than within a
+        // region of several.
+        const QRegion* clip = state->clipRegion();
+        const QRegion area = clip && !clip->isEmpty() ? *clip : QRegion(transform.mapRect(bounds_).toAlignedRect());
+        for (const QRect& piece : area) {
+            painter->setTransform(QTransform());
+            painter->setClipRect(piece, Qt::ReplaceClip);
+            painter->setTransform(transform);
+            for (const QRect& part : picture_->parts) {
+                const QRectF source(part);
+                const QRectF target(source.topLeft() / ratio, source.size() / ratio);
+                if (transform.mapRect(target).intersects(piece)) painter->drawImage(target, picture_->image, source);
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    QQuickWindow* window_;
+    std::shared_ptr<const ShapePicture> picture_;
+    QRectF bounds_;
+};
+
+// With a graphics API the whole picture is one texture.
+class ShapeImageNode final : public QSGOpacityNode {
+public:
+    void set(QQuickWindow* window, std::shared_ptr<const ShapePicture> picture, const QRectF& bounds) {
+        if (!image_) {
+            image_ = window->createImageNode();
+            image_->setOwnsTexture(true);
+            image_->setFiltering(QSGTexture::Nearest);
+            appendChildNode(image_);
+        }
+        if (picture != picture_) {
+            picture_ = std::move(picture);
+            image_->setTexture(picture_ && !picture_->image.isNull()
+                                   ? window->createTextureFromImage(picture_->image, QQuickWindow::TextureHasAlphaChannel)
+                                   : nullptr);
+        }
+        image_->setRect(image_->texture() ? bounds : QRectF());
+        setOpacity(picture_ ? picture_->opacity : 0);
+    }
+
+private:
+    QSGImageNode* image_ = nullptr;
+    std::shared_ptr<const ShapePicture> picture_;
+};
 
 }  // namespace
 
-MapShapeItem::MapShapeItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+MapShapeItem::MapShapeItem(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     setTransformOrigin(TopLeft);
-    // The picture is drawn pixel for pixel; scaled only as a stand-in while a
-    // zoom lasts, where smoothing would cost the software scene graph dearly.
-    setSmooth(false);
-    setFillColor(Qt::transparent);
 }
 
 void MapShapeItem::setStrokeColor(const QColor& color) {
@@ -44,7 +153,7 @@ void MapShapeItem::shapeChanged() {
 }
 
 void MapShapeItem::itemChange(ItemChange change, const ItemChangeData& data) {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
     if (change == ItemParentHasChanged) attach();
 }
 
@@ -60,6 +169,10 @@ void MapShapeItem::updatePolish() {
     if (!world) {
         setSize(QSizeF(0, 0));
         paintedCamera_.reset();
+        if (picture_) {
+            picture_.reset();
+            update();
+        }
         return;
     }
     const MapCamera& camera = map_->camera();
@@ -78,12 +191,17 @@ void MapShapeItem::updatePolish() {
         const bool zoomed = paintedCamera_->zoom != camera.state().zoom;
         if ((zoomed && map_->isMoving()) || (!zoomed && (needed.isEmpty() || picture.contains(needed)))) {
             setScale(scaled);
-            setPosition(topLeft);
+            // Unscaled, on whole pixels: the picture is copied, not resampled.
+            setPosition(zoomed ? topLeft : QPointF(std::round(topLeft.x()), std::round(topLeft.y())));
             return;
         }
     }
+    paintPicture(camera, reference);
+}
 
-    const QRectF area = shape & view.adjusted(-paintMargin, -paintMargin, paintMargin, paintMargin);
+void MapShapeItem::paintPicture(const MapCamera& camera, const ScreenPoint& reference) {
+    const QRectF view(0, 0, camera.width(), camera.height());
+    const QRectF area = bounds(camera, reference) & view.adjusted(-paintMargin, -paintMargin, paintMargin, paintMargin);
     const QRectF pixels(std::floor(area.left()), std::floor(area.top()),
                         std::ceil(area.right()) - std::floor(area.left()),
                         std::ceil(area.bottom()) - std::floor(area.top()));
@@ -92,8 +210,22 @@ void MapShapeItem::updatePolish() {
     paintedCamera_ = camera.state();
     paintedViewport_ = view.size();
     paintedReference_ = reference;
-    paintCamera_ = camera;
-    paintReference_ = reference;
+
+    auto picture = std::make_shared<ShapePicture>();
+    picture->opacity = pictureOpacity();
+    if (!painted_.isEmpty()) {
+        const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+        picture->image = QImage((painted_.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture->image.setDevicePixelRatio(ratio);
+        picture->image.fill(Qt::transparent);
+        QPainter painter(&picture->image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-painted_.topLeft());
+        draw(&painter, camera, reference, painted_);
+        painter.end();
+        picture->parts = partsOf(picture->image);
+    }
+    picture_ = std::move(picture);
     setScale(1);
     setPosition(painted_.topLeft());
     setSize(painted_.size());
@@ -101,11 +233,18 @@ void MapShapeItem::updatePolish() {
     map_->repaintWholeView();
 }
 
-void MapShapeItem::paint(QPainter* painter) {
-    if (painted_.isEmpty()) return;
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(-painted_.topLeft());
-    draw(painter, paintCamera_, paintReference_);
+QSGNode* MapShapeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+    const QRectF bounds(0, 0, width(), height());
+    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto* node = static_cast<ShapePainterNode*>(oldNode);
+        if (!node) node = new ShapePainterNode(window());
+        node->set(picture_, bounds);
+        return node;
+    }
+    auto* node = static_cast<ShapeImageNode*>(oldNode);
+    if (!node) node = new ShapeImageNode;
+    node->set(window(), picture_, bounds);
+    return node;
 }
 
 }  // namespace valdrun::map

@@ -3,23 +3,37 @@
 #include "Valdrun/map/MapCamera.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
+#include <QRect>
 #include <QRectF>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace valdrun::map {
 
 class MapSurface;
+
+// A picture of a shape, as the scene graph lays it on the map: the parts of
+// it that hold anything (most of a long line's picture is empty), and the
+// opacity it is laid on with.
+struct ShapePicture {
+    QImage image;
+    std::vector<QRect> parts;
+    qreal opacity = 1;
+};
 
 // An overlay drawn with a painter over the part of the map it covers (a
 // circle, a polyline), as a child of the map. While the camera only pans,
 // the painted picture is moved, not painted again, as long as it covers the
 // visible part of the shape. While a movement zooms, the picture is scaled
 // with the map (as tiles are) and painted anew once the movement has ended;
-// turning the map paints it anew at once.
-class MapShapeItem : public QQuickPaintedItem {
+// turning the map paints it anew at once. Only the parts of the picture that
+// hold anything are laid on the map.
+class MapShapeItem : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY styleChanged)
@@ -33,8 +47,6 @@ public:
     double lineWidth() const { return lineWidth_; }
     void setLineWidth(double width);
 
-    void paint(QPainter* painter) final;
-
 signals:
     void styleChanged();
 
@@ -44,16 +56,21 @@ protected:
     virtual std::optional<WorldPoint> reference() const = 0;
     // Bounds of the shape in view pixels, strokes included, for a camera.
     virtual QRectF bounds(const MapCamera& camera, const ScreenPoint& reference) const = 0;
-    // Draws the shape in view pixels.
-    virtual void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference) const = 0;
+    // Draws the shape in view pixels; `area` is the part of the view painted.
+    virtual void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference,
+                      const QRectF& area) const = 0;
+    // The opacity the picture is laid on the map with.
+    virtual qreal pictureOpacity() const { return 1; }
 
     // The shape changed: paint it again.
     void shapeChanged();
     void itemChange(ItemChange change, const ItemChangeData& data) override;
     void updatePolish() override;
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
 private:
     void attach();
+    void paintPicture(const MapCamera& camera, const ScreenPoint& reference);
 
     QColor strokeColor_ = Qt::black;
     double lineWidth_ = 1;
@@ -66,9 +83,8 @@ private:
     std::optional<CameraState> paintedCamera_;
     QSizeF paintedViewport_;
     ScreenPoint paintedReference_;
-    // The camera and reference point the next paint() draws with.
-    MapCamera paintCamera_;
-    ScreenPoint paintReference_;
+    // The picture as the scene graph takes it.
+    std::shared_ptr<const ShapePicture> picture_;
 };
 
 }  // namespace valdrun::map

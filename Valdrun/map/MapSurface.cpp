@@ -1,5 +1,6 @@
 #include "Valdrun/map/MapSurface.h"
 
+#include "Valdrun/map/MapAnnotationLayers.h"
 #include "Valdrun/map/MapScene.h"
 #include "Valdrun/map/ScaleBar.h"
 #include "Valdrun/map/TileLoader.h"
@@ -59,7 +60,8 @@ protected:
 
 }  // namespace
 
-MapSurface::MapSurface(QQuickItem* parent) : QQuickItem(parent), wholeViewDamage_(new WholeViewDamage(this)) {
+MapSurface::MapSurface(QQuickItem* parent)
+    : QQuickItem(parent), annotations_(new MapAnnotationLayers(*this)), wholeViewDamage_(new WholeViewDamage(this)) {
     setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
     setFiltersChildMouseEvents(true);
@@ -89,6 +91,8 @@ MapSurface::MapSurface(QQuickItem* parent) : QQuickItem(parent), wholeViewDamage
 
 MapSurface::~MapSurface() {
     if (tiles_) tiles_->forget(this);
+    delete annotations_;
+    annotations_ = nullptr;
     // Overlays and annotations let go of the map while it is still one: the
     // base destructor would tell them about a map that is half gone.
     for (QQuickItem* child : childItems()) child->setParentItem(nullptr);
@@ -205,6 +209,7 @@ void MapSurface::endMovement(Movement movement) {
     moving_ &= ~unsigned(movement);
     if (moving_) return;
     update();  // tiles smoothed again
+    polish();  // annotations placed
     if (!movedSinceEnd_) return;
     movedSinceEnd_ = false;
     emit cameraChangeEnded(region());
@@ -224,9 +229,16 @@ void MapSurface::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
     emit cameraChanged();
 }
 
+void MapSurface::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickItem::itemChange(change, data);
+    if (annotations_ && (change == ItemChildAddedChange || change == ItemChildRemovedChange))
+        annotations_->childrenChanged(data.item);
+}
+
 void MapSurface::updatePolish() {
     tileZoom_ = TileGrid::tileZoomFor(camera_.state().zoom, tiles_ ? tiles_->maximumZoom() : 0);
     slots_ = TileGrid::visibleTiles(camera_, tileZoom_);
+    annotations_->polish();
     if (!tiles_) return;
     std::vector<TileKey> keys;
     keys.reserve(slots_.size());

@@ -15,14 +15,15 @@
 
 namespace valdrun::map {
 
+class MapAnnotationLayers;
 class TileLoader;
 
 // The map itself: raster tiles over a plain background with a graticule, a
 // camera that the user moves (drag to pan, wheel or pinch to zoom about the
 // pointer, double-click to zoom in, right-drag or pinch to rotate) and that
 // programs set by region, animated or not. Overlays and annotations are its
-// child items (MapCircle, MapPolyline, MapAnchor), drawn in declaration order
-// above the tiles.
+// child items (MapCircle, MapPolyline, MapAnnotation), drawn in declaration
+// order above the tiles.
 //
 // `cameraChanged` follows every step of a movement; `cameraChangeEnded` comes
 // once when a movement has ended (a drag released, a wheel burst over, a pinch
@@ -85,6 +86,7 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
     void updatePolish() override;
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -128,6 +130,7 @@ private:
     double pinchScale_ = 1;
     double pinchRotation_ = 0;
 
+    MapAnnotationLayers* annotations_;
     // Above every overlay and annotation: see MapSurface.cpp.
     QQuickItem* wholeViewDamage_;
 
@@ -136,8 +139,8 @@ private:
     std::vector<TileSlot> slots_;
 };
 
-// For an overlay or annotation: the map `item` is a child of, whose camera
-// changes now polish `item`; `previous` (the map it followed) lets go of it.
+// For an overlay: the map `item` is a child of, whose camera changes now
+// polish `item`; `previous` (the map it followed) lets go of it.
 MapSurface* followCamera(QQuickItem* item, MapSurface* previous);
 
 }  // namespace valdrun::map

@@ -1,7 +1,7 @@
 // The map's pointer input: drags pan (left button) or turn the map about its
 // centre (right button), the wheel zooms about the pointer, a double-click
 // zooms in there, and a pinch zooms and turns about its centroid.
-#include "Valdrun/map/MapAnchor.h"
+#include "Valdrun/map/MapAnnotation.h"
 #include "Valdrun/map/MapSurface.h"
 
 #include <QGuiApplication>
@@ -21,7 +21,7 @@ constexpr double zoomPerNotch = 0.5;
 
 bool insideAnnotation(const QQuickItem* item) {
     for (; item; item = item->parentItem())
-        if (qobject_cast<const MapAnchor*>(item)) return true;
+        if (qobject_cast<const MapAnnotation*>(item)) return true;
     return false;
 }
 

@@ -2,15 +2,17 @@
 // mesh-sized load: 500 annotated markers, a 10,000-point path and a circle.
 // Reports the median and 90th percentile frame of a drag, of zoom steps
 // redrawn from tiles already loaded, and of the frame that paints the path
-// anew once a zoom has settled.
+// anew once a zoom has settled, each against the same frames of the map
+// without overlays taken in turns with them (a drag's frames for the path).
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/benchmarks/MapFrameMeasures.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -30,9 +32,37 @@ namespace {
 
 const GeoRegion city{{47.37, 8.54}, 0.06, 0.08};
 
+// `BenchmarkMarker`: a disc with a white arrowhead, painted as annotations draw.
+class Marker : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QColor color MEMBER color_ NOTIFY colorChanged)
+
+public:
+    Marker() { setImplicitSize(38, 38); }
+
+    void paint(QPainter* painter) override {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color_);
+        painter->drawEllipse(QRectF(0, 0, width(), height()));
+        QFont font;
+        font.setPixelSize(15);
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        painter->drawText(QRectF(0, 0, width(), height()), Qt::AlignCenter, QStringLiteral("\u25B2"));
+    }
+
+signals:
+    void colorChanged();
+
+private:
+    QColor color_;
+};
+
 const char* scene = R"(
 import QtQuick
 import Valdrun.Map
+import MapBenchmarkItems
 MapView {
     width: 1024; height: 768
     property var markers: []
@@ -47,34 +77,48 @@ MapView {
             latitude: modelData.latitude
             longitude: modelData.longitude
             title: modelData.title
-            Rectangle {
-                width: 38; height: 38; radius: 19
-                color: modelData.guarded ? "#ff9500" : "#007aff"
-                Text { anchors.centerIn: parent; text: "\u25B2"; color: "white"; font.pixelSize: 15 }
-            }
+            BenchmarkMarker { color: modelData.guarded ? "#ff9500" : "#007aff" }
         }
     }
 }
 )";
 
+const char* bareScene = R"(
+import QtQuick
+import Valdrun.Map
+MapView { width: 1024; height: 768 }
+)";
+
+// A view of `qml`, whose root is the map.
+std::unique_ptr<QQuickView> makeView(const char* qml) {
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath("qrc:/qt/qml");
+    QQmlComponent component(view->engine());
+    component.setData(qml, QUrl("qrc:/MapFrameBenchmarkScene.qml"));
+    QObject* root = component.create();
+    if (!root || !qobject_cast<MapSurface*>(root)) qFatal("%s", qPrintable(component.errorString()));
+    view->setContent(QUrl(), &component, root);
+    return view;
+}
+
+MapSurface& mapOf(QQuickView& view) { return *qobject_cast<MapSurface*>(view.rootObject()); }
+
 struct Fixture {
     QTemporaryDir tiles;
     std::unique_ptr<QQuickView> view;
+    std::unique_ptr<QQuickView> bareView;
     MapSurface* map = nullptr;
 
     Fixture() {
+        qmlRegisterType<Marker>("MapBenchmarkItems", 1, 0, "BenchmarkMarker");
         QSettings settings;
         settings.setValue("tiles.urlTemplate", benchmarks::writeSolidTiles(tiles.path()));
         settings.setValue("tiles.maximumZoom", 19);
 
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath("qrc:/qt/qml");
-        QQmlComponent component(view->engine());
-        component.setData(scene, QUrl("qrc:/MapFrameBenchmarkScene.qml"));
-        QObject* root = component.create();
-        if (!root) qFatal("%s", qPrintable(component.errorString()));
-        view->setContent(QUrl(), &component, root);
-        map = qobject_cast<MapSurface*>(root);
+        view = makeView(scene);
+        bareView = makeView(bareScene);
+        map = &mapOf(*view);
+        QObject* root = map;
 
         QRandomGenerator random(17);
         QVariantList markers;
@@ -109,11 +153,11 @@ struct Fixture {
         root->setProperty("path", QVariant::fromValue(MapPath(std::move(path))));
 
         view->show();
-        map->setRegion(city, false);
-        settle();
+        bareView->show();
     }
 
-    void settle() { benchmarks::settle(*view, *map); }
+    benchmarks::ShownMap full() { return {*view, *map}; }
+    benchmarks::ShownMap bare() { return {*bareView, mapOf(*bareView)}; }
 };
 
 // Made on first use, after the application object; ended before it.
@@ -126,13 +170,13 @@ Fixture& fixture() {
 
 void BM_PanFrame(benchmark::State& state) {
     Fixture& f = fixture();
-    benchmarks::measurePan(state, *f.view, *f.map, city);
+    benchmarks::measurePan(state, f.full(), f.bare(), city);
 }
 BENCHMARK(BM_PanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
-    benchmarks::measureZoomSteps(state, *f.view, *f.map, city);
+    benchmarks::measureZoomSteps(state, f.full(), f.bare(), city);
 }
 BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
 
@@ -140,19 +184,11 @@ BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillise
 // width is nudged so that it must be painted again.
 void BM_PathRepaintFrame(benchmark::State& state) {
     Fixture& f = fixture();
-    f.map->setRegion(city, false);
-    f.settle();
-    std::vector<double> frames;
     bool nudged = false;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+    benchmarks::measureRepaint(state, f.full(), f.bare(), city, [&] {
         f.map->setProperty("pathWidth", nudged ? 3.0 : 3.01);
-        benchmark::DoNotOptimize(f.view->grabWindow());
-        frames.push_back(timer.nsecsElapsed() / 1e6);
         nudged = !nudged;
-    }
-    benchmarks::reportFrames(state, frames);
+    });
 }
 BENCHMARK(BM_PathRepaintFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
 
@@ -161,3 +197,5 @@ BENCHMARK(BM_PathRepaintFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return benchmarks::runOffscreen(argc, argv, QStringLiteral("MapFrameBenchmarks"), [] { fixture_.reset(); });
 }
+
+#include "MapFrameBenchmarks.moc"

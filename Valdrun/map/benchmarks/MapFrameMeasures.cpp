@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QUrl>
@@ -21,13 +22,51 @@ namespace valdrun::map::benchmarks {
 
 namespace {
 
-void sendMouse(QQuickWindow& window, QEvent::Type type, QPointF at) {
-    QMouseEvent event(type, at, window.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+void sendMouse(QQuickWindow& window, const QPointingDevice& mouse, QEvent::Type type, QPointF at) {
+    QMouseEvent event(type, at, at, window.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier, &mouse);
     QCoreApplication::sendEvent(&window, &event);
 }
 
 double millisecondsSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+// A drag on one window, back and forth over 200 px in 5 px steps, with a
+// mouse of its own: the window's items grab the points of a device, so a
+// drag with the same mouse in another window would end this one.
+class Drag {
+public:
+    explicit Drag(QQuickWindow& window)
+        : window_(window),
+          mouse_(QStringLiteral("Benchmark mouse"), ++lastMouse, QInputDevice::DeviceType::Mouse,
+                 QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3) {
+        sendMouse(window_, mouse_, QEvent::MouseButtonPress, at_);
+    }
+    ~Drag() { sendMouse(window_, mouse_, QEvent::MouseButtonRelease, at_); }
+    Drag(const Drag&) = delete;
+    Drag& operator=(const Drag&) = delete;
+
+    // One step, rendered; returns its milliseconds.
+    double step() {
+        QElapsedTimer timer;
+        timer.start();
+        at_ += QPointF((step_++ / 40) % 2 ? -5 : 5, 0);
+        sendMouse(window_, mouse_, QEvent::MouseMove, at_);
+        ::benchmark::DoNotOptimize(window_.grabWindow());
+        return millisecondsSince(timer);
+    }
+
+private:
+    static inline qint64 lastMouse = 1000;
+    QQuickWindow& window_;
+    QPointingDevice mouse_;
+    QPointF at_{300, 300};
+    int step_ = 0;
+};
+
+void show(const ShownMap& shown, const GeoRegion& region) {
+    shown.map.setRegion(region, false);
+    settle(shown.window, shown.map);
+}
 
 }  // namespace
 
@@ -48,52 +87,76 @@ void settle(QQuickWindow& window, MapSurface& map) {
     }
 }
 
-void measurePan(::benchmark::State& state, QQuickWindow& window, MapSurface& map, const GeoRegion& region) {
-    map.setRegion(region, false);
-    settle(window, map);
-    std::vector<double> frames;
-    QPointF at(300, 300);
-    sendMouse(window, QEvent::MouseButtonPress, at);
-    int step = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        at += QPointF((step++ / 40) % 2 ? -5 : 5, 0);
-        sendMouse(window, QEvent::MouseMove, at);
-        ::benchmark::DoNotOptimize(window.grabWindow());
-        frames.push_back(millisecondsSince(timer));
+void measurePan(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region) {
+    show(full, region);
+    show(bare, region);
+    std::vector<double> fullFrames, bareFrames;
+    {
+        Drag fullDrag(full.window), bareDrag(bare.window);
+        for (auto _ : state) {
+            fullFrames.push_back(fullDrag.step());
+            bareFrames.push_back(bareDrag.step());
+        }
     }
-    sendMouse(window, QEvent::MouseButtonRelease, at);
-    reportFrames(state, frames);
+    reportFrames(state, fullFrames, bareFrames);
 }
 
-void measureZoomSteps(::benchmark::State& state, QQuickWindow& window, MapSurface& map, const GeoRegion& region) {
+void measureZoomSteps(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region) {
     const GeoRegion closer{region.center, region.latitudeDelta / 2, region.longitudeDelta / 2};
-    map.setRegion(closer, false);
-    settle(window, map);
-    map.setRegion(region, false);
-    settle(window, map);
-    std::vector<double> frames;
-    bool in = true;
-    for (auto _ : state) {
+    for (const ShownMap* shown : {&full, &bare}) {
+        show(*shown, closer);
+        show(*shown, region);
+    }
+    const auto frame = [](const ShownMap& shown, const GeoRegion& to) {
         QElapsedTimer timer;
         timer.start();
-        map.setRegion(in ? closer : region, false);
-        ::benchmark::DoNotOptimize(window.grabWindow());
-        frames.push_back(millisecondsSince(timer));
+        shown.map.setRegion(to, false);
+        ::benchmark::DoNotOptimize(shown.window.grabWindow());
+        return millisecondsSince(timer);
+    };
+    std::vector<double> fullFrames, bareFrames;
+    bool in = true;
+    for (auto _ : state) {
+        fullFrames.push_back(frame(full, in ? closer : region));
+        bareFrames.push_back(frame(bare, in ? closer : region));
         in = !in;
+        // The movement ends once the event loop turns.
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    reportFrames(state, frames);
+    reportFrames(state, fullFrames, bareFrames);
 }
 
-void reportFrames(::benchmark::State& state, std::vector<double>& frames) {
-    if (frames.empty()) return;
-    std::ranges::sort(frames);
-    state.counters["median_ms"] = frames[frames.size() / 2];
-    state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+void measureRepaint(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region,
+                    const std::function<void()>& repaint) {
+    show(full, region);
+    show(bare, region);
+    std::vector<double> fullFrames, bareFrames;
+    Drag bareDrag(bare.window);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        repaint();
+        ::benchmark::DoNotOptimize(full.window.grabWindow());
+        fullFrames.push_back(millisecondsSince(timer));
+        bareFrames.push_back(bareDrag.step());
+    }
+    reportFrames(state, fullFrames, bareFrames);
+}
+
+void reportFrames(::benchmark::State& state, std::vector<double>& full, std::vector<double>& bare) {
+    if (full.empty() || bare.empty()) return;
+    const auto median = [](std::vector<double>& frames) {
+        std::ranges::sort(frames);
+        return frames[frames.size() / 2];
+    };
+    const double fullMedian = median(full), bareMedian = median(bare);
+    state.counters["median_ms"] = fullMedian;
+    state.counters["p90_ms"] = full[full.size() * 9 / 10];
+    state.counters["bare_median_ms"] = bareMedian;
+    state.counters["bare_p90_ms"] = bare[bare.size() * 9 / 10];
+    state.counters["ratio"] = fullMedian / bareMedian;
 }
 
 int runOffscreen(int argc, char** argv, const QString& name, const std::function<void()>& finish) {

@@ -18,8 +18,17 @@ class MapSurface;
 }
 
 // Frame times of a map rendered offscreen, for the map benchmarks: each frame
-// is the input that moves the camera and the window's render of it.
+// is the input that moves the camera and the window's render of it. Every
+// measure takes its frames in turns from two views: the map with its full
+// load and the same map without overlays (the bare map), so that both see the
+// same machine; it reports the medians of both and their ratio.
 namespace valdrun::map::benchmarks {
+
+// A map and the window that shows it.
+struct ShownMap {
+    QQuickWindow& window;
+    MapSurface& map;
+};
 
 // One solid tile per level (0 to 19) in `folder`, which every tile of that
 // level reads; returns the URL template that serves them.
@@ -31,13 +40,19 @@ void settle(QQuickWindow& window, MapSurface& map);
 
 // Frames of a drag over `region`, back and forth over 200 px, so that the
 // tiles stay those already loaded.
-void measurePan(::benchmark::State& state, QQuickWindow& window, MapSurface& map, const GeoRegion& region);
+void measurePan(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region);
 
 // Frames of zoom steps between `region` and half its spans, both loaded first.
-void measureZoomSteps(::benchmark::State& state, QQuickWindow& window, MapSurface& map, const GeoRegion& region);
+void measureZoomSteps(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region);
 
-// Reports the median and the 90th percentile of `frames` (milliseconds).
-void reportFrames(::benchmark::State& state, std::vector<double>& frames);
+// Frames of the full map after `repaint` (a change that makes it paint an
+// overlay anew), against drag frames of the bare map as `measurePan` takes them.
+void measureRepaint(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region,
+                    const std::function<void()>& repaint);
+
+// Reports the medians and 90th percentiles of both views' frames
+// (milliseconds) and the ratio of the medians, full to bare.
+void reportFrames(::benchmark::State& state, std::vector<double>& full, std::vector<double>& bare);
 
 // The main function of a map benchmark program called `name`: runs its
 // benchmarks offscreen, with the test mode's folders and settings; `finish`

@@ -1,9 +1,11 @@
 #include "Valdrun/map/Graticule.h"
+#include "Valdrun/map/LineInView.h"
 #include "Valdrun/map/MapCamera.h"
 #include "Valdrun/map/RegionFit.h"
 #include "Valdrun/map/ScaleBar.h"
 #include "Valdrun/map/TileGrid.h"
 #include "Valdrun/map/TileUrlTemplate.h"
+#include "Valdrun/map/TitleStacking.h"
 #include "Valdrun/map/WebMercator.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +98,19 @@ TEST(MapCamera, screenAndWorldConvertBothWaysUnderRotation) {
         const ScreenPoint center = camera.toScreen(camera.state().center);
         EXPECT_NEAR(center.x, 320, 1e-9);
         EXPECT_NEAR(center.y, 240, 1e-9);
+        std::vector<WorldPoint> worlds;
         for (const ScreenPoint p : {ScreenPoint{0, 0}, ScreenPoint{640, 17}, ScreenPoint{100.5, 479}}) {
-            const ScreenPoint back = camera.toScreen(camera.toWorld(p));
+            worlds.push_back(camera.toWorld(p));
+            const ScreenPoint back = camera.toScreen(worlds.back());
             EXPECT_NEAR(back.x, p.x, 1e-6);
             EXPECT_NEAR(back.y, p.y, 1e-6);
+        }
+        // Many points at once, as one at a time.
+        const std::vector<ScreenPoint> many = camera.toScreen(worlds);
+        ASSERT_EQ(many.size(), worlds.size());
+        for (std::size_t i = 0; i < worlds.size(); ++i) {
+            EXPECT_NEAR(many[i].x, camera.toScreen(worlds[i]).x, 1e-9);
+            EXPECT_NEAR(many[i].y, camera.toScreen(worlds[i]).y, 1e-9);
         }
     }
     // With east at the top, a point east of the centre is drawn above it.
@@ -328,4 +339,78 @@ TEST(Graticule, spacesRoundDegreesAcrossTheView) {
         EXPECT_LE(p.x, 800);
     }
     EXPECT_DOUBLE_EQ(graticuleFor(cameraOfSize(800, 600, {{0.5, 0.5}, 2, 0})).stepDegrees, 30);
+}
+
+TEST(TitleStacking, titlesOfOnePlaceStackBelowTheirBodies) {
+    // A pin (30 px, a long title) and a marker (48 px, a short title) drawn
+    // over it; titles 13 px high, 2 px apart.
+    const auto pin = [](double x, double y) { return AnnotationBox{{x, y}, 30, 30, 90, 13}; };
+    const auto marker = [](double x, double y) { return AnnotationBox{{x, y}, 48, 48, 40, 13}; };
+    struct Case {
+        const char* name;
+        std::vector<AnnotationBox> boxes;
+        std::vector<double> shifts;
+    } cases[] = {
+        // The pin's title would lie on the marker's body: it goes below the marker's title.
+        {"same place", {pin(100, 100), marker(100, 100)}, {24, 0}},
+        // Nudged apart, the marker's body still covers the pin's title.
+        {"overlapping bodies", {pin(100, 100), marker(125, 115)}, {39, 0}},
+        // Three at one place make a column, the topmost one's title first.
+        {"three", {marker(100, 100), pin(100, 100), marker(100, 100)}, {30, 24, 0}},
+        // Bodies that do not overlap leave the titles where they are, even
+        // where they meet.
+        {"apart", {pin(100, 100), marker(150, 100)}, {0, 0}},
+        {"titles meet", {pin(100, 100), pin(131, 100)}, {0, 0}},
+        // Overlapping bodies whose titles stay clear of each other.
+        {"side by side", {marker(100, 100), marker(140, 100)}, {0, 0}},
+        // Without a title nothing moves, and a body still pushes others' titles.
+        {"untitled", {pin(100, 100), AnnotationBox{{100, 100}, 48, 48, 0, 0}}, {9, 0}},
+        {"none", {}, {}},
+    };
+    // A crowd at one place stacks in one column, however many there are.
+    std::vector<AnnotationBox> crowd(40, marker(100, 100));
+    std::vector<double> column(40);
+    for (std::size_t i = 0; i < column.size(); ++i) column[i] = double(column.size() - 1 - i) * 15;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> shifts = stackedTitleShifts(c.boxes, 2);
+        ASSERT_EQ(shifts.size(), c.shifts.size());
+        for (std::size_t i = 0; i < shifts.size(); ++i) EXPECT_DOUBLE_EQ(shifts[i], c.shifts[i]) << i;
+    }
+    EXPECT_EQ(stackedTitleShifts(crowd, 2), column);
+}
+
+TEST(LineInView, keepsAVertexAPixelAndTheRunsInTheArea) {
+    using Points = std::vector<ScreenPoint>;
+    const ViewArea area{0, 0, 100, 100};
+    struct Case {
+        const char* name;
+        Points points;
+        std::vector<Points> runs;
+    } cases[] = {
+        {"one pixel's points are one vertex", {{0.1, 0.1}, {0.5, 0.5}, {0.9, 0.2}, {5, 5}}, {{{0.1, 0.1}, {5, 5}}}},
+        {"the last point stays the end", {{0, 0}, {5, 5}, {5.5, 5.2}}, {{{0, 0}, {5.5, 5.2}}}},
+        // Scattered about a spot, the points add the pixels they reach once.
+        {"a spot", {{10.2, 10.2}, {11.3, 10.4}, {10.6, 10.9}, {11.1, 10.2}, {10.4, 11.6}, {10.9, 10.1}, {20, 10}},
+         {{{10.2, 10.2}, {11.3, 10.4}, {10.4, 11.6}, {20, 10}}}},
+        {"a line within a pixel", {{3.2, 3.2}, {3.8, 3.7}}, {{{3.2, 3.2}, {3.8, 3.7}}}},
+        {"cut where it leaves the area",
+         {{-50, -50}, {-40, -50}, {10, 10}, {20, 20}, {200, 200}, {300, 300}, {50, 50}, {60, 60}},
+         {{{-40, -50}, {10, 10}, {20, 20}, {200, 200}}, {{300, 300}, {50, 50}, {60, 60}}}},
+        {"wholly outside", {{-10, -10}, {-20, 50}, {-5, 120}}, {}},
+        {"one point", {{10, 10}}, {}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Points> runs = lineInView(c.points, area);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            ASSERT_EQ(runs[r].size(), c.runs[r].size()) << r;
+            for (std::size_t i = 0; i < runs[r].size(); ++i) {
+                EXPECT_EQ(runs[r][i].x, c.runs[r][i].x) << r << "," << i;
+                EXPECT_EQ(runs[r][i].y, c.runs[r][i].y) << r << "," << i;
+            }
+        }
+    }
 }

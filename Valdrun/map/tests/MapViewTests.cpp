@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QSettings>
 #include <QSignalSpy>
@@ -46,6 +48,21 @@ void writeTiles(const QString& folder, int lowestZoom, int highestZoom) {
 // A map view of 512 × 512 over the world's centre at level 2 (world 1024 px).
 const GeoRegion levelTwo{{0, 0}, 10, 180};
 
+// `Swatch` in the test scenes: a painted square of one colour, as annotations draw.
+class Swatch : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QColor color MEMBER color_ NOTIFY colorChanged)
+
+public:
+    void paint(QPainter* painter) override { painter->fillRect(QRectF(0, 0, width(), height()), color_); }
+
+signals:
+    void colorChanged();
+
+private:
+    QColor color_;
+};
+
 }  // namespace
 
 class MapViewTests : public QObject {
@@ -58,6 +75,7 @@ private slots:
     void withoutTilesTheBackgroundShowsAGraticule();
     void overlaysAreDrawnInDeclarationOrder();
     void annotationsFollowTheirCoordinates();
+    void titlesOfAnnotationsAtOnePlaceStayReadable();
     void aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne();
     void cameraChangeEndsOncePerProgrammaticSet();
     void cameraChangeEndsOncePerAnimation();
@@ -70,11 +88,7 @@ private slots:
 private:
     // Shows `qml` (the body of a MapView) with tiles from `tileFolder`.
     void show(const QString& tileFolder, const QByteArray& content = {}, int maximumZoom = 3);
-    QImage grab() {
-        QImage image = view_->grabWindow();
-        if (qEnvironmentVariableIsSet("MAP_TEST_GRABS")) image.save(QString("/tmp/mapt/%1.png").arg(QTest::currentTestFunction()));
-        return image;
-    }
+    QImage grab() { return view_->grabWindow(); }
 
     QTemporaryDir folder_;
     std::unique_ptr<QQuickView> view_;
@@ -89,6 +103,7 @@ void MapViewTests::initTestCase() {
     writeTiles(folder_.filePath("all"), 0, 3);
     writeTiles(folder_.filePath("upToOne"), 0, 1);
     QDir().mkpath(folder_.filePath("none"));
+    qmlRegisterType<Swatch>("MapTestItems", 1, 0, "Swatch");
 }
 
 void MapViewTests::show(const QString& tileFolder, const QByteArray& content, int maximumZoom) {
@@ -102,7 +117,7 @@ void MapViewTests::show(const QString& tileFolder, const QByteArray& content, in
     view_ = std::make_unique<QQuickView>();
     view_->engine()->addImportPath("qrc:/qt/qml");
     QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nMapView { width: 512; height: 512\n" + content + "\n}",
+    component.setData("import QtQuick\nimport Valdrun.Map\nimport MapTestItems\nMapView { width: 512; height: 512\n" + content + "\n}",
                       QUrl("qrc:/MapViewTestScene.qml"));
     QObject* root = component.create();
     QVERIFY2(root, qPrintable(component.errorString()));
@@ -170,7 +185,7 @@ void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
     show("none", R"(
         MapCircle { latitude: 0; longitude: 0; radius: 20000; color: "red"; strokeColor: "black"; lineWidth: 2 }
         MapPolyline { objectName: "line"; strokeColor: "blue"; lineWidth: 6 }
-        MapAnnotation { latitude: 0; longitude: 0.25; Rectangle { width: 10; height: 10; color: "lime" } }
+        MapAnnotation { latitude: 0; longitude: 0.25; Swatch { width: 10; height: 10; color: "lime" } }
     )");
     map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
     auto* line = map_->findChild<QQuickItem*>("line");
@@ -199,9 +214,9 @@ void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
 void MapViewTests::annotationsFollowTheirCoordinates() {
     show("none", R"(
         MapAnnotation { objectName: "good"; latitude: 0.1; longitude: 0.2; title: "Good"
-                        Rectangle { width: 20; height: 20; color: "lime" } }
+                        Swatch { width: 20; height: 20; color: "lime" } }
         MapAnnotation { objectName: "bad"; latitude: 0; longitude: 214; title: "Bad"
-                        Rectangle { width: 20; height: 20; color: "lime" } }
+                        Swatch { width: 20; height: 20; color: "lime" } }
     )");
     map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
     auto* good = map_->findChild<QQuickItem*>("good");
@@ -221,6 +236,55 @@ void MapViewTests::annotationsFollowTheirCoordinates() {
     QTRY_VERIFY(good->property("placed").toBool());
     good->setProperty("longitude", 400.0);
     QTRY_VERIFY(!good->property("placed").toBool());
+}
+
+void MapViewTests::titlesOfAnnotationsAtOnePlaceStayReadable() {
+    // A marked position and the marker of the node just marked, at one place.
+    show("none", R"(
+        MapAnnotation { objectName: "marked"; latitude: 0.1; longitude: 0.2; title: "Marked position"
+                        Swatch { width: 30; height: 30; color: "lime" } }
+        MapAnnotation { objectName: "node"; latitude: 0.1; longitude: 0.2; title: "Bicycle"
+                        Swatch { width: 38; height: 38; color: "orange" } }
+    )");
+    map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
+    auto* marked = map_->findChild<QQuickItem*>("marked");
+    auto* node = map_->findChild<QQuickItem*>("node");
+    QVERIFY(marked && node);
+    // Placed for the settled camera.
+    const QPointF at = *map_->itemPosition({0.1, 0.2});
+    QTRY_COMPARE(node->position(), at);
+    QCOMPARE(marked->position(), at);
+    const QRectF markedTitle = marked->mapRectToItem(map_, marked->property("titleRect").toRectF());
+    const QRectF nodeTitle = node->mapRectToItem(map_, node->property("titleRect").toRectF());
+    QVERIFY(!markedTitle.isEmpty() && !nodeTitle.isEmpty());
+    QVERIFY2(!markedTitle.intersects(nodeTitle), qPrintable(QString("%1,%2 %3x%4 and %5,%6 %7x%8")
+                                                                .arg(markedTitle.x()).arg(markedTitle.y())
+                                                                .arg(markedTitle.width()).arg(markedTitle.height())
+                                                                .arg(nodeTitle.x()).arg(nodeTitle.y())
+                                                                .arg(nodeTitle.width()).arg(nodeTitle.height())));
+
+    // Both titles are drawn, each in its own rows below the bodies: the dark
+    // text makes two bands of rows.
+    const QImage image = grab();
+    const auto isText = [](QColor c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; };
+    const auto rowHasText = [&](int y) {
+        for (int x = int(at.x()) - 60; x <= int(at.x()) + 60; ++x)
+            if (isText(image.pixelColor(x, y))) return true;
+        return false;
+    };
+    int bands = 0;
+    bool inBand = false;
+    for (int y = int(at.y()) + 19; y < int(at.y()) + 80; ++y) {
+        const bool text = rowHasText(y);
+        if (text && !inBand) ++bands;
+        inBand = text;
+    }
+    QCOMPARE(bands, 2);
+    for (const QRectF& title : {markedTitle, nodeTitle}) {
+        bool drawn = false;
+        for (int y = int(title.top()); y < int(title.bottom()) && !drawn; ++y) drawn = rowHasText(y);
+        QVERIFY(drawn);
+    }
 }
 
 void MapViewTests::aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne() {
@@ -244,13 +308,16 @@ void MapViewTests::cameraChangeEndsOncePerProgrammaticSet() {
     QCOMPARE(ended.count(), 1);
     QVERIFY(qAbs(ended.front().front().value<MapRegion>().latitude() - 10) < 1e-9);
 
-    // Regions that are not numbers, and the same region again, move nothing.
+    // Regions that are not numbers, and the same region again, move nothing:
+    // the next movement's end is the next one told.
     map_->setRegion(GeoRegion{{qQNaN(), 10}, 1, 1}, false);
     map_->setRegion(GeoRegion{{10, 10}, -1, 1}, false);
     map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
-    QTest::qWait(50);
-    QCOMPARE(ended.count(), 1);
     QVERIFY(qAbs(map_->region().latitude() - 10) < 1e-9);
+    map_->setRegion(GeoRegion{{20, 10}, 1, 1}, false);
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 2);
+    QVERIFY(qAbs(ended.back().front().value<MapRegion>().latitude() - 20) < 1e-9);
 }
 
 void MapViewTests::cameraChangeEndsOncePerAnimation() {
@@ -271,8 +338,11 @@ void MapViewTests::cameraChangeEndsOncePerAnimation() {
     const MapRegion shown = ended.front().front().value<MapRegion>();
     QVERIFY(qAbs(shown.latitude() - 30) < 1e-9);
     QVERIFY(qAbs(shown.longitude() - 30) < 1e-9);
-    QTest::qWait(100);
-    QCOMPARE(ended.count(), 1);
+    // Nothing more of it: the next movement's end is the next one told.
+    map_->setRegion(GeoRegion{{40, 40}, 1, 1}, false);
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 2);
+    QVERIFY(qAbs(ended.back().front().value<MapRegion>().latitude() - 40) < 1e-9);
 }
 
 void MapViewTests::cameraChangeEndsOncePerDragAndWheelBurst() {
@@ -282,9 +352,8 @@ void MapViewTests::cameraChangeEndsOncePerDragAndWheelBurst() {
     QVERIFY(ended.wait(1000));
     ended.clear();
 
-    // A click does not move the map.
+    // A click does not move the map: the drag after it ends the first movement.
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(200, 200));
-    QTest::qWait(20);
     QCOMPARE(ended.count(), 0);
 
     const double longitude = map_->region().longitude();
@@ -369,7 +438,7 @@ void MapViewTests::controlsZoomAndTurnBackNorth() {
 void MapViewTests::dragsThatStartOnAnAnnotationPanTheMap() {
     show("none", R"(
         MapAnnotation { objectName: "pin"; latitude: 10; longitude: 10
-                        Rectangle { width: 40; height: 40; color: "lime" } }
+                        Swatch { width: 40; height: 40; color: "lime" } }
     )");
     map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
     auto* pin = map_->findChild<QObject*>("pin");

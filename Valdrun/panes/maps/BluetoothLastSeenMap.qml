@@ -7,12 +7,8 @@ import Valdrun.Ui
 // The map of a tracked Bluetooth device's last-seen place: a marker with the
 // device's name at the place, and a caption panel along the bottom with when
 // it was last heard and how strongly. The texts come from the Bluetooth
-// content's presenter; the map only shows them.
-//
-// The map starts centred on the place, 0.01° across; from then on the user
-// moves it. Choosing another device (a new `deviceID`) starts it again at the
-// new place; the shown device's place being updated leaves the camera where
-// the user put it.
+// content's presenter; the map only shows them. Where the map looks is its
+// camera presenter's (LastSeenCamera).
 Item {
     id: lastSeen
 
@@ -30,19 +26,12 @@ Item {
 
     objectName: "lastSeenMap"
 
-    // The device the camera was last started for.
-    property string centredDeviceID
-
-    function centreOnPlace() {
-        centredDeviceID = deviceID
-        map.setRegion(LastSeenCamera.initialRegion(latitude, longitude), false)
+    LastSeenCamera {
+        deviceID: lastSeen.deviceID
+        latitude: lastSeen.latitude
+        longitude: lastSeen.longitude
+        onRegionRequested: region => map.setRegion(region, false)
     }
-    function followDevice() {
-        if (deviceID !== centredDeviceID) centreOnPlace()
-    }
-    // Once the new device's place has come in too.
-    onDeviceIDChanged: Qt.callLater(followDevice)
-    Component.onCompleted: centreOnPlace()
 
     MapView {
         id: map

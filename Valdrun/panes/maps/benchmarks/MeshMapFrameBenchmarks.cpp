@@ -4,9 +4,12 @@
 // position, one of them guarded with its marked area, and the movement path
 // of a node with 10,000 positions of the last day (restored from the store).
 // Reports the median and 90th percentile frame of a drag and of zoom steps
-// redrawn from tiles already loaded. Run from a Release build.
+// redrawn from tiles already loaded, each against the same frames of a bare
+// map (the map component with the same tiles and no overlays) taken in turns
+// with them. Run from a Release build.
 
 #include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/TileLoader.h"
 #include "Valdrun/map/benchmarks/MapFrameMeasures.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/tests/EventLines.h"
@@ -68,7 +71,9 @@ struct Fixture {
     QTemporaryDir tiles;
     std::unique_ptr<MapRig> maps;
     std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickWindow> bareWindow;
     map::MapSurface* map = nullptr;
+    map::MapSurface* bareMap = nullptr;
 
     Fixture() {
         maps = std::make_unique<MapRig>([this](ModelRig& rig) {
@@ -123,13 +128,36 @@ struct Fixture {
         if (!map) qFatal("No mesh map.");
         window->show();
         map::benchmarks::settle(*window, *map);
+
+        QQmlComponent bare(&maps->app().engine());
+        bare.setData(R"(
+            import QtQuick
+            import Valdrun.Map
+            Window {
+                id: root
+                required property QtObject tiles
+                width: 1024
+                height: 768
+                MapView { objectName: "bareMap"; anchors.fill: parent; tiles: root.tiles }
+            })",
+                     QUrl(QStringLiteral("qrc:/BareMapFrameBenchmark.qml")));
+        bareWindow.reset(qobject_cast<QQuickWindow*>(bare.createWithInitialProperties(
+            {{QStringLiteral("tiles"), QVariant::fromValue(static_cast<QObject*>(maps->app().tiles()))}})));
+        if (!bareWindow) qFatal("%s", qPrintable(bare.errorString()));
+        bareMap = bareWindow->findChild<map::MapSurface*>(QStringLiteral("bareMap"));
+        if (!bareMap) qFatal("No bare map.");
+        bareWindow->show();
         if (!scene.meshMap()->hasMovementPath() || scene.meshMap()->movementPath().coordinates().size() < pathLength ||
             scene.meshMap()->markers()->rowCount() != nodeCount || !scene.meshMap()->hasMarkedArea()) {
             qFatal("The mesh map does not show what it should.");
         }
     }
 
+    map::benchmarks::ShownMap full() { return {*window, *map}; }
+    map::benchmarks::ShownMap bare() { return {*bareWindow, *bareMap}; }
+
     ~Fixture() {
+        bareWindow.reset();
         window.reset();
         maps.reset();
     }
@@ -145,13 +173,13 @@ Fixture& fixture() {
 
 void BM_MeshMapPanFrame(benchmark::State& state) {
     Fixture& f = fixture();
-    map::benchmarks::measurePan(state, *f.window, *f.map, town);
+    map::benchmarks::measurePan(state, f.full(), f.bare(), town);
 }
 BENCHMARK(BM_MeshMapPanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void BM_MeshMapZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
-    map::benchmarks::measureZoomSteps(state, *f.window, *f.map, town);
+    map::benchmarks::measureZoomSteps(state, f.full(), f.bare(), town);
 }
 BENCHMARK(BM_MeshMapZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/ContentViewState.h"
+#include "Valdrun/panes/maps/BluetoothLastSeenCamera.h"
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/MainWindowScene.h"
@@ -65,6 +66,11 @@ public:
         return maps_->app().tiles();
     }
 
+    // The region a last-seen map starts at, around a place.
+    Q_INVOKABLE static valdrun::map::MapRegion regionAround(double latitude, double longitude) {
+        return BluetoothLastSeenCamera::initialRegion(latitude, longitude);
+    }
+
     // A region saved as an earlier window left it.
     Q_INVOKABLE void saveRegion(double latitude, double longitude, double latitudeDelta, double longitudeDelta) {
         scene_->state().map().saveMapRegion(latitude, longitude, latitudeDelta, longitudeDelta);
@@ -73,6 +79,15 @@ public:
     Q_INVOKABLE void reportPosition(quint32 number, double latitude, double longitude) {
         maps_->report(number, number == bikeNode ? "Bicycle" : "Hiker", "",
                       positionOf(number, latitude, longitude, maps_->now()));
+    }
+
+    // Guards the node (as a bicycle) and marks its position, as "Mark
+    // Current Position" does.
+    Q_INVOKABLE void guardAndMark(quint32 number) {
+        ValdrunModel& model = maps_->model();
+        model.setGuardProfile(core::GuardProfile::bicycle);
+        model.setGuarded(number);
+        model.markGuardedPosition();
     }
 
     // Ends the model and its bridge; the rig checks that with the test's

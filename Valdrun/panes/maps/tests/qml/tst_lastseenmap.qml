@@ -55,7 +55,7 @@ TestCase {
         compare(findChild(view, "lastSignalText").text, "-71 dBm")
 
         // The user looks elsewhere; the device's place is updated: the map stays.
-        map.setRegion(LastSeenCamera.initialRegion(40, 10), false)
+        map.setRegion(harness.regionAround(40, 10), false)
         view.latitude = 52.53
         wait(0)
         verify(showsAround(map, 40, 10), JSON.stringify([map.region.latitude, map.region.longitude, map.region.latitudeDelta, map.region.longitudeDelta]))

@@ -4,7 +4,8 @@ import Valdrun.Ui
 
 // The mesh map: the window's first fit reaches the map and the region it
 // settles on is saved; pressing a marker selects its node; the notice shows
-// until a node has a position.
+// until a node has a position; a marked position's title stays clear of its
+// node's.
 TestCase {
     id: testCase
     name: "MeshMap"
@@ -113,5 +114,24 @@ TestCase {
         verify(marker(view, "Hiker") !== null)
         // That first position also fits the camera.
         settledAt(52.5, 13.4)
+    }
+
+    // Right after "Mark Current Position" the marked position and the
+    // guarded node are at one place: both titles are drawn, one below the other.
+    function test_theMarkedPositionsTitleStaysClearOfItsNode() {
+        const view = open(true)
+        settledAt(52.505, 13.405)
+        harness.guardAndMark(harness.bikeNode)
+        const map = findChild(view, "meshMapView")
+        const marked = findChild(view, "markedPosition")
+        const bike = marker(view, "Bicycle")
+        tryVerify(() => marked.visible && marked.placed && marked.titleRect.width > 0 && bike.titleRect.width > 0)
+        const markedTitle = marked.mapToItem(map, marked.titleRect.x, marked.titleRect.y,
+                                             marked.titleRect.width, marked.titleRect.height)
+        const bikeTitle = bike.mapToItem(map, bike.titleRect.x, bike.titleRect.y,
+                                         bike.titleRect.width, bike.titleRect.height)
+        const apart = markedTitle.x >= bikeTitle.x + bikeTitle.width || bikeTitle.x >= markedTitle.x + markedTitle.width
+            || markedTitle.y >= bikeTitle.y + bikeTitle.height || bikeTitle.y >= markedTitle.y + markedTitle.height
+        verify(apart, JSON.stringify([markedTitle, bikeTitle]))
     }
 }

@@ -1,0 +1,238 @@
+#include "Valdrun/map/MapAnnotationLayer.h"
+
+#include "Valdrun/map/MapAnnotation.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+#include <QSGTransformNode>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace valdrun::map {
+
+namespace {
+
+// The software scene graph spends more on each node than on painting a small
+// picture, so one node paints them all. While only the shift changes (a pan),
+// it paints them once into a picture of their own and then copies that one.
+class FacePainterNode final : public QSGRenderNode {
+public:
+    explicit FacePainterNode(QQuickWindow* window) : window_(window) {}
+
+    void set(std::shared_ptr<const FaceLayout> layout, QPoint shift, const QRectF& bounds) {
+        // The same layout shifted: a pan.
+        panned_ = layout == layout_ && shift != shift_;
+        if (layout != layout_) composite_ = {};
+        layout_ = std::move(layout);
+        shift_ = shift;
+        bounds_ = bounds;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds_; }
+
+    void render(const RenderState* state) override {
+        auto* painter = static_cast<QPainter*>(
+            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        if (!painter || !layout_) return;
+        // A layout being panned is worth keeping painted (a layout lasts
+        // no further than its reach).
+        if (panned_ && composite_.layout != layout_) paintComposite();
+        const bool fromComposite = composite_.layout == layout_;
+
+        painter->save();
+        const QTransform transform = matrix()->toTransform();
+        const qreal opacity = inheritedOpacity();
+        // The area to paint, in the window's pixels, taken a rectangle at a
+        // time: the painter copies pictures within a rectangle far quicker
+        // than within a region of several.
+        const QRegion* clip = state->clipRegion();
+        const QRegion area = clip && !clip->isEmpty() ? *clip : QRegion(transform.mapRect(bounds_).toAlignedRect());
+        for (const QRect& part : area) {
+            painter->setTransform(QTransform());
+            painter->setClipRect(part, Qt::ReplaceClip);
+            painter->setTransform(transform);
+            painter->translate(shift_);
+            painter->setOpacity(opacity);
+            if (fromComposite) {
+                painter->drawImage(composite_.origin, composite_.image);
+                continue;
+            }
+            const QRectF inPart = painter->transform().inverted().mapRect(QRectF(part));
+            drawFaces(*painter, inPart, opacity, QPointF(0, 0));
+        }
+        painter->restore();
+    }
+
+private:
+    void drawFaces(QPainter& painter, const QRectF& area, qreal opacity, QPointF origin) const {
+        for (const FaceDraw& draw : layout_->draws) {
+            if (!draw.rect.intersects(area)) continue;
+            // Set only when it changes: each change makes the painter prepare
+            // its next picture afresh.
+            if (const qreal drawOpacity = opacity * draw.opacity; painter.opacity() != drawOpacity)
+                painter.setOpacity(drawOpacity);
+            painter.drawImage(draw.rect.topLeft() - origin, layout_->image(draw));
+        }
+    }
+
+    void paintComposite() {
+        QRectF covered;
+        for (const FaceDraw& draw : layout_->draws) covered |= draw.rect;
+        composite_ = {layout_, covered.toAlignedRect().topLeft(), QImage()};
+        if (covered.isEmpty()) return;
+        const qreal ratio = layout_->image(layout_->draws.front()).devicePixelRatio();
+        composite_.image = QImage(covered.toAlignedRect().size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        composite_.image.setDevicePixelRatio(ratio);
+        composite_.image.fill(Qt::transparent);
+        QPainter painter(&composite_.image);
+        drawFaces(painter, covered, 1, composite_.origin);
+    }
+
+    QQuickWindow* window_;
+    std::shared_ptr<const FaceLayout> layout_;
+    bool panned_ = false;
+    QPoint shift_;
+    QRectF bounds_;
+    struct {
+        std::shared_ptr<const FaceLayout> layout;
+        QPoint origin;
+        QImage image;
+    } composite_;
+};
+
+// With a graphics API an image node per picture is cheap, and the pictures
+// share the window's texture atlas; a pan moves their transform.
+class FaceImageNodes final : public QSGTransformNode {
+public:
+    void set(QQuickWindow* window, std::shared_ptr<const FaceLayout> layout, QPoint shift) {
+        QMatrix4x4 matrix;
+        matrix.translate(float(shift.x()), float(shift.y()));
+        setMatrix(matrix);
+        if (layout == layout_) return;
+        layout_ = std::move(layout);
+        const std::vector<FaceDraw> none;
+        const std::vector<FaceDraw>& draws = layout_ ? layout_->draws : none;
+        std::unordered_map<qint64, std::unique_ptr<QSGTexture>> textures;
+        while (childCount() > int(draws.size())) {
+            QSGNode* last = lastChild();
+            removeChildNode(last);
+            delete last;
+        }
+        QSGNode* child = firstChild();
+        for (const FaceDraw& draw : draws) {
+            auto* opacity = static_cast<QSGOpacityNode*>(child);
+            if (!opacity) {
+                opacity = new QSGOpacityNode;
+                QSGImageNode* image = window->createImageNode();
+                image->setOwnsTexture(false);
+                image->setFiltering(QSGTexture::Linear);
+                opacity->appendChildNode(image);
+                appendChildNode(opacity);
+            }
+            child = opacity->nextSibling();
+            const QImage& picture = layout_->image(draw);
+            const qint64 key = picture.cacheKey();
+            auto texture = textures.find(key);
+            if (texture == textures.end()) {
+                auto kept = textures_.find(key);
+                std::unique_ptr<QSGTexture> made =
+                    kept != textures_.end()
+                        ? std::move(kept->second)
+                        : std::unique_ptr<QSGTexture>(
+                              window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
+                texture = textures.emplace(key, std::move(made)).first;
+            }
+            auto* image = static_cast<QSGImageNode*>(opacity->firstChild());
+            image->setTexture(texture->second.get());
+            image->setSourceRect(QRectF(QPointF(0, 0), QSizeF(picture.size())));
+            image->setRect(draw.rect);
+            opacity->setOpacity(draw.opacity);
+        }
+        // Textures of pictures no longer drawn go now that no node uses them.
+        textures_ = std::move(textures);
+    }
+
+private:
+    std::shared_ptr<const FaceLayout> layout_;
+    std::unordered_map<qint64, std::unique_ptr<QSGTexture>> textures_;
+};
+
+}  // namespace
+
+MapAnnotationLayer::MapAnnotationLayer(QQuickItem* map) : QQuickItem(map) { setFlag(ItemHasContents); }
+
+void MapAnnotationLayer::setAnnotations(std::vector<QPointer<MapAnnotation>> annotations) {
+    annotations_ = std::move(annotations);
+}
+
+void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio, bool picturesChanged) {
+    // Each annotation's pictures, content then title, in drawing order.
+    if (picturesChanged || !pictures_) {
+        auto pictures = std::make_shared<std::vector<QImage>>();
+        pictures->reserve(2 * annotations_.size());
+        for (const MapAnnotation* annotation : annotations_) {
+            const AnnotationFace* face = annotation ? &annotation->paintedFace() : nullptr;
+            pictures->push_back(face ? face->body.image : QImage());
+            pictures->push_back(face ? face->title.image : QImage());
+        }
+        pictures_ = std::move(pictures);
+    }
+    auto layout = std::make_shared<FaceLayout>();
+    layout->pictures = pictures_;
+    layout->view = QRectF(0, 0, camera.width(), camera.height());
+    // The view and as far beyond it as a pan may take it before the next layout.
+    const QRectF laidOut = layout->view.adjusted(-reach, -reach, reach, reach);
+    layout->draws.reserve(pictures_->size());
+    // On whole pixels, so that the pictures are copied, not resampled.
+    const auto add = [&](std::size_t picture, const QRectF& placed, QPointF at, qreal opacity) {
+        const QPointF topLeft = at + placed.topLeft();
+        const QRectF rect(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), placed.size());
+        if ((*pictures_)[picture].isNull() || !rect.intersects(laidOut)) return;
+        layout->draws.push_back({picture, rect, opacity});
+    };
+    for (std::size_t i = 0; i < annotations_.size(); ++i) {
+        const MapAnnotation* annotation = annotations_[i];
+        if (!annotation || !annotation->isVisible() || annotation->opacity() <= 0) continue;
+        if (!isDrawable(annotation->coordinate())) continue;
+        const AnnotationFace& face = annotation->paintedFace();
+        if (face.devicePixelRatio != devicePixelRatio) continue;
+        const ScreenPoint anchor = camera.toScreen(camera.nearestCopy(annotation->worldPoint()));
+        const QPointF at(anchor.x, anchor.y);
+        add(2 * i, face.body.rect, at, annotation->opacity());
+        add(2 * i + 1, face.title.rect, at + QPointF(0, annotation->titleShift()), annotation->opacity());
+    }
+    layout_ = std::move(layout);
+    shift_ = {};
+    update();
+}
+
+void MapAnnotationLayer::shift(QPoint offset) {
+    if (shift_ == offset) return;
+    shift_ = offset;
+    update();
+}
+
+QSGNode* MapAnnotationLayer::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
+    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto* node = static_cast<FacePainterNode*>(oldNode);
+        if (!node) node = new FacePainterNode(window());
+        const QQuickItem* map = parentItem();
+        node->set(layout_, shift_, QRectF(0, 0, map ? map->width() : 0, map ? map->height() : 0));
+        return node;
+    }
+    auto* node = static_cast<FaceImageNodes*>(oldNode);
+    if (!node) node = new FaceImageNodes;
+    node->set(window(), layout_, shift_);
+    return node;
+}
+
+}  // namespace valdrun::map

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Valdrun/map/MapAnnotation.h"
+#include "Valdrun/map/MapCamera.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+
+#include <optional>
+#include <vector>
+
+class QQuickItem;
+
+namespace valdrun::map {
+
+class MapAnnotationLayer;
+class MapSurface;
+
+// The annotations of a map, drawn and placed for its camera. Annotations
+// that follow each other in the drawing order (declaration order, then z)
+// are drawn by one layer stacked where the first of them is, so overlays
+// declared between annotations still come between them. The layers are laid
+// out anew, with the titles of annotations at the same place stacked
+// (TitleStacking), whenever the annotations move against each other (a zoom
+// or a turn, a new coordinate, a new picture); a pan moves them all alike and
+// only shifts the layout. The annotations' items are placed, for their
+// clicks, only once the camera has settled.
+class MapAnnotationLayers : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MapAnnotationLayers(MapSurface& map);
+
+    // A child came or went: the runs of annotations are found again.
+    void childrenChanged(QQuickItem* child);
+    // From the map's polish: pictures, titles, layers and places.
+    void polish();
+
+private:
+    void findRuns();
+    void follow(MapAnnotation* annotation);
+    void changed(bool pictures);
+    std::vector<MapAnnotation*> drawn() const;
+    void layOut(const std::vector<MapAnnotation*>& drawn, qreal devicePixelRatio, bool picturesChanged);
+    void placeItems();
+
+    MapSurface& map_;
+    std::vector<MapAnnotationLayer*> layers_;
+    std::vector<QPointer<MapAnnotation>> annotations_;
+    SharedPictures pictures_;
+    qreal ratio_ = 0;
+    bool runsStale_ = true;
+    bool layoutStale_ = true;
+    bool picturesStale_ = true;
+    bool placesStale_ = true;
+    // The camera and view the layers were laid out and the items placed for.
+    std::optional<CameraState> laidOutFor_;
+    QSizeF laidOutIn_;
+    std::optional<CameraState> placedFor_;
+    QSizeF placedIn_;
+};
+
+}  // namespace valdrun::map

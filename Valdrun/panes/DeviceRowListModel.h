@@ -2,7 +2,7 @@
 
 #include "Valdrun/platform/Utf8Text.h"
 
-#include "Valdrun/panes/RowListModel.h"
+#include "Valdrun/ui/RowListModel.h"
 
 #include "core/PaneSymbols.h"
 

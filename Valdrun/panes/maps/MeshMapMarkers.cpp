@@ -2,42 +2,14 @@
 
 #include "Valdrun/platform/Utf8Text.h"
 
-#include "core/RowByRowUpdate.h"
+#include <utility>
 
 namespace valdrun {
 
-MeshMapMarkers::MeshMapMarkers(QObject* parent) : QAbstractListModel(parent) {}
+MeshMapMarkers::MeshMapMarkers(QObject* parent) : RowListModel(parent) {}
 
 void MeshMapMarkers::setMarkers(std::vector<core::MeshMapMarker> markers) {
-    if (markers == markers_) return;
-    // updateRowByRow reports each step after making it on `list`; the model's
-    // own rows follow that step between the view's begin and end calls.
-    std::vector<core::MeshMapMarker> list = markers_;
-    const auto keyOf = [](const core::MeshMapMarker& marker) { return marker.number; };
-    const bool rowByRow = core::updateRowByRow(list, markers, keyOf, [&](core::RowChange change, int row) {
-        const auto at = static_cast<std::size_t>(row);
-        switch (change) {
-        case core::RowChange::removed:
-            beginRemoveRows({}, row, row);
-            markers_.erase(markers_.begin() + row);
-            endRemoveRows();
-            break;
-        case core::RowChange::inserted:
-            beginInsertRows({}, row, row);
-            markers_.insert(markers_.begin() + row, list[at]);
-            endInsertRows();
-            break;
-        case core::RowChange::changed:
-            markers_[at] = list[at];
-            emit dataChanged(index(row), index(row));
-            break;
-        }
-    });
-    if (!rowByRow) {
-        beginResetModel();
-        markers_ = std::move(markers);
-        endResetModel();
-    }
+    followRows(markers_, std::move(markers), [](const core::MeshMapMarker& marker) { return marker.number; });
 }
 
 int MeshMapMarkers::rowCount(const QModelIndex& parent) const {

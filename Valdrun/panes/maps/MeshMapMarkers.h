@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "Valdrun/ui/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 // moc (Qt 6.4) cannot parse the C++20 headers behind these.
@@ -16,7 +17,7 @@ namespace valdrun {
 // node number. `setMarkers` follows a new list row by row (inserted, changed,
 // removed) while the kept nodes stay in order, so a position report moves one
 // marker and leaves the others alone; anything else resets the list.
-class MeshMapMarkers : public QAbstractListModel {
+class MeshMapMarkers : public RowListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The markers are made by the mesh map's presenter.")

@@ -4,7 +4,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "Valdrun/panes/RowListModel.h"
+#include "Valdrun/ui/RowListModel.h"
 
 #ifndef Q_MOC_RUN
 #include "core/MeshSidebarRules.h"

@@ -58,6 +58,16 @@ TestCase {
         harness.reset()
     }
 
+    // The child called `name` once it is made and `ready` holds for it: what a
+    // Loader or a list's delegate shows is made a moment after the model
+    // changes, later still on a loaded machine.
+    function childWhen(parent, name, ready) {
+        let child = null
+        tryVerify(() => (child = findChild(parent, name)) !== null && ready(child), 10000,
+                  "no " + name + " ready")
+        return child
+    }
+
     function rowOf(sidebar, number) {
         const row = findChild(sidebar, "nodeRow" + number)
         verify(row, "no row for node " + number)
@@ -288,8 +298,7 @@ TestCase {
         harness.reportNode(0xABCD0003, "", "\u202eRTL")
         const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(0xABCD0003)
-        const subtitle = findChild(inspector, "inspectorSubtitle")
-        tryVerify(() => subtitle.text.endsWith("!abcd0003"))
+        const subtitle = childWhen(inspector, "inspectorSubtitle", subtitle => subtitle.text.endsWith("!abcd0003"))
         const shown = drawing(inspector, subtitle)
         subtitle.text = "LTR · !abcd0003"
         verify(drawing(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
@@ -364,8 +373,7 @@ TestCase {
         const window = show(windowComponent, { scene: scene })
         scene.state.meshtasticSectionIndex = 1
         harness.disconnectRadio()
-        const composer = findChild(window, "composer")
-        tryVerify(() => composer !== null)
+        const composer = childWhen(window, "composer", composer => composer.visible)
         composer.forceActiveFocus()
         keyClick(Qt.Key_O)
         keyClick(Qt.Key_K)
@@ -400,10 +408,8 @@ TestCase {
         const scene = harness.meshScene()
         const view = show(messagesComponent, { scene: scene })
         harness.receive("The first line of a message\nand its second line, which is longer")
-        const list = findChild(view, "messageList")
-        tryVerify(() => list && list.count === 1)
-        const body = findChild(list, "bubbleText")
-        tryVerify(() => body && body.height > 0)
+        const list = childWhen(view, "messageList", list => list.count === 1)
+        const body = childWhen(list, "bubbleText", body => body.height > 0)
         const top = list.contentY
         mouseDrag(body, 2, 4, body.width - 4, body.height - 4)
         verify(body.selectedText.length > 20, "selected: " + body.selectedText)
@@ -420,11 +426,8 @@ TestCase {
         const picker = findChild(view, "channelPicker")
         tryCompare(picker, "displayText", "Primary")
         compare(picker.textAt(1), "Channel 1")
-        const list = findChild(view, "messageList")
-        tryVerify(() => list && list.count === 1)
-        // The bubble is made once the list lays the message out.
-        let label = null
-        tryVerify(() => (label = findChild(list, "bubbleChannel")) !== null && label.visible)
+        const list = childWhen(view, "messageList", list => list.count === 1)
+        const label = childWhen(list, "bubbleChannel", label => label.visible)
         compare(label.text, "Primary")
     }
 

@@ -1,5 +1,6 @@
 #include "Valdrun/map/MapAnnotationLayer.h"
 
+#include "Valdrun/map/BandedPainting.h"
 #include "Valdrun/map/MapAnnotation.h"
 
 #include <QPainter>
@@ -17,6 +18,10 @@
 namespace valdrun::map {
 
 namespace {
+
+// So many pictures are worth painting on several threads at once, which
+// takes about as long to set going as painting a hundred.
+constexpr std::size_t manyDraws = 100;
 
 // The software scene graph spends more on each node than on painting a small
 // picture, so one node paints them all. While only the shift changes (a pan),
@@ -48,28 +53,27 @@ public:
         if (panned_ && composite_.layout != layout_) paintComposite();
         const bool fromComposite = composite_.layout == layout_;
 
-        painter->save();
         const QTransform transform = matrix()->toTransform();
+        const QTransform shifted = QTransform::fromTranslate(shift_.x(), shift_.y()) * transform;
         const qreal opacity = inheritedOpacity();
         // The area to paint, in the window's pixels, taken a rectangle at a
         // time: the painter copies pictures within a rectangle far quicker
         // than within a region of several.
         const QRegion* clip = state->clipRegion();
         const QRegion area = clip && !clip->isEmpty() ? *clip : QRegion(transform.mapRect(bounds_).toAlignedRect());
+        const QRect drawn = shifted.mapRect(layout_->drawn).toAlignedRect();
+        const bool parallel = !fromComposite && layout_->draws.size() >= manyDraws;
         for (const QRect& part : area) {
-            painter->setTransform(QTransform());
-            painter->setClipRect(part, Qt::ReplaceClip);
-            painter->setTransform(transform);
-            painter->translate(shift_);
-            painter->setOpacity(opacity);
-            if (fromComposite) {
-                painter->drawImage(composite_.origin, composite_.image);
-                continue;
-            }
-            const QRectF inPart = painter->transform().inverted().mapRect(QRectF(part));
-            drawFaces(*painter, inPart, opacity, QPointF(0, 0));
+            if (!part.intersects(drawn)) continue;
+            paintInBands(*painter, part & drawn, parallel, [&](QPainter& band, const QRectF& visible) {
+                band.setTransform(shifted, true);
+                band.setOpacity(opacity);
+                if (fromComposite)
+                    band.drawImage(composite_.origin, composite_.image);
+                else
+                    drawFaces(band, shifted.inverted().mapRect(visible), opacity, QPointF(0, 0));
+            });
         }
-        painter->restore();
     }
 
 private:
@@ -85,8 +89,7 @@ private:
     }
 
     void paintComposite() {
-        QRectF covered;
-        for (const FaceDraw& draw : layout_->draws) covered |= draw.rect;
+        const QRectF covered = layout_->drawn;
         composite_ = {layout_, covered.toAlignedRect().topLeft(), QImage()};
         if (covered.isEmpty()) return;
         const qreal ratio = layout_->image(layout_->draws.front()).devicePixelRatio();
@@ -198,6 +201,7 @@ void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio,
         const QRectF rect(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), placed.size());
         if ((*pictures_)[picture].isNull() || !rect.intersects(laidOut)) return;
         layout->draws.push_back({picture, rect, opacity});
+        layout->drawn |= rect;
     };
     for (std::size_t i = 0; i < annotations_.size(); ++i) {
         const MapAnnotation* annotation = annotations_[i];

@@ -27,6 +27,8 @@ struct FaceDraw {
 struct FaceLayout {
     std::shared_ptr<const std::vector<QImage>> pictures;
     std::vector<FaceDraw> draws;
+    // What the draws cover together.
+    QRectF drawn;
     // Where the view was when laid out, which a shift moves along.
     QRectF view;
 

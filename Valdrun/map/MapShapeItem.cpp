@@ -1,5 +1,6 @@
 #include "Valdrun/map/MapShapeItem.h"
 
+#include "Valdrun/map/BandedPainting.h"
 #include "Valdrun/map/MapSurface.h"
 
 #include <QPainter>
@@ -22,6 +23,8 @@ constexpr double paintMargin = 256;
 // The side of the squares the picture is looked over in for parts that hold
 // anything.
 constexpr int partSide = 64;
+// A picture this large (in view pixels) is large.
+constexpr qint64 largeArea = 256 * 256;
 
 // The squares of `image` that hold a visible pixel, those side by side in a
 // row joined.
@@ -70,29 +73,36 @@ public:
         auto* painter = static_cast<QPainter*>(
             window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
         if (!painter || !picture_ || picture_->image.isNull()) return;
-        painter->save();
         const QTransform transform = matrix()->toTransform();
-        painter->setOpacity(inheritedOpacity() * picture_->opacity);
-        // Scaled only as a stand-in while a zoom lasts: not smoothed, which
-        // would cost the software scene graph dearly.
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const qreal opacity = inheritedOpacity() * picture_->opacity;
         const qreal ratio = picture_->image.devicePixelRatio();
         // The area to paint, in the window's pixels, a rectangle at a time:
         // the painter draws within a rectangle far quicker than within a
         // region of several.
         const QRegion* clip = state->clipRegion();
         const QRegion area = clip && !clip->isEmpty() ? *clip : QRegion(transform.mapRect(bounds_).toAlignedRect());
+        const QRectF drawnPixels(picture_->drawn);
+        const QRect drawn =
+            transform.mapRect(QRectF(drawnPixels.topLeft() / ratio, drawnPixels.size() / ratio)).toAlignedRect();
+        // Scaled while a zoom lasts, it costs by the pixel: a large picture is
+        // then worth painting on several threads at once.
+        const bool scaledLarge = transform.isScaling() && qint64(drawn.width()) * drawn.height() >= largeArea;
         for (const QRect& piece : area) {
-            painter->setTransform(QTransform());
-            painter->setClipRect(piece, Qt::ReplaceClip);
-            painter->setTransform(transform);
-            for (const QRect& part : picture_->parts) {
-                const QRectF source(part);
-                const QRectF target(source.topLeft() / ratio, source.size() / ratio);
-                if (transform.mapRect(target).intersects(piece)) painter->drawImage(target, picture_->image, source);
-            }
+            if (!piece.intersects(drawn)) continue;
+            paintInBands(*painter, piece & drawn, scaledLarge, [&](QPainter& band, const QRectF& visible) {
+                band.setTransform(transform, true);
+                band.setOpacity(opacity);
+                // Scaled only as a stand-in while a zoom lasts: not smoothed,
+                // which would cost the software scene graph dearly.
+                band.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                for (const QRect& part : picture_->parts) {
+                    const QRectF source(part);
+                    const QRectF target(source.topLeft() / ratio, source.size() / ratio);
+                    if (transform.mapRect(target).intersects(visible))
+                        band.drawImage(target, picture_->image, source);
+                }
+            });
         }
-        painter->restore();
     }
 
 private:
@@ -224,6 +234,7 @@ void MapShapeItem::paintPicture(const MapCamera& camera, const ScreenPoint& refe
         draw(&painter, camera, reference, painted_);
         painter.end();
         picture->parts = partsOf(picture->image);
+        for (const QRect& part : picture->parts) picture->drawn |= part;
     }
     picture_ = std::move(picture);
     setScale(1);

@@ -23,6 +23,8 @@ class MapSurface;
 struct ShapePicture {
     QImage image;
     std::vector<QRect> parts;
+    // The parts together.
+    QRect drawn;
     qreal opacity = 1;
 };
 

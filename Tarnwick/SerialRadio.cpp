@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -107,6 +108,13 @@ std::vector<std::uint8_t> frameFor(const meshtastic::ToRadio& message) {
 }
 
 enum class Answer { answered, noResponse, notConnected };
+
+// Whether the port reports anything at all right now: data, a hang-up or an
+// error. With nothing left to read, any of them means the radio is gone.
+bool portSignalsSomething(int fd) {
+    pollfd state{fd, POLLIN, 0};
+    return ::poll(&state, 1, 0) != 0;
+}
 
 }  // namespace
 
@@ -375,8 +383,12 @@ asio::awaitable<void> SerialRadio::readLoop(std::shared_ptr<Connection> connecti
             }
             if (available <= 0) {
                 // Readable with nothing to read is how a hung-up tty or an
-                // unplugged radio looks; waiting again would spin.
-                if (woken) {
+                // unplugged radio looks; waiting again would never end. A
+                // wake can also be stale, though: readiness seen while a frame
+                // was being handed on is reported after the loop has read
+                // those bytes and waits again. Only the port's own state now
+                // tells the two apart.
+                if (woken && portSignalsSomething(fd)) {
                     break;
                 }
                 asio::error_code ec;

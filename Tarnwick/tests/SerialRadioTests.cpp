@@ -252,10 +252,19 @@ TEST_F(SerialRadioTest, EmptyFrameAnswersTheHandshake) {
 TEST_F(SerialRadioTest, FramesOfOneReadAreHandedOverInOrderEachAfterThePreviousFinished) {
     FakeRadio radio;
     std::vector<std::string> trace;  // touched only on the link's thread
+    const FakeRadio::Bytes third = FakeRadio::frame(configComplete(3));
     auto handler = [&](meshtastic::FromRadio message) -> asio::awaitable<void> {
         const auto id = std::to_string(message.config_complete_id());
         trace.push_back("begin " + id);
         for (int i = 0; i < 5; ++i) {  // let everything else on the executor run
+            if (message.config_complete_id() == 2 && i == 4) {
+                // The first byte of the next frame arrives as this one is
+                // handed on: its readiness is seen at this last turn and
+                // reported only after the reader has taken the byte and waits
+                // again, with nothing to read.
+                radio.write(std::span(third).first(1));
+                std::this_thread::sleep_for(20ms);
+            }
             co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
         }
         trace.push_back("end " + id);
@@ -268,19 +277,23 @@ TEST_F(SerialRadioTest, FramesOfOneReadAreHandedOverInOrderEachAfterThePreviousF
     both.insert(both.end(), second.begin(), second.end());
     radio.write(both);
     finish(pending);
+    const auto traced = [&](std::size_t count) {
+        for (int tries = 0; tries < 500; ++tries) {
+            std::size_t size = 0;
+            onLinkThread([&] { size = trace.size(); });
+            if (size >= count) return;
+            std::this_thread::sleep_for(10ms);
+        }
+    };
+    traced(4);
 
-    // A frame dribbling in one byte at a time arrives whole, after the others.
-    meshtastic::FromRadio big = configComplete(3);
-    for (std::uint8_t byte : FakeRadio::frame(big)) {
+    // The rest of that frame dribbles in one byte at a time and arrives whole,
+    // after the others: the stale wake did not end the connection.
+    for (std::uint8_t byte : std::span(third).subspan(1)) {
         radio.write(std::span(&byte, 1));
         std::this_thread::sleep_for(1ms);
     }
-    for (int tries = 0; tries < 500; ++tries) {
-        std::size_t size = 0;
-        onLinkThread([&] { size = trace.size(); });
-        if (size >= 6) break;
-        std::this_thread::sleep_for(10ms);
-    }
+    traced(6);
     onLinkThread([&] {
         EXPECT_EQ(trace, (std::vector<std::string>{"begin 1", "end 1", "begin 2", "end 2", "begin 3", "end 3"}));
     });

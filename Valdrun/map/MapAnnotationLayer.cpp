@@ -2,13 +2,12 @@
 
 #include "Valdrun/map/BandedPainting.h"
 #include "Valdrun/map/MapAnnotation.h"
+#include "Valdrun/map/SoftwarePainterNode.h"
 
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGOpacityNode>
-#include <QSGRenderNode>
-#include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGTransformNode>
 
@@ -26,9 +25,9 @@ constexpr std::size_t manyDraws = 100;
 // The software scene graph spends more on each node than on painting a small
 // picture, so one node paints them all. While only the shift changes (a pan),
 // it paints them once into a picture of their own and then copies that one.
-class FacePainterNode final : public QSGRenderNode {
+class FacePainterNode final : public SoftwarePainterNode {
 public:
-    explicit FacePainterNode(QQuickWindow* window) : window_(window) {}
+    using SoftwarePainterNode::SoftwarePainterNode;
 
     void set(std::shared_ptr<const FaceLayout> layout, QPoint shift, const QRectF& bounds) {
         // The same layout shifted: a pan.
@@ -36,17 +35,12 @@ public:
         if (layout != layout_) composite_ = {};
         layout_ = std::move(layout);
         shift_ = shift;
-        bounds_ = bounds;
+        setBounds(bounds);
         markDirty(QSGNode::DirtyMaterial);
     }
 
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return bounds_; }
-
     void render(const RenderState* state) override {
-        auto* painter = static_cast<QPainter*>(
-            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        QPainter* painter = this->painter();
         if (!painter || !layout_) return;
         // A layout being panned is worth keeping painted (a layout lasts
         // no further than its reach).
@@ -56,11 +50,7 @@ public:
         const QTransform transform = matrix()->toTransform();
         const QTransform shifted = QTransform::fromTranslate(shift_.x(), shift_.y()) * transform;
         const qreal opacity = inheritedOpacity();
-        // The area to paint, in the window's pixels, taken a rectangle at a
-        // time: the painter copies pictures within a rectangle far quicker
-        // than within a region of several.
-        const QRegion* clip = state->clipRegion();
-        const QRegion area = clip && !clip->isEmpty() ? *clip : QRegion(transform.mapRect(bounds_).toAlignedRect());
+        const QRegion area = paintArea(state);
         const QRect drawn = shifted.mapRect(layout_->drawn).toAlignedRect();
         const bool parallel = !fromComposite && layout_->draws.size() >= manyDraws;
         for (const QRect& part : area) {
@@ -100,11 +90,9 @@ private:
         drawFaces(painter, covered, 1, composite_.origin);
     }
 
-    QQuickWindow* window_;
     std::shared_ptr<const FaceLayout> layout_;
     bool panned_ = false;
     QPoint shift_;
-    QRectF bounds_;
     struct {
         std::shared_ptr<const FaceLayout> layout;
         QPoint origin;

@@ -2,13 +2,12 @@
 
 #include "Valdrun/map/BandedPainting.h"
 #include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/SoftwarePainterNode.h"
 
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGOpacityNode>
-#include <QSGRenderNode>
-#include <QSGRendererInterface>
 #include <QSGTexture>
 
 #include <cmath>
@@ -55,32 +54,23 @@ std::vector<QRect> partsOf(const QImage& image) {
 // The software scene graph draws a picture's parts that hold anything, not
 // the whole of it: a long line's picture is mostly empty, and while a zoom
 // lasts it is drawn scaled, which costs for every pixel.
-class ShapePainterNode final : public QSGRenderNode {
+class ShapePainterNode final : public SoftwarePainterNode {
 public:
-    explicit ShapePainterNode(QQuickWindow* window) : window_(window) {}
+    using SoftwarePainterNode::SoftwarePainterNode;
 
     void set(std::shared_ptr<const ShapePicture> picture, const QRectF& bounds) {
         picture_ = std::move(picture);
-        bounds_ = bounds;
+        setBounds(bounds);
         markDirty(QSGNode::DirtyMaterial);
     }
 
-    StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override { return bounds_; }
-
     void render(const RenderState* state) override {
-        auto* painter = static_cast<QPainter*>(
-            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        QPainter* painter = this->painter();
         if (!painter || !picture_ || picture_->image.isNull()) return;
         const QTransform transform = matrix()->toTransform();
         const qreal opacity = inheritedOpacity() * picture_->opacity;
         const qreal ratio = picture_->image.devicePixelRatio();
-        // The area to paint, in the window's pixels, a rectangle at a time:
-        // the painter draws within a rectangle far quicker than within a
-        // region of several.
-        const QRegion* clip = state->clipRegion();
-        const QRegion area = clip && !clip->isEmpty() ? *clip : QRegion(transform.mapRect(bounds_).toAlignedRect());
+        const QRegion area = paintArea(state);
         const QRectF drawnPixels(picture_->drawn);
         const QRect drawn =
             transform.mapRect(QRectF(drawnPixels.topLeft() / ratio, drawnPixels.size() / ratio)).toAlignedRect();
@@ -106,9 +96,7 @@ public:
     }
 
 private:
-    QQuickWindow* window_;
     std::shared_ptr<const ShapePicture> picture_;
-    QRectF bounds_;
 };
 
 // With a graphics API the whole picture is one texture.

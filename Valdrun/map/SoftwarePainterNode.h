@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QRegion>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+
+namespace valdrun::map {
+
+// A node that paints with the software scene graph's own painter, within
+// bounds its item sets, and only within what the scene graph asks it to.
+class SoftwarePainterNode : public QSGRenderNode {
+public:
+    explicit SoftwarePainterNode(QQuickWindow* window) : window_(window) {}
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds_; }
+
+protected:
+    void setBounds(const QRectF& bounds) { bounds_ = bounds; }
+
+    QPainter* painter() const {
+        return static_cast<QPainter*>(
+            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+    }
+
+    // The area to paint, in the window's pixels. Callers take it a rectangle
+    // at a time: the painter draws within a rectangle far quicker than within
+    // a region of several.
+    QRegion paintArea(const RenderState* state) const {
+        const QRegion* clip = state->clipRegion();
+        return clip && !clip->isEmpty() ? *clip : QRegion(matrix()->toTransform().mapRect(bounds_).toAlignedRect());
+    }
+
+private:
+    QQuickWindow* window_;
+    QRectF bounds_;
+};
+
+}  // namespace valdrun::map

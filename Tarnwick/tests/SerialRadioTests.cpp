@@ -20,8 +20,12 @@
 #include <mutex>
 #include <thread>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <set>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -34,10 +38,26 @@ using tarnwick::PayloadTooLong;
 using tarnwick::SerialRadio;
 using tarnwick::SerialRadioError;
 
-std::size_t openDescriptors() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-    return n;
+// The process's open descriptors, without the one that lists them.
+std::set<int> openDescriptors() {
+    std::set<int> open;
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (!listing) throw std::system_error(errno, std::generic_category(), "/proc/self/fd");
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.') open.insert(std::atoi(entry->d_name));
+    }
+    open.erase(::dirfd(listing));
+    ::closedir(listing);
+    return open;
+}
+
+// Descriptors open now that were not open at `before`. Only new ones count:
+// the test runner may hand the process descriptors of its own that close
+// meanwhile.
+std::set<int> openedSince(const std::set<int>& before) {
+    std::set<int> opened;
+    std::ranges::set_difference(openDescriptors(), before, std::inserter(opened, opened.end()));
+    return opened;
 }
 
 meshtastic::FromRadio myInfo(std::uint32_t node) {
@@ -313,7 +333,7 @@ TEST_F(ShortHandshakeTest, DeviceThatNeverAnswersFailsWithNoResponseAndIsClosed)
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
         FakeRadio radio;
-        const std::size_t descriptorsBefore = openDescriptors();
+        const std::set<int> descriptorsBefore = openDescriptors();
         const auto started = std::chrono::steady_clock::now();
         auto pending = connect(radio.path());
         radio.readToRadio();
@@ -322,7 +342,7 @@ TEST_F(ShortHandshakeTest, DeviceThatNeverAnswersFailsWithNoResponseAndIsClosed)
         EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::noResponse);
         EXPECT_EQ(lastError_, "The selected device did not answer as a Meshtastic radio.");
         EXPECT_GE(std::chrono::steady_clock::now() - started, timeout);
-        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+        EXPECT_EQ(openedSince(descriptorsBefore), std::set<int>{});
         EXPECT_THROW(send(textPacket("late")), SerialRadioError);
         EXPECT_TRUE(waitForFrames(1, 0ms).empty());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // dropped without a trace
@@ -351,11 +371,11 @@ TEST_F(SerialRadioTest, PortThatCannotBeUsedFailsWithItsTextAndLeavesNothingOpen
                   "Could not configure the serial connection: Inappropriate ioctl for device"},
          }) {
         SCOPED_TRACE(c.port.value_or("(no port)"));
-        const std::size_t descriptorsBefore = openDescriptors();
+        const std::set<int> descriptorsBefore = openDescriptors();
         auto pending = connect(c.port);
         EXPECT_EQ(failureOf(pending), c.kind);
         EXPECT_EQ(lastError_, c.text);
-        EXPECT_EQ(openDescriptors(), descriptorsBefore);
+        EXPECT_EQ(openedSince(descriptorsBefore), std::set<int>{});
     }
     std::filesystem::remove_all(folder);
 }
@@ -519,7 +539,7 @@ TEST_F(ShortDrainTest, RadioThatStopsReadingFailsTheWriteAndClosesTheLink) {
     // A new connect cannot write its handshake either: it fails the same way
     // and leaves nothing open.
     fillTheRadiosInput(radio.path());
-    const std::size_t descriptorsBefore = openDescriptors();
+    const std::set<int> descriptorsBefore = openDescriptors();
     auto pending = connect(radio.path());
     try {
         finish(pending);
@@ -527,7 +547,7 @@ TEST_F(ShortDrainTest, RadioThatStopsReadingFailsTheWriteAndClosesTheLink) {
     } catch (const std::system_error& e) {
         EXPECT_STREQ(e.what(), "Resource temporarily unavailable");
     }
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(openedSince(descriptorsBefore), std::set<int>{});
     EXPECT_THROW(send(textPacket("after")), SerialRadioError);
 }
 

@@ -3,9 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Valdrun.Ui
 
-// The right-hand column of the Bluetooth section: the selected device's header, its tracking
-// settings while tracked, its live signal, its last-seen place and the
-// actions, or a placeholder when nothing is selected.
+// Thin view over BluetoothInspectorPresenter: every text and state comes
+// from it, and edits and clicks go back to it.
 Item {
     id: inspector
 
@@ -26,7 +25,6 @@ Item {
         anchors.fill: parent
         visible: inspector.presenter.showsDevice
 
-        // Header.
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 6

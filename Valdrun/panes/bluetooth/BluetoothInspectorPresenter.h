@@ -11,15 +11,14 @@ class BluetoothTrackerManager;
 class ContentViewState;
 class DisplayClock;
 
-// What the Bluetooth section's right-hand column shows of the selected device, heard in this scan, tracked
-// or both: its name and alert settings while tracked, its live signal while
-// heard, its last-seen place, and finding and tracking it. Every edit goes
-// straight to the monitor, which saves the tracked devices itself.
+// Presents the selected Bluetooth device for its side column, whether the
+// monitor has a scan result, a tracking record or both for it. Edits are not
+// buffered: each one goes to the monitor, which saves its records itself.
 class BluetoothInspectorPresenter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the main window for its Bluetooth section.")
-    // Else the placeholder.
+    // False while no device is selected or the selection matches none.
     Q_PROPERTY(bool showsDevice READ showsDevice NOTIFY changed)
     Q_PROPERTY(QString placeholderTitle READ placeholderTitle CONSTANT)
     Q_PROPERTY(QString placeholderDescription READ placeholderDescription CONSTANT)
@@ -27,7 +26,7 @@ class BluetoothInspectorPresenter final : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
     Q_PROPERTY(bool isTracked READ isTracked NOTIFY changed)
-    // The "Tracking" group.
+    // From the tracking record.
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString lastHeardText READ lastHeardText NOTIFY changed)
     Q_PROPERTY(QString lastSignalText READ lastSignalText NOTIFY changed)
@@ -36,16 +35,16 @@ class BluetoothInspectorPresenter final : public QObject {
     Q_PROPERTY(QVariantList alertDelayChoices READ alertDelayChoices CONSTANT)
     Q_PROPERTY(int alertDelayIndex READ alertDelayIndex NOTIFY changed)
     Q_PROPERTY(QString trackingCaption READ trackingCaption CONSTANT)
-    // The "Signal" group.
+    // From the latest scan result.
     Q_PROPERTY(QString strengthText READ strengthText NOTIFY changed)
     Q_PROPERTY(QString proximityText READ proximityText NOTIFY changed)
     Q_PROPERTY(QString liveLastSeenText READ liveLastSeenText NOTIFY changed)
     Q_PROPERTY(QString measurementsText READ measurementsText NOTIFY changed)
-    // The "Last seen location" group.
+    // Where this computer was when it last heard the device.
     Q_PROPERTY(bool hasLocation READ hasLocation NOTIFY changed)
     Q_PROPERTY(QString latitudeText READ latitudeText NOTIFY changed)
     Q_PROPERTY(QString longitudeText READ longitudeText NOTIFY changed)
-    // The actions.
+    // Buttons.
     Q_PROPERTY(QString findButtonText READ findButtonText NOTIFY changed)
     Q_PROPERTY(bool showsTrackButton READ showsTrackButton NOTIFY changed)
     Q_PROPERTY(QString actionsCaption READ actionsCaption CONSTANT)

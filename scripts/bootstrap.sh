@@ -23,6 +23,9 @@ packages=(
   # the application's view tests, also on an X display that draws with
   # OpenGL (Mesa's software rasteriser)
   qml6-module-qttest xvfb xauth libgl1-mesa-dri
+  # the application used through its accessibility tree and keyboard, as a
+  # screen reader's user does
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
   # platform services used by the application's tests
   dbus dbus-bin dbus-daemon libglib2.0-bin python3-dbusmock avahi-daemon avahi-utils iproute2
 )

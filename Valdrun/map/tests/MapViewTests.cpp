@@ -82,6 +82,7 @@ private slots:
     void overlaysJustBeyondTheMapsEdgeDrawNothingBesideIt();
     void annotationsFollowTheirCoordinates();
     void titlesOfAnnotationsAtOnePlaceStayReadable();
+    void anAnnotationShownForTheFirstTimeIsDrawn();
     void aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne();
     void cameraChangeEndsOncePerProgrammaticSet();
     void cameraChangeEndsOncePerAnimation();
@@ -443,6 +444,38 @@ void MapViewTests::titlesOfAnnotationsAtOnePlaceStayReadable() {
         for (int y = int(title.top()); y < int(title.bottom()) && !drawn; ++y) drawn = rowHasText(y);
         QVERIFY(drawn);
     }
+}
+
+// As the marked position appears once a position is marked: an annotation
+// hidden from the start, its title set while hidden, is drawn with its
+// content and title as soon as it is shown.
+void MapViewTests::anAnnotationShownForTheFirstTimeIsDrawn() {
+    show("none", R"(
+        MapAnnotation { objectName: "marked"; visible: false; latitude: 0.1; longitude: 0.2
+                        Swatch { width: 30; height: 30; color: "lime" } }
+    )");
+    map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
+    auto* marked = map_->findChild<QQuickItem*>("marked");
+    QVERIFY(marked);
+    const QPoint at = map_->itemPosition({0.1, 0.2})->toPoint();
+    QTRY_VERIFY(!map_->isMoving());
+    QCOMPARE(pixelsOf(grab(), QColor("lime")), 0);
+    marked->setProperty("title", "Marked position");
+
+    marked->setVisible(true);
+    QTRY_COMPARE(grab().pixelColor(at), QColor("lime"));
+    // The title, dark text, below the content.
+    const auto darkPixelsBelow = [&] {
+        const QImage image = grab();
+        int dark = 0;
+        for (int y = at.y() + 16; y < at.y() + 34; ++y)
+            for (int x = at.x() - 50; x <= at.x() + 50; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                dark += c.red() < 90 && c.green() < 90 && c.blue() < 90;
+            }
+        return dark;
+    };
+    QTRY_VERIFY(darkPixelsBelow() > 30);
 }
 
 void MapViewTests::aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne() {

@@ -20,8 +20,7 @@ Graticule graticuleFor(const MapCamera& camera, double minimumSpacing) {
         graticule.stepDegrees = step;
     }
 
-    const std::array corners{camera.toWorld({0, 0}), camera.toWorld({w, 0}), camera.toWorld({0, h}),
-                             camera.toWorld({w, h})};
+    const std::array corners = camera.visibleGround();
     const auto [west, east] = std::ranges::minmax(corners, {}, &WorldPoint::x);
     const auto [north, south] = std::ranges::minmax(corners, {}, &WorldPoint::y);
     const double step = graticule.stepDegrees;

@@ -15,7 +15,8 @@ struct Graticule {
 };
 
 // Lines a round number of degrees apart (from 30° down to 0.0001°), at least
-// `minimumSpacing` pixels apart along the equator.
+// `minimumSpacing` pixels apart along the equator at the view's centre, over
+// the ground the view shows.
 Graticule graticuleFor(const MapCamera& camera, double minimumSpacing = 96);
 
 }  // namespace valdrun::map

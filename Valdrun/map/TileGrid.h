@@ -43,8 +43,12 @@ namespace TileGrid {
 // source's highest (deeper zooms scale that level's tiles up).
 int tileZoomFor(double zoom, int maximumSourceZoom);
 
-// Tiles of one level that cover any part of the camera's view, nearest the
-// centre first; a view wider than the world lists its copies too.
+// Tiles that cover any part of the ground the camera's view shows, nearest
+// the centre first; a view wider than the world lists its copies too. Flat,
+// all of level `tileZoom`. Tilted, the ground ahead takes tiles of lower
+// levels the farther it is, two levels for each doubling of depth, so that
+// the tiles' count stays within about twice that of the flat view (see the
+// source).
 std::vector<TileSlot> visibleTiles(const MapCamera& camera, int tileZoom);
 
 // The ancestor `levels` levels up (clamped to level 0) and the part of it that

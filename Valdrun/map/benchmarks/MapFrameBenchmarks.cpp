@@ -1,5 +1,5 @@
-// Frame times of the map rendered offscreen (software scene graph) with a
-// mesh-sized load: 500 annotated markers, a 10,000-point path and a circle.
+// Frame times of the map, on the software scene graph (offscreen) and on
+// OpenGL (an X display with Mesa), with a mesh-sized load: 500 annotated markers, a 10,000-point path and a circle.
 // Reports the median and 90th percentile frame of a drag, of zoom steps
 // redrawn from tiles already loaded, and of the frame that paints the path
 // anew once a zoom has settled, each against the same frames of the map
@@ -195,7 +195,7 @@ BENCHMARK(BM_PathRepaintFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return benchmarks::runOffscreen(argc, argv, QStringLiteral("MapFrameBenchmarks"), [] { fixture_.reset(); });
+    return benchmarks::runOnBothSceneGraphs(argc, argv, QStringLiteral("MapFrameBenchmarks"), [] { fixture_.reset(); });
 }
 
 #include "MapFrameBenchmarks.moc"

@@ -16,7 +16,16 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace valdrun::map::benchmarks {
 
@@ -159,13 +168,53 @@ void reportFrames(::benchmark::State& state, std::vector<double>& full, std::vec
     state.counters["ratio"] = fullMedian / bareMedian;
 }
 
-int runOffscreen(int argc, char** argv, const QString& name, const std::function<void()>& finish) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+int runOnBothSceneGraphs(int argc, char** argv, const QString& name, const std::function<void()>& finish) {
+    const std::string_view option = "--scene-graph=";
+    std::string sceneGraph;
+    std::vector<char*> others;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with(option))
+            sceneGraph = argument.substr(option.size());
+        else
+            others.push_back(argv[i]);
+    }
+    if (sceneGraph.empty()) {
+        // Each scene graph in a process of its own: a process takes its
+        // scene graph once, with its first window.
+        int status = 0;
+        for (const std::string chosen : {"software", "opengl"}) {
+            std::vector<std::string> command;
+            if (chosen == "opengl") command.emplace_back(VALDRUN_GL_DISPLAY_RUNNER);
+            command.emplace_back(argv[0]);
+            command.push_back(std::string(option) + chosen);
+            for (std::size_t i = 1; i < others.size(); ++i) command.emplace_back(others[i]);
+            std::vector<char*> arguments;
+            for (std::string& part : command) arguments.push_back(part.data());
+            arguments.push_back(nullptr);
+            std::fflush(stdout);
+            pid_t child = 0;
+            if (posix_spawn(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return 1;
+            int childStatus = 0;
+            while (waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+            }
+            if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
+        }
+        return status;
+    }
+    if (sceneGraph == "software") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (sceneGraph != "opengl") {
+        std::fprintf(stderr, "%s: --scene-graph takes software or opengl\n", argv[0]);
+        return 64;
+    }
     QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
+    int count = int(others.size());
+    QGuiApplication app(count, others.data());
     QCoreApplication::setOrganizationName(QStringLiteral("ValdrunTests"));
     QCoreApplication::setApplicationName(name);
-    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::AddCustomContext("scene_graph", sceneGraph);
+    ::benchmark::Initialize(&count, others.data());
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
     if (finish) finish();

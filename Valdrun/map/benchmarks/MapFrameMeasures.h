@@ -17,7 +17,7 @@ namespace valdrun::map {
 class MapSurface;
 }
 
-// Frame times of a map rendered offscreen, for the map benchmarks: each frame
+// Frame times of a map in a window, for the map benchmarks: each frame
 // is the input that moves the camera and the window's render of it. Every
 // measure takes its frames in turns from two views: the map with its full
 // load and the same map without overlays (the bare map), so that both see the
@@ -55,8 +55,13 @@ void measureRepaint(::benchmark::State& state, const ShownMap& full, const Shown
 void reportFrames(::benchmark::State& state, std::vector<double>& full, std::vector<double>& bare);
 
 // The main function of a map benchmark program called `name`: runs its
-// benchmarks offscreen, with the test mode's folders and settings; `finish`
-// runs while the application object still exists.
-int runOffscreen(int argc, char** argv, const QString& name, const std::function<void()>& finish = {});
+// benchmarks on both scene graphs, each in a process of its own, with the
+// test mode's folders and settings: the software one offscreen, and the
+// OpenGL one on an X display of its own (Xvfb with Mesa, through
+// run-on-gl-display.sh). The results name their scene graph. With
+// `--scene-graph=software` or `--scene-graph=opengl` (an X display already
+// there) it runs on that one alone. `finish` runs while the application
+// object still exists.
+int runOnBothSceneGraphs(int argc, char** argv, const QString& name, const std::function<void()>& finish = {});
 
 }  // namespace valdrun::map::benchmarks

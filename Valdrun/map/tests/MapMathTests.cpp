@@ -143,6 +143,157 @@ TEST(MapCamera, gesturesKeepThePointUnderThePointer) {
     EXPECT_NEAR(now.y, pointer.y - 12, 1e-6);
 }
 
+// The tilts and bearings the tilted camera's conversions are checked at.
+struct Lean {
+    double tilt, bearing;
+};
+constexpr Lean leans[] = {{0, 0}, {0, 200}, {30, 0}, {30, 45}, {60, 0}, {60, 117}, {60, 300}};
+
+TEST(MapCamera, tiltedCamerasConvertBothWays) {
+    for (const Lean lean : leans) {
+        SCOPED_TRACE(testing::Message() << "tilt " << lean.tilt << " bearing " << lean.bearing);
+        const MapCamera camera = cameraOfSize(800, 600, {{0.52, 0.33}, 12.3, lean.bearing, lean.tilt});
+        const Homography toView = camera.worldToScreen();
+        const double top = std::max(0.0, camera.farLineY());
+        for (const ScreenPoint p : {ScreenPoint{400, 300}, ScreenPoint{0, top}, ScreenPoint{800, top},
+                                    ScreenPoint{0, 600}, ScreenPoint{800, 600}, ScreenPoint{123.5, 456}}) {
+            const auto world = camera.groundAt(p);
+            ASSERT_TRUE(world);
+            for (const ScreenPoint back : {camera.toScreen(*world), toView.map(world->x, world->y)}) {
+                EXPECT_NEAR(back.x, p.x, 1e-6);
+                EXPECT_NEAR(back.y, p.y, 1e-6);
+            }
+            EXPECT_TRUE(camera.isOnDrawnGround(*world));
+        }
+        // The centre keeps its place and its scale; tilted, the ground at the
+        // bottom is nearer than the centre and that at the top farther.
+        const ScreenPoint centre = camera.toScreen(camera.state().center);
+        EXPECT_NEAR(centre.x, 400, 1e-9);
+        EXPECT_NEAR(centre.y, 300, 1e-9);
+        EXPECT_NEAR(camera.depth(camera.state().center), 1, 1e-12);
+        const double bottom = camera.depth(*camera.groundAt({400, 600}));
+        const double farthest = camera.depth(*camera.groundAt({400, top}));
+        if (lean.tilt == 0) {
+            EXPECT_EQ(bottom, 1);
+            EXPECT_EQ(farthest, 1);
+        } else {
+            EXPECT_LT(bottom, 1);
+            EXPECT_GT(farthest, 1);
+        }
+    }
+}
+
+TEST(MapCamera, theHorizonAndTheFarLine) {
+    // Flat, neither is in view; leaning back, the horizon comes down towards
+    // the view, on a tall view into it at the largest tilt.
+    EXPECT_LT(cameraOfSize(800, 600, {{0.5, 0.5}, 12, 0, 0}).horizonY(), -1e9);
+    const MapCamera wide = cameraOfSize(800, 600, {{0.5, 0.5}, 12, 0, 60});
+    EXPECT_LT(wide.horizonY(), 0);
+    const MapCamera tall = cameraOfSize(500, 1000, {{0.5, 0.5}, 12, 0, 60});
+    const double horizon = tall.horizonY();
+    EXPECT_GT(horizon, 0);
+    EXPECT_FALSE(tall.groundAt({250, horizon - 1}));
+    ASSERT_TRUE(tall.groundAt({250, horizon + 1}));
+    // Between the horizon and the far line the ground is there, not drawn.
+    EXPECT_GT(tall.farLineY(), horizon);
+    EXPECT_LT(tall.farLineY(), horizon + 10);
+    EXPECT_FALSE(tall.isOnDrawnGround(*tall.groundAt({250, (horizon + tall.farLineY()) / 2})));
+    EXPECT_NEAR(tall.depth(*tall.groundAt({250, tall.farLineY()})), tall.farDepth(), 1e-6 * tall.farDepth());
+    // Behind the camera nothing is drawn.
+    const WorldPoint behind{0.5, 0.5 + 2 * tall.focalLength() / tall.worldSize()};
+    EXPECT_LT(tall.depth(behind), 0);
+    EXPECT_FALSE(tall.isOnDrawnGround(behind));
+    // At a low zoom the far line comes nearer: a few worlds across at most.
+    const MapCamera low = cameraOfSize(1000, 1000, {{0.5, 0.5}, 3, 0, 60});
+    const std::array ground = low.visibleGround();
+    EXPECT_LE(ground[1].x - ground[0].x, 4 + 1e-9);
+}
+
+TEST(MapCamera, theViewsCornersMapToTheGroundsTrapezoid) {
+    for (const Lean lean : leans) {
+        SCOPED_TRACE(testing::Message() << "tilt " << lean.tilt << " bearing " << lean.bearing);
+        const MapCamera camera = cameraOfSize(800, 600, {{0.52, 0.33}, 12.3, lean.bearing, lean.tilt});
+        const std::array ground = camera.visibleGround();
+        const double top = std::max(0.0, camera.farLineY());
+        const ScreenPoint corners[] = {{0, top}, {800, top}, {800, 600}, {0, 600}};
+        for (int i = 0; i < 4; ++i) {
+            const ScreenPoint p = camera.toScreen(ground[i]);
+            EXPECT_NEAR(p.x, corners[i].x, 1e-6);
+            EXPECT_NEAR(p.y, corners[i].y, 1e-6);
+        }
+        // The far and near edges are parallel; the far edge is the longer by
+        // the ratio of the depths (the same flat).
+        const auto length = [](WorldPoint a, WorldPoint b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        const double far = length(ground[0], ground[1]), near = length(ground[3], ground[2]);
+        const double cross = (ground[1].x - ground[0].x) * (ground[2].y - ground[3].y) -
+                             (ground[1].y - ground[0].y) * (ground[2].x - ground[3].x);
+        EXPECT_NEAR(cross / (far * near), 0, 1e-9);
+        EXPECT_NEAR(far / near, camera.depth(ground[0]) / camera.depth(ground[3]), 1e-9);
+        if (lean.tilt > 0) {
+            EXPECT_GT(far, 1.5 * near);
+        }
+    }
+}
+
+TEST(MapCamera, tiltedGesturesKeepThePointUnderThePointer) {
+    for (const Lean lean : leans) {
+        SCOPED_TRACE(testing::Message() << "tilt " << lean.tilt << " bearing " << lean.bearing);
+        MapCamera camera = cameraOfSize(800, 600, {{0.52, 0.33}, 12.3, lean.bearing, lean.tilt});
+        // A drag from low in the view up towards the far ground: the ground
+        // point under the pointer stays under it at every step.
+        ScreenPoint pointer{300, 550};
+        const WorldPoint grabbed = *camera.groundAt(pointer);
+        for (int step = 0; step < 10; ++step) {
+            const ScreenPoint next{pointer.x + 13, pointer.y - 31};
+            ASSERT_TRUE(camera.drag(pointer, next));
+            pointer = next;
+            const ScreenPoint now = camera.toScreen(grabbed);
+            EXPECT_NEAR(now.x, pointer.x, 1e-6);
+            EXPECT_NEAR(now.y, pointer.y, 1e-6);
+        }
+        const WorldPoint under = *camera.groundAt(pointer);
+        camera.zoomBy(-0.8, pointer);
+        ScreenPoint now = camera.toScreen(under);
+        EXPECT_NEAR(now.x, pointer.x, 1e-6);
+        EXPECT_NEAR(now.y, pointer.y, 1e-6);
+        camera.rotateBy(25, pointer);
+        now = camera.toScreen(under);
+        EXPECT_NEAR(now.x, pointer.x, 1e-6);
+        EXPECT_NEAR(now.y, pointer.y, 1e-6);
+        EXPECT_EQ(camera.state().tilt, lean.tilt);
+    }
+    // Above the far line the ground gives no hold: a drag there moves nothing.
+    MapCamera tall = cameraOfSize(500, 1000, {{0.5, 0.5}, 12, 0, 60});
+    const CameraState before = tall.state();
+    EXPECT_FALSE(tall.drag({250, tall.farLineY() - 1}, {250, 500}));
+    EXPECT_EQ(tall.state(), before);
+}
+
+TEST(MapCamera, tiltStaysWithinItsRangeAboutTheCentre) {
+    MapCamera camera = cameraOfSize(800, 600, {{0.52, 0.33}, 12.3, 20, 0});
+    const CameraState flat = camera.state();
+    camera.tiltBy(25);
+    EXPECT_EQ(camera.state().tilt, 25);
+    camera.tiltBy(100);
+    EXPECT_EQ(camera.state().tilt, MapCamera::maximumTilt);
+    EXPECT_EQ(camera.state().center, flat.center);
+    EXPECT_EQ(camera.state().zoom, flat.zoom);
+    EXPECT_EQ(camera.state().bearing, flat.bearing);
+    camera.tiltBy(-200);
+    EXPECT_EQ(camera.state(), flat);
+    camera.setState({{0.5, 0.5}, 3, 0, notANumber});
+    EXPECT_EQ(camera.state().tilt, 0);
+
+    // What a tilted camera reports is the region it shows flat; the camera
+    // for a region is flat; an animation levels the tilt with the rest.
+    camera.setState({{0.52, 0.33}, 12.3, 20, 60});
+    MapCamera level = camera;
+    level.tiltBy(-60);
+    EXPECT_EQ(camera.region(), level.region());
+    EXPECT_EQ(camera.cameraFor(camera.region())->tilt, 0);
+    EXPECT_NEAR(interpolate(camera.state(), level.state(), 0.25).tilt, 45, 1e-12);
+}
+
 TEST(MapCamera, regionsAreClampedToWhatTheMapCanShow) {
     const MapCamera camera = cameraOfSize(480, 400);
     struct Case {
@@ -288,6 +439,59 @@ TEST(TileGrid, choosesTheTilesOfTheView) {
     // Turning the view brings in the tiles at its corners.
     EXPECT_GT(TileGrid::visibleTiles(cameraOfSize(512, 512, {{0.5, 0.5}, 3, 45}), 3).size(),
               TileGrid::visibleTiles(cameraOfSize(512, 512, {{0.5, 0.5}, 3, 0}), 3).size());
+}
+
+TEST(TileGrid, tiltedViewsTakeFarTilesFromLowerLevels) {
+    for (const Lean lean : leans) {
+        for (const auto& [width, height] : {std::pair{800.0, 600.0}, std::pair{1200.0, 500.0}, std::pair{500.0, 1000.0}}) {
+            SCOPED_TRACE(testing::Message() << "tilt " << lean.tilt << " bearing " << lean.bearing << " " << width
+                                            << "×" << height);
+            const MapCamera camera = cameraOfSize(width, height, {WebMercator::project({47.37, 8.54}), 14.2, lean.bearing, lean.tilt});
+            const int level = TileGrid::tileZoomFor(camera.state().zoom, 19);
+            const auto slots = TileGrid::visibleTiles(camera, level);
+            MapCamera flat = camera;
+            flat.tiltBy(-90);
+            const auto flatSlots = TileGrid::visibleTiles(flat, level);
+            // About twice the tiles of the flat view at most (the nearer
+            // half of the view alone shows more ground than the flat view,
+            // all of it at the full level).
+            EXPECT_LE(double(slots.size()), 2.75 * double(flatSlots.size()));
+            // The tile under the centre is of the level asked for; the
+            // farther a tile, the lower its level.
+            const WorldPoint centre = camera.state().center;
+            const auto underCentre = std::ranges::find_if(slots, [&](const TileSlot& slot) {
+                const WorldPoint origin = TileGrid::slotOrigin(slot);
+                const double side = 1.0 / (1 << slot.key.z);
+                return centre.x >= origin.x && centre.x < origin.x + side && centre.y >= origin.y &&
+                       centre.y < origin.y + side;
+            });
+            ASSERT_NE(underCentre, slots.end());
+            EXPECT_EQ(underCentre->key.z, level);
+            const std::array ground = camera.visibleGround();
+            const WorldPoint farMiddle{(ground[0].x + ground[1].x) / 2, (ground[0].y + ground[1].y) / 2};
+            for (const TileSlot& slot : slots) {
+                const WorldPoint origin = TileGrid::slotOrigin(slot);
+                const double side = 1.0 / (1 << slot.key.z);
+                if (farMiddle.x >= origin.x && farMiddle.x < origin.x + side && farMiddle.y >= origin.y &&
+                    farMiddle.y < origin.y + side && camera.depth(farMiddle) >= 2) {
+                    EXPECT_LT(slot.key.z, level);
+                }
+            }
+            // Together they cover the ground the view shows, each point once.
+            for (const double fx : {0.02, 0.3, 0.5, 0.77, 0.98}) {
+                for (const double fy : {0.01, 0.2, 0.5, 0.9, 0.99}) {
+                    const double top = std::max(0.0, camera.farLineY());
+                    const WorldPoint p = *camera.groundAt({fx * width, top + fy * (height - top)});
+                    const auto covering = std::ranges::count_if(slots, [&](const TileSlot& slot) {
+                        const WorldPoint origin = TileGrid::slotOrigin(slot);
+                        const double side = 1.0 / (1 << slot.key.z);
+                        return p.x >= origin.x && p.x < origin.x + side && p.y >= origin.y && p.y < origin.y + side;
+                    });
+                    EXPECT_EQ(covering, 1) << fx << "," << fy;
+                }
+            }
+        }
+    }
 }
 
 TEST(TileGrid, levelsAndAncestors) {

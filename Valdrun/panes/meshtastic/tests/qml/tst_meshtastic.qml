@@ -277,6 +277,23 @@ TestCase {
         tryVerify(() => findChild(inspector, "messageButton").visible)
     }
 
+    // The guarded node's inspector with its position marked, laid out from
+    // its widest down to where every value wraps over several lines (a value
+    // 60 to 110 points wide among them): no width depends on itself.
+    function test_theGuardedInspectorLaysOutAtEveryWidth() {
+        const scene = harness.meshScene()
+        harness.hikerMoves()
+        harness.guard(harness.hikerNode)
+        const inspector = show(inspectorComponent, { scene: scene })
+        scene.meshtasticSidebar.select(harness.hikerNode)
+        scene.guardPanel.mark()
+        childWhen(inspector, "positionCheck", check => check.visible)
+        for (let width = 380; width >= 120; width -= 2) {
+            inspector.width = width
+            waitForItemPolished(inspector)
+        }
+    }
+
     // The pixels `item` draws, as one text. `pane` is at the window's corner:
     // grabImage crops the window by an item's place in its parent.
     function drawing(pane, item) {

@@ -484,31 +484,46 @@ TestCase {
         tryCompare(channel, "displayText", "Channel 1")
     }
 
-    // The pixels `item` draws, as one text. `pane` is at the window's corner:
-    // grabImage crops the window by an item's place in its parent.
-    function drawing(pane, item) {
+    // The glyphs `item` draws, as one text: the pixels of the smallest box
+    // that holds all its ink (what differs from its top left pixel), so that
+    // a line box a fallback font makes taller, which moves the glyphs down,
+    // draws the same. `pane` is at the window's corner: grabImage crops the
+    // window by an item's place in its parent.
+    function glyphs(pane, item) {
         waitForRendering(pane)
         const image = grabImage(pane)
         const at = item.mapToItem(pane, 0, 0)
-        const pixels = []
+        const background = image.pixel(at.x, at.y)
+        let left = item.width, right = -1, top = item.height, bottom = -1
         for (let y = 0; y < item.height; ++y) {
-            for (let x = 0; x < item.width; ++x) pixels.push(image.pixel(at.x + x, at.y + y))
+            for (let x = 0; x < item.width; ++x) {
+                if (image.pixel(at.x + x, at.y + y) === background) continue
+                left = Math.min(left, x)
+                right = Math.max(right, x)
+                top = Math.min(top, y)
+                bottom = Math.max(bottom, y)
+            }
         }
-        return pixels.join()
+        const pixels = []
+        for (let y = top; y <= bottom; ++y) {
+            for (let x = left; x <= right; ++x) pixels.push(image.pixel(at.x + x, at.y + y))
+        }
+        return (right - left + 1) + "x" + (bottom - top + 1) + ":" + pixels.join()
     }
 
     // A name that turns the text after it around (U+202E, "\u202eRTL" reads
     // "LTR") keeps its direction to itself: the inspector's subtitle, the
-    // short name and then the node's number, draws as "LTR · !abcd0003" does.
+    // short name and then the node's number, draws its glyphs in the order
+    // "LTR · !abcd0003" does.
     function test_aNameDoesNotReorderTheTextAfterIt() {
         const scene = harness.meshScene()
         harness.reportNode(0xABCD0003, "", "\u202eRTL")
         const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(0xABCD0003)
         const subtitle = childWhen(inspector, "inspectorSubtitle", subtitle => subtitle.text.endsWith("!abcd0003"))
-        const shown = drawing(inspector, subtitle)
+        const shown = glyphs(inspector, subtitle)
         subtitle.text = "LTR · !abcd0003"
-        verify(drawing(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
+        verify(glyphs(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
     }
 
     // The profile popup draws the highlighted entry's symbol and title in the

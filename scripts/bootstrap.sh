@@ -20,8 +20,9 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
   qml6-module-qt5compat-graphicaleffects qt6-svg-dev libqt6svg6 qcoro-qt6-dev fonts-dejavu-core
   libavahi-client-dev
-  # the application's view tests
-  qml6-module-qttest
+  # the application's view tests, with the fonts common on desktops (their
+  # fallback fonts draw characters the default font lacks, in taller lines)
+  qml6-module-qttest fonts-droid-fallback fonts-noto-mono fonts-noto-core
   # platform services used by the application's tests
   dbus dbus-bin dbus-daemon libglib2.0-bin python3-dbusmock avahi-daemon avahi-utils iproute2
 )

@@ -109,11 +109,28 @@ std::vector<std::uint8_t> frameFor(const meshtastic::ToRadio& message) {
 
 enum class Answer { answered, noResponse, notConnected };
 
-// Whether the port reports anything at all right now: data, a hang-up or an
-// error. With nothing left to read, any of them means the radio is gone.
-bool portSignalsSomething(int fd) {
+// What a wake that found nothing to read meant.
+enum class EmptyWake { stale, bytesArrived, hungUp };
+
+// Asks the port itself, right after its byte count said 0. Bytes can arrive
+// in between (the poll also hands the reader what the terminal has taken but
+// not yet passed on), and a hung-up terminal reports itself readable too; so
+// a hang-up or an error counts only while there is still nothing to read.
+EmptyWake whatTheEmptyWakeMeant(int fd) {
     pollfd state{fd, POLLIN, 0};
-    return ::poll(&state, 1, 0) != 0;
+    int ready = 0;
+    do {
+        ready = ::poll(&state, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) {
+        return EmptyWake::hungUp;  // the port's state cannot be known
+    }
+    if ((state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        int available = 0;
+        const bool nothingToRead = ::ioctl(fd, FIONREAD, &available) != 0 || available <= 0;
+        return nothingToRead ? EmptyWake::hungUp : EmptyWake::bytesArrived;
+    }
+    return (state.revents & POLLIN) != 0 ? EmptyWake::bytesArrived : EmptyWake::stale;
 }
 
 }  // namespace
@@ -133,10 +150,11 @@ struct SerialRadio::Connection {
     };
 
     Connection(const asio::any_io_executor& executor, int fd, int drainTimerFd, std::chrono::nanoseconds drainTimeout,
-               FrameHandler frameHandler, LostHandler lostHandler)
+               FrameHandler frameHandler, LostHandler lostHandler, std::function<void()> emptyWakeHook)
         : port(executor, fd),
           onFrame(std::move(frameHandler)),
           onLost(std::move(lostHandler)),
+          onEmptyWake(std::move(emptyWakeHook)),
           writeDone(executor, asio::steady_timer::time_point::max()),
           drainTimer(executor, drainTimerFd),
           drainTimeout(drainTimeout) {}
@@ -192,6 +210,7 @@ struct SerialRadio::Connection {
     asio::posix::stream_descriptor port;
     FrameHandler onFrame;
     LostHandler onLost;
+    std::function<void()> onEmptyWake;  // see setEmptyWakeHook
     // Set when connect returns the port.
     bool established = false;
     MeshtasticFrameDecoder decoder;
@@ -235,7 +254,7 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
     posix::UniqueFd drainTimer = bootClockTimer();
 
     auto connection = std::make_shared<Connection>(executor_, fd.release(), drainTimer.release(), drainTimeout_,
-                                                   std::move(onFrame), std::move(onLost));
+                                                   std::move(onFrame), std::move(onLost), emptyWakeHook_);
     // The wait exists before the first byte can be read, so an answer that
     // comes quickly is never missed.
     connection->answerWait.reset(new Connection::AnswerWait{{executor_, timer.release()}, std::nullopt});
@@ -302,6 +321,8 @@ void SerialRadio::disconnect() {
         connection->close();
     }
 }
+
+void SerialRadio::setEmptyWakeHook(std::function<void()> hook) { emptyWakeHook_ = std::move(hook); }
 
 std::shared_ptr<SerialRadio::Connection> SerialRadio::openConnection() {
     if (connection_ && !connection_->open) {
@@ -386,10 +407,22 @@ asio::awaitable<void> SerialRadio::readLoop(std::shared_ptr<Connection> connecti
                 // unplugged radio looks; waiting again would never end. A
                 // wake can also be stale, though: readiness seen while a frame
                 // was being handed on is reported after the loop has read
-                // those bytes and waits again. Only the port's own state now
-                // tells the two apart.
-                if (woken && portSignalsSomething(fd)) {
-                    break;
+                // those bytes and waits again. And bytes can arrive just after
+                // the count. Only the port's own state tells these apart. Each
+                // wake is asked about once, so a port that keeps reporting
+                // bytes it does not have cannot make the loop spin.
+                if (woken) {
+                    woken = false;
+                    if (connection->onEmptyWake) {
+                        connection->onEmptyWake();
+                    }
+                    const EmptyWake wake = whatTheEmptyWakeMeant(fd);
+                    if (wake == EmptyWake::hungUp) {
+                        break;
+                    }
+                    if (wake == EmptyWake::bytesArrived) {
+                        continue;  // count again
+                    }
                 }
                 asio::error_code ec;
                 co_await connection->port.async_wait(asio::posix::stream_descriptor::wait_read,

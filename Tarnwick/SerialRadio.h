@@ -38,10 +38,12 @@
 // connection is closed.
 //
 // A connection that connect has returned and that then ends on its own calls
-// `onLost` once, after it has closed: a read error or a port that reports
-// readiness with nothing to read (an unplugged radio, a hung-up tty; every
-// frame read before it has been handed over by then), a throwing `onFrame`,
-// or a write the radio stopped taking. Closing it with disconnect() or a new
+// `onLost` once, after it has closed: a read error or a port that hangs up
+// or reports an error with nothing left to read (an unplugged radio, a
+// hung-up tty; every frame read before it has been handed over by then), a
+// throwing `onFrame`, or a write the radio stopped taking. A wake that finds
+// nothing to read while the port reports only bytes to read, or nothing at
+// all, leaves the connection up. Closing it with disconnect() or a new
 // connect() calls nothing. `onLost` runs on the link's executor and must not
 // throw. Later sends fail with notConnected. Frames and errors of one
 // connection never reach a later one.
@@ -103,6 +105,12 @@ public:
     asio::awaitable<void> send(meshtastic::ToRadio message);
     void disconnect();
 
+    // For tests: `hook` runs on the link's executor each time the reader is
+    // woken and finds nothing to read, just before the port's own state
+    // decides what the wake meant, so a test can put bytes on the line in
+    // that gap. Applies from the next connect.
+    void setEmptyWakeHook(std::function<void()> hook);
+
 private:
     struct Connection;
 
@@ -115,6 +123,7 @@ private:
     asio::any_io_executor executor_;
     std::chrono::nanoseconds handshakeTimeout_;
     std::chrono::nanoseconds drainTimeout_;
+    std::function<void()> emptyWakeHook_;
     // Present while a port is open; a connection closed by a read error is
     // dropped here the next time it is looked at.
     std::shared_ptr<Connection> connection_;

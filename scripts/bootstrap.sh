@@ -20,9 +20,15 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
   qml6-module-qt5compat-graphicaleffects qt6-svg-dev libqt6svg6 qcoro-qt6-dev fonts-dejavu-core
   libavahi-client-dev
-  # the application's view tests, with the fonts common on desktops (their
-  # fallback fonts draw characters the default font lacks, in taller lines)
-  qml6-module-qttest fonts-droid-fallback fonts-noto-mono fonts-noto-core
+  # the application's view tests, also on an X display that draws with
+  # OpenGL (Mesa's software rasteriser)
+  qml6-module-qttest xvfb xauth libgl1-mesa-dri
+  # the fonts common on desktops (their fallback fonts draw characters the
+  # default font lacks, in taller lines)
+  fonts-droid-fallback fonts-noto-mono fonts-noto-core
+  # the application used through its accessibility tree and keyboard, as a
+  # screen reader's user does
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
   # platform services used by the application's tests
   dbus dbus-bin dbus-daemon libglib2.0-bin python3-dbusmock avahi-daemon avahi-utils iproute2
 )

@@ -1,5 +1,6 @@
 #include "Tarnwick/tests/FakeRadio.h"
 #include "Tarnwick/SerialRadio.h"
+#include "posix/UniqueFd.h"
 
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>
@@ -27,6 +28,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,6 +107,24 @@ protected:
             done.set_value();
         });
         done.get_future().get();
+    }
+
+    // Holds the link's thread in a handler of its own while `f` runs on the
+    // test's thread: what `f` does to the port, the link sees only after.
+    template <typename F>
+    void whileLinkThreadHeld(F f) {
+        std::promise<void> held;
+        std::promise<void> release;
+        asio::post(io_, [&held, released = release.get_future().share()] {
+            held.set_value();
+            released.wait();
+        });
+        held.get_future().wait();
+        struct Release {
+            std::promise<void>& release;
+            ~Release() { release.set_value(); }
+        } releaseOnReturn{release};
+        f();
     }
 
     template <typename T>
@@ -434,15 +454,13 @@ std::set<int> terminalMasters() {
     return found;
 }
 
-// A terminal whose other side has gone reports readiness for ever with nothing
-// to read. The link is given a pseudo-terminal master as its port; once it
-// waits for the handshake, the other side opens and closes again. The link
-// must give up at once instead of spinning until the time-out.
-TEST_F(SerialRadioTest, PortReadableWithNothingToReadClosesTheLink) {
-    const auto before = terminalMasters();
-    const auto started = std::chrono::steady_clock::now();
-    auto pending = connect("/dev/ptmx");
-
+// For a link given "/dev/ptmx" as its port: opens the other side of the
+// pseudo-terminal master it opened (the one not among `before`), raw, for the
+// test to play the radio on. Closing that side leaves the link's port hung up
+// with nothing to read; a radio's own terminal that hangs up fails the link's
+// byte count instead, so only this way does a hang-up reach the link as a
+// wake that finds nothing to read.
+posix::UniqueFd otherSideOfTheLinksMaster(const std::set<int>& before) {
     int linkSide = -1;
     for (int tries = 0; tries < 200 && linkSide < 0; ++tries) {
         for (int fd : terminalMasters()) {
@@ -450,15 +468,111 @@ TEST_F(SerialRadioTest, PortReadableWithNothingToReadClosesTheLink) {
         }
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_GE(linkSide, 0);
+    if (linkSide < 0) throw std::runtime_error("the link opened no pseudo-terminal master");
     int unlock = 0;
-    ASSERT_EQ(::ioctl(linkSide, TIOCSPTLCK, &unlock), 0);
-    const int otherSide = ::ioctl(linkSide, TIOCGPTPEER, O_RDWR | O_NOCTTY);
-    ASSERT_GE(otherSide, 0);
-    ::close(otherSide);
+    if (::ioctl(linkSide, TIOCSPTLCK, &unlock) != 0) throw std::system_error(errno, std::generic_category(), "unlock");
+    posix::UniqueFd otherSide(::ioctl(linkSide, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!otherSide.valid()) throw std::system_error(errno, std::generic_category(), "TIOCGPTPEER");
+    // Raw from here on: no echo of the link's handshake back at the link,
+    // and frames go out unchanged.
+    termios settings{};
+    ::tcgetattr(otherSide.get(), &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(otherSide.get(), TCSANOW, &settings);
+    return otherSide;
+}
+
+// A terminal whose other side has gone reports readiness for ever with nothing
+// to read. Once the link waits for the handshake, the other side opens and
+// closes again. The link must give up at once instead of spinning until the
+// time-out.
+TEST_F(SerialRadioTest, PortReadableWithNothingToReadClosesTheLink) {
+    const auto before = terminalMasters();
+    const auto started = std::chrono::steady_clock::now();
+    auto pending = connect("/dev/ptmx");
+    otherSideOfTheLinksMaster(before);
 
     EXPECT_EQ(failureOf(pending), SerialRadioError::Kind::notConnected);
     EXPECT_LT(std::chrono::steady_clock::now() - started, SerialRadio::defaultHandshakeTimeout / 2);
+}
+
+// A connection that connect has returned ends when its port hangs up with
+// nothing left to read, and reports that once.
+TEST_F(SerialRadioTest, PortThatHangsUpWithNothingToReadEndsTheConnectionOnce) {
+    auto emptyWakes = std::make_shared<int>(0);  // touched only on the link's thread
+    onLinkThread([&] { link().setEmptyWakeHook([emptyWakes] { ++*emptyWakes; }); });
+    const auto before = terminalMasters();
+    auto pending = connect("/dev/ptmx");
+    posix::UniqueFd radioSide = otherSideOfTheLinksMaster(before);
+    const FakeRadio::Bytes answer = FakeRadio::frame(configComplete(1));
+    ASSERT_EQ(::write(radioSide.get(), answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    ASSERT_EQ(finish(pending), "/dev/ptmx");
+    int emptyWakesBefore = 0;
+    onLinkThread([&] { emptyWakesBefore = *emptyWakes; });
+
+    radioSide.reset();
+    EXPECT_EQ(waitForLosses(1), 1u);
+    onLinkThread([&] { EXPECT_GT(*emptyWakes, emptyWakesBefore) << "the hang-up did not come as an empty wake"; });
+    try {
+        send(textPacket("anyone?"));
+        ADD_FAILURE() << "send after the port hung up succeeded";
+    } catch (const SerialRadioError& e) {
+        EXPECT_EQ(e.kind(), SerialRadioError::Kind::notConnected);
+    }
+    onLinkThread([&] { link().disconnect(); });
+    EXPECT_EQ(waitForLosses(2, 100ms), 1u);
+}
+
+// A wake can find nothing to read and bytes still arrive before the link asks
+// the port what the wake meant; the port then reports them as readable. They
+// are data to read, not a hang-up. The hook puts a frame on the line in that
+// gap, between the link's byte count and its look at the port.
+TEST_F(SerialRadioTest, BytesArrivingAfterAWakeFoundNothingToReadAreReadAndTheLinkStays) {
+    FakeRadio radio;
+    const FakeRadio::Bytes late = FakeRadio::frame(configComplete(2));
+    bool armed = false;  // these two only on the link's thread or while it is held
+    int lateWrites = 0;
+    onLinkThread([&] {
+        link().setEmptyWakeHook([&] {
+            if (armed && lateWrites++ == 0) radio.write(late);
+        });
+    });
+    connectTo(radio);
+
+    // An empty wake: while the link's thread is held, a byte arrives. The
+    // reactor's next look sees it and queues the wake behind the handlers
+    // already waiting, so the first of those, another reader of the
+    // terminal, takes the byte before the reader is woken. The last one
+    // runs after that wake and tells whether it came.
+    bool emptyWake = false;
+    for (int attempt = 0; attempt < 10 && !emptyWake; ++attempt) {
+        std::promise<bool> woken;
+        whileLinkThreadHeld([&] {
+            armed = true;
+            radio.write("x");
+            pollfd linkSide{radio.terminal(), POLLIN, 0};
+            EXPECT_EQ(::poll(&linkSide, 1, 5000), 1);
+            // Give the terminal a moment to finish waking its waiters; if it
+            // was slower than that, the reactor sees nothing and this is
+            // tried again.
+            std::this_thread::sleep_for(5ms);
+            asio::post(io_, [&] {
+                char taken = 0;
+                EXPECT_EQ(::read(radio.terminal(), &taken, 1), 1);
+                asio::post(io_, [&] { woken.set_value(lateWrites > 0); });
+            });
+        });
+        emptyWake = woken.get_future().get();
+    }
+    ASSERT_TRUE(emptyWake) << "the link never woke to find nothing to read";
+
+    const auto frames = waitForFrames(2);
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames.back().config_complete_id(), 2u);
+    EXPECT_EQ(waitForLosses(1, 100ms), 0u);
+    EXPECT_NO_THROW(send(textPacket("still here")));
+    EXPECT_EQ(radio.readToRadio().packet().decoded().payload(), "still here");
+    onLinkThread([&] { link().disconnect(); });  // before the hook's captures go
 }
 
 TEST_F(SerialRadioTest, DisconnectIsSafeInEveryStateAndFailsAPendingConnect) {

@@ -95,6 +95,9 @@ public:
     // The pictures for a device pixel ratio, painted anew after a change
     // (the content's shared through `shared`); and the pictures as last painted.
     const AnnotationFace& face(qreal devicePixelRatio, SharedPictures& shared);
+    // Whether face() paints the pictures anew: never painted yet (an
+    // annotation hidden so far), changed since, or for another ratio.
+    bool needsPainting(qreal devicePixelRatio) const { return faceStale_ || face_.devicePixelRatio != devicePixelRatio; }
     const AnnotationFace& paintedFace() const { return face_; }
     // Set by the map: where the item is (once the camera has settled), and
     // how far below its usual place the title goes.

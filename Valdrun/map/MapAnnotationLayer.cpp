@@ -112,14 +112,34 @@ public:
         layout_ = std::move(layout);
         const std::vector<FaceDraw> none;
         const std::vector<FaceDraw>& draws = layout_ ? layout_->draws : none;
+        // The texture of each picture drawn, made once however often it is
+        // drawn. A picture the scene graph cannot make a texture of is left
+        // out: an image node must always have a texture.
         std::unordered_map<qint64, std::unique_ptr<QSGTexture>> textures;
-        while (childCount() > int(draws.size())) {
+        std::vector<std::pair<const FaceDraw*, QSGTexture*>> shown;
+        shown.reserve(draws.size());
+        for (const FaceDraw& draw : draws) {
+            const QImage& picture = layout_->image(draw);
+            const qint64 key = picture.cacheKey();
+            auto texture = textures.find(key);
+            if (texture == textures.end()) {
+                auto kept = textures_.find(key);
+                std::unique_ptr<QSGTexture> made;
+                if (kept != textures_.end())
+                    made = std::move(kept->second);
+                else if (!picture.isNull())
+                    made.reset(window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
+                texture = textures.emplace(key, std::move(made)).first;
+            }
+            if (texture->second) shown.emplace_back(&draw, texture->second.get());
+        }
+        while (childCount() > int(shown.size())) {
             QSGNode* last = lastChild();
             removeChildNode(last);
             delete last;
         }
         QSGNode* child = firstChild();
-        for (const FaceDraw& draw : draws) {
+        for (const auto& [draw, texture] : shown) {
             auto* opacity = static_cast<QSGOpacityNode*>(child);
             if (!opacity) {
                 opacity = new QSGOpacityNode;
@@ -130,23 +150,11 @@ public:
                 appendChildNode(opacity);
             }
             child = opacity->nextSibling();
-            const QImage& picture = layout_->image(draw);
-            const qint64 key = picture.cacheKey();
-            auto texture = textures.find(key);
-            if (texture == textures.end()) {
-                auto kept = textures_.find(key);
-                std::unique_ptr<QSGTexture> made =
-                    kept != textures_.end()
-                        ? std::move(kept->second)
-                        : std::unique_ptr<QSGTexture>(
-                              window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
-                texture = textures.emplace(key, std::move(made)).first;
-            }
             auto* image = static_cast<QSGImageNode*>(opacity->firstChild());
-            image->setTexture(texture->second.get());
-            image->setSourceRect(QRectF(QPointF(0, 0), QSizeF(picture.size())));
-            image->setRect(draw.rect);
-            opacity->setOpacity(draw.opacity);
+            image->setTexture(texture);
+            image->setSourceRect(QRectF(QPointF(0, 0), QSizeF(layout_->image(*draw).size())));
+            image->setRect(draw->rect);
+            opacity->setOpacity(draw->opacity);
         }
         // Textures of pictures no longer drawn go now that no node uses them.
         textures_ = std::move(textures);

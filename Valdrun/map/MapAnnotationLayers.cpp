@@ -123,7 +123,12 @@ void MapAnnotationLayers::polish() {
     if (ratio != ratio_) layoutStale_ = picturesStale_ = true;
     ratio_ = ratio;
     const std::vector<MapAnnotation*> shown = drawn();
-    for (MapAnnotation* annotation : shown) annotation->face(ratio, pictures_);
+    for (MapAnnotation* annotation : shown) {
+        // A picture painted now (for an annotation shown for the first time,
+        // say) is not yet among those the layers draw.
+        if (annotation->needsPainting(ratio)) layoutStale_ = picturesStale_ = true;
+        annotation->face(ratio, pictures_);
+    }
 
     // A pan moves every annotation alike: the layout made for the camera's
     // zoom and bearing is shifted, as far as it reaches.

@@ -99,27 +99,41 @@ private:
     std::shared_ptr<const ShapePicture> picture_;
 };
 
-// With a graphics API the whole picture is one texture.
+// With a graphics API the whole picture is one texture. A picture with
+// nothing in it (a radius of 0, an empty path, a shape far outside the
+// view) has no image node at all: an image node must always have a texture.
 class ShapeImageNode final : public QSGOpacityNode {
 public:
     void set(QQuickWindow* window, std::shared_ptr<const ShapePicture> picture, const QRectF& bounds) {
-        if (!image_) {
-            image_ = window->createImageNode();
-            image_->setOwnsTexture(true);
-            image_->setFiltering(QSGTexture::Nearest);
-            appendChildNode(image_);
-        }
         if (picture != picture_) {
             picture_ = std::move(picture);
-            image_->setTexture(picture_ && !picture_->image.isNull()
-                                   ? window->createTextureFromImage(picture_->image, QQuickWindow::TextureHasAlphaChannel)
-                                   : nullptr);
+            std::unique_ptr<QSGTexture> texture;
+            if (picture_ && !picture_->drawn.isEmpty())
+                texture.reset(window->createTextureFromImage(picture_->image, QQuickWindow::TextureHasAlphaChannel));
+            if (!texture) {
+                removeImage();
+            } else {
+                if (!image_) {
+                    image_ = window->createImageNode();
+                    image_->setOwnsTexture(true);
+                    image_->setFiltering(QSGTexture::Nearest);
+                    appendChildNode(image_);
+                }
+                image_->setTexture(texture.release());
+            }
         }
-        image_->setRect(image_->texture() ? bounds : QRectF());
+        if (image_) image_->setRect(bounds);
         setOpacity(picture_ ? picture_->opacity : 0);
     }
 
 private:
+    void removeImage() {
+        if (!image_) return;
+        removeChildNode(image_);
+        delete image_;
+        image_ = nullptr;
+    }
+
     QSGImageNode* image_ = nullptr;
     std::shared_ptr<const ShapePicture> picture_;
 };

@@ -28,10 +28,13 @@ protected:
 
     // The area to paint, in the window's pixels. Callers take it a rectangle
     // at a time: the painter draws within a rectangle far quicker than within
-    // a region of several.
+    // a region of several. The software scene graph hands the node the part
+    // of the window it repaints, within the node's clip and bounds, and does
+    // not clip the painter itself: an empty region means nothing to paint
+    // (the node lies outside its clip, beside the map, say).
     QRegion paintArea(const RenderState* state) const {
         const QRegion* clip = state->clipRegion();
-        return clip && !clip->isEmpty() ? *clip : QRegion(matrix()->toTransform().mapRect(bounds_).toAlignedRect());
+        return clip ? *clip : QRegion(matrix()->toTransform().mapRect(bounds_).toAlignedRect());
     }
 
 private:

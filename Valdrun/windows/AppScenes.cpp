@@ -80,10 +80,10 @@ MainWindowScene* AppScenes::openMainWindow() {
 }
 
 void AppScenes::showMainWindow() {
-    if (mainWindows_.empty()) {
-        openMainWindow();
-        return;
-    }
+    // A window opened anew comes to the front too: the request comes from
+    // another program (a second start), and a desktop gives a window that
+    // shows up unasked no focus.
+    if (mainWindows_.empty()) openMainWindow();
     QQuickWindow* window = mainWindows_.back()->window();
     if (window->windowStates() & Qt::WindowMinimized) {
         window->showNormal();

@@ -1,7 +1,8 @@
-// The map rendered offscreen from fixture tiles in a local folder: tiles in
-// their places, parents standing in for missing children, the graticule
-// without tiles, overlays in order, annotations, and the camera-change-ended
-// signal once per movement.
+// The map rendered from fixture tiles in a local folder (offscreen with the
+// software scene graph, and again on OpenGL): tiles in their places, parents
+// standing in for missing children, the graticule without tiles, overlays in
+// order and within the map, annotations, and the camera-change-ended signal
+// once per movement. Any warning, a scene graph's among them, fails the test.
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/TileLoader.h"
 
@@ -13,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -70,12 +72,17 @@ class MapViewTests : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
     void tilesAreDrawnInTheirPlaces();
     void parentTilesStandInForMissingChildren();
     void withoutTilesTheBackgroundShowsAGraticule();
     void overlaysAreDrawnInDeclarationOrder();
+    void overlaysWithNothingToDrawLeaveTheMapAsItWas_data();
+    void overlaysWithNothingToDrawLeaveTheMapAsItWas();
+    void overlaysJustBeyondTheMapsEdgeDrawNothingBesideIt();
     void annotationsFollowTheirCoordinates();
     void titlesOfAnnotationsAtOnePlaceStayReadable();
+    void anAnnotationShownForTheFirstTimeIsDrawn();
     void aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne();
     void cameraChangeEndsOncePerProgrammaticSet();
     void cameraChangeEndsOncePerAnimation();
@@ -104,6 +111,12 @@ void MapViewTests::initTestCase() {
     writeTiles(folder_.filePath("upToOne"), 0, 1);
     QDir().mkpath(folder_.filePath("none"));
     qmlRegisterType<Swatch>("MapTestItems", 1, 0, "Swatch");
+}
+
+void MapViewTests::init() {
+    // Warnings of the scene graph come from its render thread too ("No
+    // QSGTexture provided … This is wrong."); each is a fault of the map.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
 }
 
 void MapViewTests::show(const QString& tileFolder, const QByteArray& content, int maximumZoom) {
@@ -211,6 +224,152 @@ void MapViewTests::overlaysAreDrawnInDeclarationOrder() {
     QTRY_COMPARE(grab().pixelColor(256, int(256 - (larger + radius) / 2)), QColor("red"));
 }
 
+namespace {
+
+enum class NothingToDraw { zeroRadius, pathCleared, farOutsideAfterAZoom, hiddenAndMoved, startFarFromTheOrigin };
+
+// Counts the pixels of `image` that are `color`.
+int pixelsOf(const QImage& image, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == color;
+    return count;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(NothingToDraw)
+
+void MapViewTests::overlaysWithNothingToDrawLeaveTheMapAsItWas_data() {
+    QTest::addColumn<NothingToDraw>("situation");
+    QTest::newRow("a radius of 0") << NothingToDraw::zeroRadius;
+    QTest::newRow("a path cleared") << NothingToDraw::pathCleared;
+    QTest::newRow("far outside the view after a zoom") << NothingToDraw::farOutsideAfterAZoom;
+    QTest::newRow("hidden, then moved") << NothingToDraw::hiddenAndMoved;
+    QTest::newRow("a start far from (0, 0)") << NothingToDraw::startFarFromTheOrigin;
+}
+
+// A shape with nothing to draw has no picture: the map draws on without it,
+// on a GPU too, and draws the shape again once there is something to draw.
+void MapViewTests::overlaysWithNothingToDrawLeaveTheMapAsItWas() {
+    QFETCH(NothingToDraw, situation);
+    const GeoCoordinate place{52.52, 13.405};
+    const GeoRegion around{place, 0.05, 0.05};
+    const QByteArray shapes = QByteArrayLiteral(R"(
+        MapCircle { objectName: "circle"; latitude: 52.52; longitude: 13.405; radius: 800; color: "red" }
+        MapPolyline { objectName: "line"; strokeColor: "blue"; lineWidth: 6 }
+    )");
+    if (situation == NothingToDraw::startFarFromTheOrigin) {
+        // As the mesh map starts with the region it saved: set before the
+        // view has a size, the shapes placed for the camera at (0, 0) first.
+        view_ = std::make_unique<QQuickView>();
+        view_->engine()->addImportPath("qrc:/qt/qml");
+        QQmlComponent component(view_->engine());
+        component.setData("import QtQuick\nimport Valdrun.Map\nMapView {\n" + shapes + "\n}",
+                          QUrl("qrc:/MapViewStartScene.qml"));
+        QObject* root = component.create();
+        QVERIFY2(root, qPrintable(component.errorString()));
+        map_ = qobject_cast<MapSurface*>(root);
+        QVERIFY(map_);
+        map_->setRegion(around, false);
+        auto* line = map_->findChild<QQuickItem*>("line");
+        line->setProperty("path", QVariant::fromValue(MapPath({{52.50, 13.38}, {52.54, 13.43}})));
+        view_->setContent(QUrl(), &component, root);
+        view_->resize(512, 512);
+        view_->setResizeMode(QQuickView::SizeRootObjectToView);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 1000);
+        QTRY_VERIFY(pixelsOf(grab(), QColor("blue")) > 100);
+        return;
+    }
+
+    show("none", shapes);
+    map_->setRegion(around, false);
+    auto* circle = map_->findChild<QQuickItem*>("circle");
+    auto* line = map_->findChild<QQuickItem*>("line");
+    QVERIFY(circle && line);
+    line->setProperty("path", QVariant::fromValue(MapPath({{52.50, 13.38}, {52.54, 13.43}})));
+    QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 1000);
+    QTRY_VERIFY(pixelsOf(grab(), QColor("blue")) > 100);
+
+    const auto drawnAgain = [&] {
+        QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 1000);
+        QTRY_VERIFY(pixelsOf(grab(), QColor("blue")) > 100);
+    };
+    switch (situation) {
+    case NothingToDraw::zeroRadius:
+        circle->setProperty("radius", 0.0);
+        QTRY_COMPARE(pixelsOf(grab(), QColor("red")), 0);
+        circle->setProperty("radius", 800.0);
+        drawnAgain();
+        break;
+    case NothingToDraw::pathCleared:
+        line->setProperty("path", QVariant::fromValue(MapPath()));
+        QTRY_COMPARE(pixelsOf(grab(), QColor("blue")), 0);
+        line->setProperty("path", QVariant::fromValue(MapPath({{52.50, 13.38}, {52.54, 13.43}})));
+        drawnAgain();
+        break;
+    case NothingToDraw::farOutsideAfterAZoom:
+        map_->setRegion(GeoRegion{{52.52, 14.5}, 0.01, 0.01}, true);
+        QTRY_VERIFY(!map_->isMoving());
+        QTRY_COMPARE(pixelsOf(grab(), QColor("red")) + pixelsOf(grab(), QColor("blue")), 0);
+        map_->setRegion(around, false);
+        drawnAgain();
+        break;
+    case NothingToDraw::hiddenAndMoved:
+        circle->setVisible(false);
+        line->setVisible(false);
+        QTRY_COMPARE(pixelsOf(grab(), QColor("red")) + pixelsOf(grab(), QColor("blue")), 0);
+        circle->setProperty("latitude", 52.53);
+        line->setProperty("path", QVariant::fromValue(MapPath({{52.51, 13.38}, {52.55, 13.43}})));
+        map_->setRegion(GeoRegion{{52.53, 13.405}, 0.05, 0.05}, false);
+        QTRY_COMPARE(pixelsOf(grab(), QColor("red")) + pixelsOf(grab(), QColor("blue")), 0);
+        circle->setVisible(true);
+        line->setVisible(true);
+        drawnAgain();
+        break;
+    case NothingToDraw::startFarFromTheOrigin:
+        break;
+    }
+}
+
+// The map clips what it draws: a shape painted a little beyond its edge (its
+// picture reaches past the view, for pans) draws nothing on the item beside it.
+void MapViewTests::overlaysJustBeyondTheMapsEdgeDrawNothingBesideIt() {
+    view_ = std::make_unique<QQuickView>();
+    view_->engine()->addImportPath("qrc:/qt/qml");
+    QQmlComponent component(view_->engine());
+    component.setData("import QtQuick\nimport Valdrun.Map\nRectangle { width: 800; height: 512; color: 'white'\n"
+                      "MapView { objectName: 'map'; x: 288; width: 512; height: 512\n"
+                      "  MapCircle { objectName: 'circle'; radius: 20000; color: 'red' } } }",
+                      QUrl("qrc:/MapViewEdgeScene.qml"));
+    QObject* root = component.create();
+    QVERIFY2(root, qPrintable(component.errorString()));
+    view_->setContent(QUrl(), &component, root);
+    map_ = root->findChild<MapSurface*>("map");
+    QVERIFY(map_);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
+    const double radius = map_->camera().pixelsForMeters(20000, 0);
+    QVERIFY(radius > 50 && radius < 150);
+    auto* circle = map_->findChild<QQuickItem*>("circle");
+    const auto centreAt = [&](double x) {
+        const GeoCoordinate at = WebMercator::unproject(map_->camera().toWorld({x, 256}));
+        circle->setProperty("latitude", at.latitude);
+        circle->setProperty("longitude", at.longitude);
+    };
+    // Across the map's left edge: drawn within the map only.
+    centreAt(20);
+    QTRY_VERIFY(pixelsOf(grab().copy(288, 0, 512, 512), QColor("red")) > 1000);
+    QCOMPARE(pixelsOf(grab().copy(0, 0, 288, 512), QColor("red")), 0);
+    // Wholly beyond the edge, though within what its picture covers for
+    // pans: drawn nowhere.
+    centreAt(-radius - 30);
+    QTRY_COMPARE(pixelsOf(grab(), QColor("red")), 0);
+}
+
 void MapViewTests::annotationsFollowTheirCoordinates() {
     show("none", R"(
         MapAnnotation { objectName: "good"; latitude: 0.1; longitude: 0.2; title: "Good"
@@ -285,6 +444,38 @@ void MapViewTests::titlesOfAnnotationsAtOnePlaceStayReadable() {
         for (int y = int(title.top()); y < int(title.bottom()) && !drawn; ++y) drawn = rowHasText(y);
         QVERIFY(drawn);
     }
+}
+
+// As the marked position appears once a position is marked: an annotation
+// hidden from the start, its title set while hidden, is drawn with its
+// content and title as soon as it is shown.
+void MapViewTests::anAnnotationShownForTheFirstTimeIsDrawn() {
+    show("none", R"(
+        MapAnnotation { objectName: "marked"; visible: false; latitude: 0.1; longitude: 0.2
+                        Swatch { width: 30; height: 30; color: "lime" } }
+    )");
+    map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
+    auto* marked = map_->findChild<QQuickItem*>("marked");
+    QVERIFY(marked);
+    const QPoint at = map_->itemPosition({0.1, 0.2})->toPoint();
+    QTRY_VERIFY(!map_->isMoving());
+    QCOMPARE(pixelsOf(grab(), QColor("lime")), 0);
+    marked->setProperty("title", "Marked position");
+
+    marked->setVisible(true);
+    QTRY_COMPARE(grab().pixelColor(at), QColor("lime"));
+    // The title, dark text, below the content.
+    const auto darkPixelsBelow = [&] {
+        const QImage image = grab();
+        int dark = 0;
+        for (int y = at.y() + 16; y < at.y() + 34; ++y)
+            for (int x = at.x() - 50; x <= at.x() + 50; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                dark += c.red() < 90 && c.green() < 90 && c.blue() < 90;
+            }
+        return dark;
+    };
+    QTRY_VERIFY(darkPixelsBelow() > 30);
 }
 
 void MapViewTests::aRegionSetBeforeTheViewHasASizeIsShownOnceItHasOne() {

@@ -21,18 +21,35 @@ std::atomic<int> warningsOutsideTests{0};
 // The QML engine names the file and line the warning is about
 // ("qrc:/…/DeviceSidebar.qml:82:13: QML SectionHeader: Binding loop …");
 // console.warn() and the QML categories say so by their category.
-bool isQmlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtWarningMsg && type != QtCriticalMsg) return false;
+bool isQmlWarning(const QMessageLogContext& context, const QString& message) {
     static const QRegularExpression qmlLocation(QStringLiteral(R"(\.qml(:-?\d+)*: )"));
     const QLatin1StringView category(context.category ? context.category : "");
     return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
            category.startsWith(QLatin1StringView("qt.qml")) || qmlLocation.match(message).hasMatch();
 }
 
+// The scene graph says what a node handed it wrong, mostly on the render
+// thread and without a category of its own: "No QSGTexture provided from
+// updateSampledImage(). This is wrong.", a texture or shader that could not
+// be made. On a GPU such a node draws nothing or crashes the next frame.
+bool isSceneGraphWarning(const QMessageLogContext& context, const QString& message) {
+    static const QRegularExpression wrong(QStringLiteral(R"(This is wrong|QSGTexture|\b(texture|shader)s?\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QLatin1StringView category(context.category ? context.category : "");
+    return category.startsWith(QLatin1StringView("qt.scenegraph")) || category.startsWith(QLatin1StringView("qt.rhi")) ||
+           wrong.match(message).hasMatch();
+}
+
 void failOnQmlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     previousHandler(type, context, message);
-    if (!isQmlWarning(type, context, message)) return;
-    const QByteArray text = "A QML warning: " + message.toUtf8();
+    if (type != QtWarningMsg && type != QtCriticalMsg) return;
+    QByteArray text;
+    if (isQmlWarning(context, message))
+        text = "A QML warning: " + message.toUtf8();
+    else if (isSceneGraphWarning(context, message))
+        text = "A scene-graph warning: " + message.toUtf8();
+    else
+        return;
     // The test log is the main thread's.
     const bool inTestFunction = QTest::currentTestFunction() && QThread::currentThread() == qApp->thread();
     if (inTestFunction) {

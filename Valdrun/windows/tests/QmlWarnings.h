@@ -8,10 +8,12 @@ class QQmlEngine;
 namespace valdrun::testing {
 
 // A QML warning (a binding loop, "Unable to assign", a TypeError or
-// ReferenceError, …) is a fault of the view that caused it. Once this is
-// called, each one fails the test function it happens in; one that happens
-// outside any test function (while the test object is made or deleted, say)
-// fails the program (see `withQmlWarningsOutsideTests`).
+// ReferenceError, …) is a fault of the view that caused it, and so is a
+// scene-graph warning (a node handed no texture, a shader that failed).
+// Once this is called, each one fails the test function it happens in; one
+// that happens outside any test function (while the test object is made or
+// deleted, say, or on the render thread) fails the program (see
+// `withQmlWarningsOutsideTests`).
 //
 // Qt Test puts its own message handler in place when its log starts, which
 // takes no others' turn: call this after that. The mains below do.

@@ -41,7 +41,13 @@ SteppedAnimationDriver& animationDriver() {
 
 }  // namespace
 
-QString screenshotFolder() { return QStringLiteral(VALDRUN_SCREENSHOT_FOLDER); }
+QString screenshotFolder() {
+    // A second pass of the same tests (on another graphics API, say) keeps
+    // its pictures apart.
+    const QString pass = qEnvironmentVariable("VALDRUN_SCREENSHOT_SUBFOLDER");
+    return pass.isEmpty() ? QStringLiteral(VALDRUN_SCREENSHOT_FOLDER)
+                          : QStringLiteral(VALDRUN_SCREENSHOT_FOLDER "/") + pass;
+}
 
 QPalette darkPalette() {
     QPalette dark;

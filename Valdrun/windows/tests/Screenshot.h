@@ -19,7 +19,8 @@ QImage settle(QQuickWindow& window, const QString& name = QStringLiteral("window
 // empty or one flat colour, which is how a broken view usually looks.
 QImage screenshot(QQuickWindow& window, const QString& name);
 
-// The folder the pictures go to: the build tree's "screenshots".
+// The folder the pictures go to: the build tree's "screenshots", or its
+// subfolder $VALDRUN_SCREENSHOT_SUBFOLDER (a second pass of the tests).
 QString screenshotFolder();
 
 // A dark desktop palette, for the pictures of the windows in the dark.

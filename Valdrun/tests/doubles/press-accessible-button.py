@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""press-accessible-button.py <application> <button> [seconds]
+
+Presses a push button of a running program as a keyboard user with a screen
+reader does: finds the button by its accessible name through the
+accessibility bus (AT-SPI), moves the focus to it there, and presses Space
+in its window (xdotool, through the X server). Waits up to `seconds`
+(default 60) for the program to show an enabled button of that name. Exits
+with 0 once it is pressed, with 1 when no such button showed up in time, and
+with 77 when a tool is missing.
+
+The program must expose its accessibility tree (Qt does with
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) on a session bus where an accessibility
+bus runs (at-spi-bus-launcher), and show its windows on the X display of
+$DISPLAY.
+"""
+
+import shutil
+import subprocess
+import sys
+import time
+
+try:
+    import pyatspi
+except ImportError:
+    sys.stderr.write("press-accessible-button: python3-pyatspi is needed (scripts/bootstrap.sh installs it)\n")
+    sys.exit(77)
+if not shutil.which("xdotool"):
+    sys.stderr.write("press-accessible-button: xdotool is needed (scripts/bootstrap.sh installs it)\n")
+    sys.exit(77)
+
+
+def buttons(node, name):
+    try:
+        if node.getRoleName() == "push button" and node.name == name:
+            yield node
+        for i in range(node.childCount):
+            yield from buttons(node.getChildAtIndex(i), name)
+    except Exception:
+        # A node that went away while it was read.
+        return
+
+
+def has(node, state):
+    return node.getState().contains(state)
+
+
+def window_of(node):
+    while node.parent is not None and node.getRoleName() != "frame":
+        node = node.parent
+    return node.name
+
+
+def focus(button):
+    action = button.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == "SetFocus":
+            action.doAction(i)
+    deadline = time.monotonic() + 5
+    while not has(button, pyatspi.STATE_FOCUSED):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def press(application, name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != application:
+            continue
+        for button in buttons(app, name):
+            if not (has(button, pyatspi.STATE_ENABLED) and has(button, pyatspi.STATE_SHOWING)):
+                continue
+            if not focus(button):
+                continue
+            title = "^%s$" % window_of(button)
+            return subprocess.run(["xdotool", "search", "--name", title, "windowfocus", "--sync", "key", "space"],
+                                  check=False).returncode == 0
+    return False
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.stderr.write(__doc__)
+        return 64
+    application, name = sys.argv[1], sys.argv[2]
+    deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) == 4 else 60)
+    while time.monotonic() < deadline:
+        if press(application, name):
+            return 0
+        time.sleep(0.2)
+    sys.stderr.write("press-accessible-button: %s shows no button %r\n" % (application, name))
+    return 1
+
+
+sys.exit(main())

@@ -1,0 +1,150 @@
+// The real Valdrun program on a desktop that draws with OpenGL (an X display
+// of run-on-gl-display.sh), used as a screen reader's user does (buttons
+// found by name in its accessibility tree, pressed with the keyboard): it
+// starts on a map region saved far from (0, 0) with a
+// guarded node whose position is marked, fits the map, shows and hides the
+// node's movement, clears the mark, and quits cleanly.
+
+#include <QtTest>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <signal.h>
+
+namespace {
+
+constexpr int generously = 120000;  // ms: a sanitized build on a loaded machine
+const QString portName = QStringLiteral("ttyACM78");
+
+// Presses the running program's button of that accessible name
+// (tests/doubles/press-accessible-button.py); false when it shows none in time.
+bool press(const QString& button) {
+    QProcess presser;
+    presser.setProcessChannelMode(QProcess::ForwardedChannels);
+    presser.start(QStringLiteral(PRESS_ACCESSIBLE_BUTTON), {QStringLiteral("Valdrun"), button, QStringLiteral("60")});
+    return presser.waitForFinished(generously) && presser.exitStatus() == QProcess::NormalExit &&
+           presser.exitCode() == 0;
+}
+
+// A stand-in bridge's plan (tests/doubles/fake-bridge.py): it connects and
+// reports the guarded node's last ten minutes, a position a minute, all
+// within a few metres of where it was marked.
+QByteArray bridgePlan() {
+    QJsonArray answer{QStringLiteral(R"({"event":"connected","protocolVersion":1,"requestID":"{id}",)"
+                                     R"("port":"{port}","status":"Connected"})"
+                                     "\n")};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int minute = 10; minute > 0; --minute) {
+        const QJsonObject position{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                                   {"nodeNumber", 724238337},
+                                   {"latitude", 47.0 + minute * 0.00002},
+                                   {"longitude", 8.0},
+                                   {"timestamp", now.addSecs(-60 * minute).toString(Qt::ISODate)}};
+        const QJsonObject node{{"number", 724238337},  {"longName", "Bicycle"}, {"shortName", "BK"},
+                               {"hardware", "trackerT1000E"}, {"position", position}};
+        const QJsonObject event{{"event", "node"}, {"protocolVersion", 1}, {"node", node}};
+        answer.append(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n"));
+    }
+    return QJsonDocument(QJsonObject{{"answers", QJsonArray{answer}}}).toJson();
+}
+
+}  // namespace
+
+class AppOnOpenGLProcessTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") != QStringLiteral("xcb") || qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display that draws with OpenGL: run it through run-on-gl-display.sh");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a session bus of its own: run it through run-with-dbusmock.sh");
+        // The accessibility bus, on the private session bus.
+        accessibility_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+        QVERIFY2(accessibility_.waitForStarted(), qPrintable(accessibility_.errorString()));
+    }
+
+    void cleanupTestCase() {
+        accessibility_.terminate();
+        accessibility_.waitForFinished();
+    }
+
+    void startsOnASavedRegionFitsClearsTheMarkAndQuits() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        {
+            QSettings settings(home.filePath("config/Corvane/Valdrun.conf"), QSettings::IniFormat);
+            // Tiles from an empty local folder: nothing goes to the network.
+            settings.setValue("tiles.urlTemplate", QUrl::fromLocalFile(home.filePath("tiles")).toString() + "/{z}/{x}/{y}.png");
+            settings.setValue("main.selectedNetwork", "meshtastic");
+            settings.setValue("map.hasSavedRegion", true);
+            settings.setValue("map.centerLatitude", 52.52);
+            settings.setValue("map.centerLongitude", 13.405);
+            settings.setValue("map.latitudeDelta", 0.05);
+            settings.setValue("map.longitudeDelta", 0.05);
+            settings.setValue("serialPort", "/dev/" + portName);
+            // The stand-in bridge's node, guarded, its position marked where
+            // the bridge reports it.
+            settings.setValue("guardedNode", 0x2B2B0001u);
+            settings.setValue("parkedPosition",
+                              QByteArray(R"({"id":"0E9D5C8A-6B1F-4E0C-9D7A-3F2B1C4D5E6F","nodeNumber":724238337,)"
+                                         R"("latitude":47.0,"longitude":8.0,"timestamp":721692800})"));
+        }
+
+        QFile plan(home.filePath("bridge-plan.json"));
+        QVERIFY(plan.open(QIODevice::WriteOnly) && plan.write(bridgePlan()) > 0);
+        plan.close();
+
+        QProcess copy;
+        auto variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        variables.insert("XDG_DATA_HOME", home.filePath("data"));
+        variables.insert("XDG_CACHE_HOME", home.filePath("cache"));
+        variables.insert("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);
+        variables.insert("FAKE_BRIDGE_PLAN", plan.fileName());
+        variables.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // Mesa's shader compiler keeps what it allocates until the process
+        // ends; the offscreen tests look for the program's own leaks.
+        variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        copy.setProcessEnvironment(variables);
+        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        copy.start(QStringLiteral(USB_PORT_RUNNER), {home.filePath("overlay"), portName, QStringLiteral(VALDRUN_EXECUTABLE)});
+        QVERIFY2(copy.waitForStarted(), qPrintable(copy.errorString()));
+        const auto stop = qScopeGuard([&copy] {
+            if (copy.state() == QProcess::NotRunning) return;
+            copy.kill();
+            copy.waitForFinished();
+        });
+
+        // Once the guarded node has come, the map fits it and its marked
+        // area, draws its path and takes it away again, and draws without
+        // the mark once it is cleared; each button waits until it can be
+        // pressed (the movement's once the positions are in).
+        QVERIFY(press(QStringLiteral("Fit Meshtastic devices on map")));
+        QVERIFY(press(QStringLiteral("Show Movement")));
+        QVERIFY(press(QStringLiteral("Hide Movement")));
+        QVERIFY(press(QStringLiteral("Clear")));
+        QVERIFY(press(QStringLiteral("Fit Meshtastic devices on map")));
+        QTest::qWait(1000);
+        QCOMPARE(copy.state(), QProcess::Running);
+
+        ::kill(pid_t(copy.processId()), SIGTERM);
+        QVERIFY(copy.waitForFinished(generously));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+    }
+
+private:
+    QProcess accessibility_;
+};
+
+QTEST_GUILESS_MAIN(AppOnOpenGLProcessTests)
+
+#include "AppOnOpenGLProcessTests.moc"

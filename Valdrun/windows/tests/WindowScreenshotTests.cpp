@@ -3,8 +3,8 @@
 // network devices, into PNG files in the build tree's "screenshots" folder.
 // A render that is empty or one flat colour fails, and so does a text that
 // does not stand out from what is behind it. These pictures are how a
-// reviewer looks at the windows. The same program also runs on a dark Plasma
-// desktop (tests/run-on-dark-plasma.sh), where the pictures end in "-dark".
+// reviewer looks at the windows. Run on a dark Plasma desktop
+// (tests/run-on-dark-plasma.sh), its pictures end in "-dark".
 //
 // A pane adds its picture with one test function: bring the window to the
 // state to show (section, selection, fixture data through `rig` and `radio`),

@@ -522,7 +522,8 @@ TestCase {
         scene.meshtasticSidebar.select(0xABCD0003)
         const subtitle = childWhen(inspector, "inspectorSubtitle", subtitle => subtitle.text.endsWith("!abcd0003"))
         const shown = glyphs(inspector, subtitle)
-        subtitle.text = "LTR · !abcd0003"
+        // The same isolates around the name: the same fonts draw the line.
+        subtitle.text = "\u2068LTR\u2069 · !abcd0003"
         verify(glyphs(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
     }
 

@@ -23,6 +23,9 @@ packages=(
   # the application's view tests, also on an X display that draws with
   # OpenGL (Mesa's software rasteriser)
   qml6-module-qttest xvfb xauth libgl1-mesa-dri
+  # the fonts common on desktops (their fallback fonts draw characters the
+  # default font lacks, in taller lines)
+  fonts-droid-fallback fonts-noto-mono fonts-noto-core
   # the application used through its accessibility tree and keyboard, as a
   # screen reader's user does
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool

@@ -10,6 +10,7 @@
 #include "Valdrun/platform/QtBluetoothCentral.h"
 #include "Valdrun/platform/QtLocationProvider.h"
 #include "Valdrun/platform/QtSoundPlayer.h"
+#include "Valdrun/platform/ShownName.h"
 
 #include "core/RowByRowUpdate.h"
 
@@ -304,7 +305,8 @@ void BluetoothTrackerManager::startFinding(const Uuid& id) {
     setIsScanning(true);
     isRadioScanning_ = true;
     const auto found = std::find_if(devices_.cbegin(), devices_.cend(), [&](const auto& d) { return d.id == id; });
-    setState("Finding " + (found != devices_.cend() ? found->name : QString("device")) + "…");
+    // The name is isolated: one that reads right to left keeps the "…" after it.
+    setState("Finding " + (found != devices_.cend() ? shownName(found->name) : QString("device")) + "…");
     central_->scanForPeripherals();
 }
 

@@ -3,6 +3,7 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
+#include "Valdrun/platform/ShownName.h"
 
 #include "core/LossAlertDelay.h"
 #include "core/TextFolding.h"
@@ -47,7 +48,7 @@ void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
 
 void BluetoothTrackerManager::track(const DiscoveredTracker& device) {
     if (findRecord(trackedDevices_, device.id) != trackedDevices_.end()) {
-        setState("Already tracking " + device.name);
+        setState("Already tracking " + shownName(device.name));
     } else {
         const Instant now = clock_.now();
         const auto fix = freshLocation();
@@ -73,7 +74,7 @@ void BluetoothTrackerManager::track(const DiscoveredTracker& device) {
         setTrackedDevices(std::move(devices));
         if (const auto heard = liveHeardAt(device.id)) lossWatch_.seen(device.id, *heard);
         saveTrackedDevices();
-        setState("Tracking " + device.name);
+        setState("Tracking " + shownName(device.name));
     }
     requestLocationAccessOrFix();
 }

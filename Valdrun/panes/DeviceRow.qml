@@ -49,12 +49,10 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Label {
+            OneLineLabel {
                 objectName: "rowName"
                 Layout.fillWidth: true
                 text: row.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
             }
             Label {
                 objectName: "rowSubtitle"

@@ -5,6 +5,9 @@ import Valdrun.Ui
 
 // An alert over its window: a bold title and a message (plain text), with the
 // buttons the user of this component gives it (standardButtons or a footer).
+// Open, it takes the keys: Return and Enter press its default button (the
+// accepting one; a button the user has tabbed to takes them itself), Escape
+// closes it.
 Dialog {
     id: alert
 
@@ -12,6 +15,7 @@ Dialog {
 
     anchors.centerIn: Overlay.overlay
     modal: true
+    focus: true
     width: Math.min(440, parent ? parent.width - 40 : 440)
     padding: 16
     topPadding: 8
@@ -28,8 +32,11 @@ Dialog {
 
     Label {
         width: alert.availableWidth
+        focus: true
         text: alert.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        Keys.onReturnPressed: alert.accept()
+        Keys.onEnterPressed: alert.accept()
     }
 }

@@ -7,7 +7,9 @@ import Valdrun.Ui
 // device announced: it is shown as plain text, wrapped when it does not fit.
 //
 // Laid out by hand: a layout gives a wrapped text the height it had at the
-// width of an earlier pass, and keeps it.
+// width of an earlier pass, and keeps it. The value takes all the width the
+// label leaves and sets its lines on the trailing side: a width bound to its
+// own implicit width loops as wrapping changes that width.
 Item {
     id: row
 
@@ -29,7 +31,7 @@ Item {
         id: valueText
         anchors.right: parent.right
         anchors.baseline: labelText.baseline
-        width: Math.max(0, Math.min(implicitWidth, row.width - labelText.implicitWidth - row.spacing))
+        width: Math.max(0, row.width - labelText.implicitWidth - row.spacing)
         text: row.value
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignRight

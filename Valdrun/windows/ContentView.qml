@@ -18,9 +18,19 @@ SplitView {
 
     // The side columns give up what the content column needs of its minimum
     // in a small window, the sidebar first, down to their own minimums; a
-    // column the user has sized keeps that size.
+    // column the user has sized keeps that size. The widths wanted are the
+    // defaults until the user drags an edge, then what the drag left: a
+    // window's resize starts from them, never from the window's width alone.
     readonly property real handleWidth: 1
     readonly property real spareForSides: width - 480 - 2 * handleWidth
+    property real sidebarWanted: 280
+    property real inspectorWanted: 320
+
+    onResizingChanged: {
+        if (resizing) return
+        sidebarWanted = sidebarColumn.width
+        inspectorWanted = inspectorColumn.width
+    }
 
     orientation: Qt.Horizontal
     handle: Rectangle {
@@ -32,7 +42,8 @@ SplitView {
         id: sidebarColumn
         objectName: "sidebarColumn"
         SplitView.minimumWidth: 240
-        SplitView.preferredWidth: Math.max(240, Math.min(280, content.spareForSides - 320))
+        SplitView.preferredWidth: Math.max(240, Math.min(content.sidebarWanted,
+                                                         content.spareForSides - content.inspectorWanted))
         SplitView.maximumWidth: 340
         spacing: 0
 
@@ -44,9 +55,11 @@ SplitView {
             font: Theme.headline
             elide: Text.ElideRight
         }
+        // A focus scope: the sidebar's list takes the keys when the window opens.
         Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            focus: true
             sourceComponent: content.viewState.isBluetooth ? bluetoothSidebar
                            : content.viewState.isLocalNetwork ? localNetworkSidebar
                            : meshtasticSidebar
@@ -65,9 +78,10 @@ SplitView {
     }
 
     Loader {
+        id: inspectorColumn
         objectName: "inspectorColumn"
         SplitView.minimumWidth: 280
-        SplitView.preferredWidth: Math.max(280, Math.min(320, content.spareForSides - 240))
+        SplitView.preferredWidth: Math.max(280, Math.min(content.inspectorWanted, content.spareForSides - 240))
         SplitView.maximumWidth: 380
         sourceComponent: content.viewState.isBluetooth ? bluetoothInspector
                        : content.viewState.isLocalNetwork ? localNetworkInspector

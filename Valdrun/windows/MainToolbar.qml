@@ -47,19 +47,27 @@ ToolBar {
             currentIndex: bar.viewState.meshtasticSectionIndex
             onActivated: index => bar.viewState.meshtasticSectionIndex = index
         }
-        ToolButton {
-            objectName: "fitButton"
-            visible: bar.toolbar.showsFitButton
-            enabled: bar.toolbar.canFit
-            contentItem: Icon {
-                name: "viewfinder"
-                size: 18
-                color: parent.enabled ? Theme.primary : Theme.secondary
+        // The fit button's place stays while the section shows its items, so
+        // that nothing moves when it comes and goes with the view.
+        Item {
+            visible: bar.toolbar.showsMeshtasticItems
+            implicitWidth: fitButton.implicitWidth
+            implicitHeight: fitButton.implicitHeight
+            ToolButton {
+                id: fitButton
+                objectName: "fitButton"
+                visible: bar.toolbar.showsFitButton
+                enabled: bar.toolbar.canFit
+                contentItem: Icon {
+                    name: "viewfinder"
+                    size: 18
+                    color: parent.enabled ? Theme.primary : Theme.secondary
+                }
+                Accessible.name: bar.toolbar.fitAccessibleName
+                ToolTip.visible: hovered
+                ToolTip.text: bar.toolbar.fitToolTip
+                onClicked: bar.toolbar.fitMeshtasticDevices()
             }
-            Accessible.name: bar.toolbar.fitAccessibleName
-            ToolTip.visible: hovered
-            ToolTip.text: bar.toolbar.fitToolTip
-            onClicked: bar.toolbar.fitMeshtasticDevices()
         }
         ToolButton {
             objectName: "reconnectButton"

@@ -15,6 +15,8 @@ ScrollView {
     property bool shown: false
 
     contentWidth: availableWidth
+    // The tab is taller than the window: its scroll bar says so.
+    ScrollBar.vertical.policy: ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
     Binding {
         target: tab.presenter
@@ -124,6 +126,7 @@ ScrollView {
                 label: tab.presenter.hopLimitLabel
                 SpinBox {
                     objectName: "hopsStepper"
+                    Accessible.name: tab.presenter.hopLimitLabel
                     from: 1
                     to: 7
                     value: tab.presenter.hopLimit
@@ -134,6 +137,7 @@ ScrollView {
                 label: tab.presenter.frequencySlotLabel
                 SpinBox {
                     objectName: "slotStepper"
+                    Accessible.name: tab.presenter.frequencySlotLabel
                     from: 0
                     to: 255
                     value: tab.presenter.channelNum
@@ -167,6 +171,7 @@ ScrollView {
                 }
                 SpinBox {
                     objectName: "powerStepper"
+                    Accessible.name: "Transmit power"
                     from: 0
                     to: 30
                     value: tab.presenter.txPower

@@ -917,6 +917,24 @@ private slots:
         QCOMPARE(errors.count(), error.isNull() ? 0 : 2);
     }
 
+    // A name that reads right to left (U+202E turns what follows around)
+    // is set apart in the status line, which keeps its own words in order.
+    void theStatusLineIsolatesTheDevicesName() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        const QString name = QStringLiteral("\u202eRTL");
+        const QString isolated = QStringLiteral("\u2068\u202eRTL\u2069");
+        const auto id = Uuid::random();
+        m.hear(id, -60, name);
+        monitor.track(*m.listed(id));
+        QCOMPARE(monitor.state(), "Tracking " + isolated);
+        monitor.track(*m.listed(id));
+        QCOMPARE(monitor.state(), "Already tracking " + isolated);
+        monitor.startFinding(id);
+        QCOMPARE(monitor.state(), "Finding " + isolated + "…");
+    }
+
     void finderStartsOnlyWithBluetoothOnAndStopsTheScanToo() {
         Monitor m;
         auto& monitor = m.create(CentralState::poweredOff);

@@ -47,6 +47,8 @@ ColumnLayout {
                 readonly property color foreground: highlighted ? palette.highlightedText : Theme.primary
                 objectName: "profileEntry" + index
                 width: profilePicker.width
+                // The entry's name for a screen reader too.
+                text: modelData
                 highlighted: profilePicker.highlightedIndex === index
                 contentItem: RowLayout {
                     spacing: 6
@@ -58,7 +60,7 @@ ColumnLayout {
                     Label {
                         objectName: "profileEntryTitle"
                         Layout.fillWidth: true
-                        text: entry.modelData
+                        text: entry.text
                         color: entry.foreground
                     }
                 }
@@ -103,6 +105,7 @@ ColumnLayout {
         }
         Slider {
             objectName: "radiusSlider"
+            Accessible.name: "Alert radius"
             Layout.fillWidth: true
             from: panel.presenter.minimumRadius
             to: panel.presenter.maximumRadius
@@ -119,7 +122,12 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    // "Clear" goes under the mark button where the two do not fit beside
+    // each other (the inspector at its narrowest).
+    Flow {
+        objectName: "markButtons"
+        Layout.fillWidth: true
+        spacing: 6
         ProminentButton {
             objectName: "markButton"
             text: panel.presenter.markButtonTitle

@@ -13,9 +13,13 @@ ColumnLayout {
 
     spacing: 0
 
+    // A focus scope: the list it shows takes the keys, also the list it
+    // makes anew when the content changes.
     Loader {
         Layout.fillWidth: true
         Layout.fillHeight: true
+        focus: true
+        onLoaded: item.focus = true
         sourceComponent: sidebar.presenter.content === MeshtasticSidebarPresenter.Nodes ? nodeList
                        : sidebar.presenter.content === MeshtasticSidebarPresenter.Ports ? portList
                        : noPorts
@@ -70,10 +74,9 @@ ColumnLayout {
             title: "No USB radios found"
             description: "Connect a Meshtastic radio by USB, then scan again."
 
-            Button {
+            ProminentButton {
                 objectName: "scanAgainButton"
                 text: "Scan Again"
-                highlighted: true
                 onClicked: sidebar.presenter.scan()
             }
         }
@@ -144,11 +147,30 @@ ColumnLayout {
             objectName: "nodeList"
             clip: true
             focus: true
+            activeFocusOnTab: true
             model: sidebar.presenter.nodeList
             currentIndex: sidebar.presenter.selectedRow
             ScrollBar.vertical: ScrollBar {}
             Keys.onUpPressed: sidebar.presenter.selectNext(-1)
             Keys.onDownPressed: sidebar.presenter.selectNext(1)
+            // The Menu key (as it is let go: its release would close the
+            // menu again) and Shift+F10 open the selected row's menu.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu) {
+                    event.accepted = true
+                } else if (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier) {
+                    event.accepted = openMenu()
+                }
+            }
+            Keys.onReleased: event => {
+                if (event.key === Qt.Key_Menu) event.accepted = openMenu()
+            }
+            function openMenu() {
+                const row = currentItem ? currentItem.item : null
+                if (!row || !row.openMenu) return false
+                row.openMenu()
+                return true
+            }
             onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
 
             section.property: "section"
@@ -212,6 +234,9 @@ ColumnLayout {
                         fileName: entry.subtitle
                         iconColour: entry.symbolColour
                         buttonText: "Disconnect"
+                        // Tab leaves the list, whose rows take the arrow keys;
+                        // the Base settings and the toolbar disconnect too.
+                        buttonTakesTab: false
                         onActivated: sidebar.presenter.disconnectBase()
                     }
                 }
@@ -296,6 +321,10 @@ ColumnLayout {
                             acceptedButtons: Qt.RightButton
                             enabled: entry.hasMenu
                             onTapped: menu.popup()
+                        }
+                        // From the keyboard: at the row, under its title.
+                        function openMenu() {
+                            if (entry.hasMenu) menu.popup(rowControl, content.x, rowControl.height - 4)
                         }
                         Menu {
                             id: menu

@@ -66,6 +66,7 @@ RowLayout {
             TextEdit {
                 id: body
                 objectName: "bubbleText"
+                Accessible.name: bubble.text
                 x: 12
                 y: 9
                 width: Math.min(naturalWidth.implicitWidth + 1, bubble.textWidthLimit)

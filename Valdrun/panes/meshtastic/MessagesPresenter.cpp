@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <vector>
 
 namespace valdrun {
 
@@ -22,6 +24,28 @@ constexpr int firstNodeEntry = 2;
 
 QVariantMap entry(const QString& title, bool divider = false) {
     return {{QStringLiteral("title"), title}, {QStringLiteral("divider"), divider}};
+}
+
+// The nodes a message can go to, and after them the stored recipient when
+// the mesh no longer lists it (a node of a radio used before): the picker
+// always shows where the next message goes.
+std::vector<std::uint32_t> recipientNodes(const ValdrunModel& model) {
+    auto nodes = core::MessagesView::recipientChoices(model.nodes(), model.localNodeID());
+    const auto recipient = model.messageRecipient();
+    if (recipient && std::find(nodes.begin(), nodes.end(), *recipient) == nodes.end()) nodes.push_back(*recipient);
+    return nodes;
+}
+
+// The channels the radio reported, by index, and the stored channel when it
+// is not among them (channel names of a radio used before).
+std::map<std::uint32_t, QString> channelChoices(const ValdrunModel& model) {
+    std::map<std::uint32_t, QString> channels;
+    for (const auto& [index, name] : model.channels()) {
+        channels.emplace(index, QString::fromStdString(core::shownChannelName(index, name.toStdString())));
+    }
+    channels.try_emplace(model.messageChannel(),
+                         QString::fromStdString(core::shownChannelName(model.messageChannel(), {})));
+    return channels;
 }
 
 }  // namespace
@@ -50,9 +74,7 @@ bool MessagesPresenter::isEmpty() const { return state_.model().messages().empty
 QVariantList MessagesPresenter::recipientEntries() const {
     const ValdrunModel& model = state_.model();
     QVariantList entries{entry(QStringLiteral("Everyone")), entry(QString(), true)};
-    for (const auto number : core::MessagesView::recipientChoices(model.nodes(), model.localNodeID())) {
-        entries.append(entry(model.displayName(number)));
-    }
+    for (const auto number : recipientNodes(model)) entries.append(entry(model.displayName(number)));
     return entries;
 }
 
@@ -60,21 +82,19 @@ int MessagesPresenter::recipientIndex() const {
     const ValdrunModel& model = state_.model();
     const auto recipient = model.messageRecipient();
     if (!recipient) return 0;
-    const auto choices = core::MessagesView::recipientChoices(model.nodes(), model.localNodeID());
+    const auto choices = recipientNodes(model);
     const auto found = std::find(choices.begin(), choices.end(), *recipient);
     return found == choices.end() ? -1 : firstNodeEntry + static_cast<int>(found - choices.begin());
 }
 
 QVariantList MessagesPresenter::channelEntries() const {
     QVariantList entries;
-    for (const auto& [index, name] : state_.model().channels()) {
-        entries.append(entry(QString::fromStdString(core::shownChannelName(index, name.toStdString()))));
-    }
+    for (const auto& [index, title] : channelChoices(state_.model())) entries.append(entry(title));
     return entries;
 }
 
 int MessagesPresenter::channelIndex() const {
-    const auto& channels = state_.model().channels();
+    const auto channels = channelChoices(state_.model());
     const auto found = channels.find(state_.model().messageChannel());
     return found == channels.end() ? -1 : static_cast<int>(std::distance(channels.begin(), found));
 }
@@ -91,14 +111,14 @@ void MessagesPresenter::chooseRecipient(int index) {
         model.setMessageRecipient(std::nullopt);
         return;
     }
-    const auto choices = core::MessagesView::recipientChoices(model.nodes(), model.localNodeID());
+    const auto choices = recipientNodes(model);
     const int node = index - firstNodeEntry;
     if (node < 0 || node >= static_cast<int>(choices.size())) return;
     model.setMessageRecipient(choices[static_cast<std::size_t>(node)]);
 }
 
 void MessagesPresenter::chooseChannel(int index) {
-    const auto& channels = state_.model().channels();
+    const auto channels = channelChoices(state_.model());
     if (index < 0 || index >= static_cast<int>(channels.size())) return;
     state_.model().setMessageChannel(std::next(channels.begin(), index)->first);
 }

@@ -29,13 +29,15 @@ class MessagesPresenter final : public QObject {
     QML_UNCREATABLE("The messages view is made with its window.")
     Q_PROPERTY(QAbstractItemModel* messageList READ messageList CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
-    // "Everyone", a divider, then one entry per node but the base radio's own:
-    // maps with "title" and "divider".
+    // "Everyone", a divider, then one entry per node but the base radio's own,
+    // and last the chosen node when the mesh no longer lists it (shown by its
+    // number): maps with "title" and "divider".
     Q_PROPERTY(QVariantList recipientEntries READ recipientEntries NOTIFY changed)
     // The entry of the chosen recipient; -1 when the choice is not listed.
     Q_PROPERTY(int recipientIndex READ recipientIndex NOTIFY changed)
-    // One entry per channel, by ascending index: maps with "title", the name
-    // the channel is shown under.
+    // One entry per channel, by ascending index, the chosen channel among
+    // them also when the radio did not report it ("Channel 2"): maps with
+    // "title", the name the channel is shown under.
     Q_PROPERTY(QVariantList channelEntries READ channelEntries NOTIFY changed)
     Q_PROPERTY(int channelIndex READ channelIndex NOTIFY changed)
     // A direct message has no channel to choose.

@@ -116,6 +116,11 @@ ColumnLayout {
                     color: Theme.controlBackground
                     border.color: composer.activeFocus ? Theme.accent : Theme.separator
                 }
+                Accessible.name: "Message"
+                // Tab and Shift+Tab move the focus on, as in every other
+                // field, and type no tab characters.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 // Return sends; Shift or Alt with Return starts a new line.
                 Keys.onReturnPressed: event => submit(event)
                 Keys.onEnterPressed: event => submit(event)

@@ -34,12 +34,10 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 3
 
-        Label {
+        OneLineLabel {
             objectName: "nodeTitle"
             Layout.fillWidth: true
             text: row.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
         }
         RowLayout {
             spacing: 6

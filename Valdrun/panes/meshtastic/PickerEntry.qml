@@ -18,8 +18,10 @@ ItemDelegate {
     enabled: !isDivider
     highlighted: picker.highlightedIndex === index
     implicitHeight: isDivider ? 9 : implicitContentHeight + topPadding + bottomPadding
+    // The entry's name for a screen reader too.
+    text: isDivider ? "" : modelData.title
     contentItem: Label {
-        text: entry.isDivider ? "" : entry.modelData.title
+        text: entry.text
         textFormat: Text.PlainText
         elide: Text.ElideRight
         color: entry.highlighted ? entry.palette.highlightedText : Theme.primary

@@ -17,6 +17,9 @@ Item {
     property bool buttonEnabled: true
     // The prominent style of the button that starts something.
     property bool prominent: false
+    // Whether Tab stops at the button (a row of a list that takes the keys
+    // itself leaves it to the mouse).
+    property bool buttonTakesTab: true
     signal activated
 
     // The button under the texts, not beside them; by default where beside
@@ -55,14 +58,12 @@ Item {
             Layout.columnSpan: row.buttonBelow ? 2 : 1
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            OneLineLabel {
                 id: titleLabel
                 objectName: "portTitle"
                 Layout.fillWidth: true
                 text: row.title
-                textFormat: Text.PlainText
                 font.weight: Font.Medium
-                elide: Text.ElideRight
             }
             Label {
                 id: fileNameLabel
@@ -75,15 +76,36 @@ Item {
                 elide: Text.ElideMiddle
             }
         }
-        Button {
+        Loader {
             id: button
-            objectName: "portButton"
             Layout.row: row.buttonBelow ? 1 : 0
             Layout.column: row.buttonBelow ? 1 : 2
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+            sourceComponent: row.prominent ? prominentButton : plainButton
+        }
+    }
+
+    // The button, in the style the row asks for. Its title may hold "&&" for
+    // one "&", which a screen reader reads as it shows.
+    Component {
+        id: prominentButton
+        ProminentButton {
+            objectName: "portButton"
             text: row.buttonText
-            highlighted: row.prominent
+            Accessible.name: row.buttonText.replace(/&&/g, "&")
             enabled: row.buttonEnabled
+            focusPolicy: row.buttonTakesTab ? Qt.StrongFocus : Qt.ClickFocus
+            onClicked: row.activated()
+        }
+    }
+    Component {
+        id: plainButton
+        Button {
+            objectName: "portButton"
+            text: row.buttonText
+            Accessible.name: row.buttonText.replace(/&&/g, "&")
+            enabled: row.buttonEnabled
+            focusPolicy: row.buttonTakesTab ? Qt.StrongFocus : Qt.ClickFocus
             onClicked: row.activated()
         }
     }

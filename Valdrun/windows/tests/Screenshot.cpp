@@ -3,6 +3,7 @@
 #include <QAnimationDriver>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSet>
 #include <QtTest>
@@ -110,7 +111,9 @@ QImage screenshot(QQuickWindow& window, const QString& name) {
     // A few colours can be antialiasing of one edge; a view shows far more.
     if (distinctColours(image) < 8) throw std::runtime_error(name.toStdString() + ": the render is one flat colour");
     QDir().mkpath(screenshotFolder());
-    const QString path = screenshotFolder() + u'/' + name + QStringLiteral(".png");
+    // Pictures taken on a dark desktop are named so, beside the light ones.
+    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    const QString path = screenshotFolder() + u'/' + name + (dark ? QStringLiteral("-dark") : QString()) + QStringLiteral(".png");
     if (!image.save(path)) throw std::runtime_error("Could not write " + path.toStdString());
     return image;
 }

@@ -14,7 +14,8 @@ namespace valdrun::testing {
 QImage settle(QQuickWindow& window, const QString& name = QStringLiteral("window"));
 
 // Renders `window` as it is now (offscreen, after its pending frame) and
-// writes it to "<screenshots folder>/<name>.png". Throws when the picture is
+// writes it to "<screenshots folder>/<name>.png" ("<name>-dark.png" when
+// the desktop's palette is dark). Throws when the picture is
 // empty or one flat colour, which is how a broken view usually looks.
 QImage screenshot(QQuickWindow& window, const QString& name);
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -100,6 +101,58 @@ QColor fillColour(const QImage& picture, const QQuickItem& item) {
     const auto most = std::max_element(counts.begin(), counts.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
     return most == counts.end() ? QColor() : QColor::fromRgba(most->first);
+}
+
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What an item's opacity and its ancestors' leave of it.
+double shownOpacity(const QQuickItem& item) {
+    double opacity = 1;
+    for (const QQuickItem* at = &item; at; at = at->parentItem()) opacity *= at->opacity();
+    return opacity;
+}
+
+}  // namespace
+
+QStringList unreadableTexts(const QQuickWindow& window, const QImage& picture) {
+    QStringList unreadable;
+    forEachShown(*window.contentItem(), [&](const QQuickItem& item, const QRectF& drawn) {
+        const bool isText =
+            item.inherits("QQuickText") || item.inherits("QQuickTextEdit") || item.inherits("QQuickTextInput");
+        if (!item.isEnabled()) return false;
+        const QString text = item.property("text").toString().trimmed();
+        if (!isText || text.isEmpty() || drawn.width() < 2 || drawn.height() < 2) return true;
+        QColor colour = item.property("color").value<QColor>();
+        const QRect box = drawn.toAlignedRect().intersected(picture.rect());
+        std::map<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) ++counts[picture.pixel(x, y)];
+        }
+        if (counts.empty()) return true;
+        const QColor behind = QColor::fromRgb(
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first);
+        const double alpha = colour.alphaF() * shownOpacity(item);
+        const QColor seen = QColor::fromRgbF(static_cast<float>(colour.redF() * alpha + behind.redF() * (1 - alpha)),
+                                             static_cast<float>(colour.greenF() * alpha + behind.greenF() * (1 - alpha)),
+                                             static_cast<float>(colour.blueF() * alpha + behind.blueF() * (1 - alpha)));
+        if (contrast(seen, behind) < 1.5) {
+            unreadable.append(QStringLiteral("'%1' %2 on %3").arg(text.left(40), seen.name(), behind.name()));
+        }
+        return true;
+    });
+    return unreadable;
 }
 
 QStringList shownTexts(const QObject& root) {

@@ -32,6 +32,14 @@ QStringList itemsPastTheSides(const QQuickItem& column);
 // its window): a button's fill, say.
 QColor fillColour(const QImage& picture, const QQuickItem& item);
 
+// The texts shown in `window` that do not stand out from what is drawn
+// behind them on `picture` (its rendering): a contrast below 1.5:1 between
+// the text's colour, laid over the colour most of its box is drawn in, and
+// that colour (near-white on light grey, black on near-black; the design's
+// coloured texts on white stay above it). Disabled controls, faded on purpose, are left out. Each as
+// "'<text>' <colour> on <colour>".
+QStringList unreadableTexts(const QQuickWindow& window, const QImage& picture);
+
 // The texts shown under `root` (visible texts, text fields and text areas), in no order.
 QStringList shownTexts(const QObject& root);
 

@@ -1,8 +1,10 @@
 // Renders the real windows, offscreen, over the model connected to a radio on
 // a pseudo-terminal through the real bridge, with a few Bluetooth and local
 // network devices, into PNG files in the build tree's "screenshots" folder.
-// A render that is empty or one flat colour fails. These pictures are how a
-// reviewer looks at the windows.
+// A render that is empty or one flat colour fails, and so does a text that
+// does not stand out from what is behind it. These pictures are how a
+// reviewer looks at the windows. Run on a dark Plasma desktop
+// (tests/run-on-dark-plasma.sh), its pictures end in "-dark".
 //
 // A pane adds its picture with one test function: bring the window to the
 // state to show (section, selection, fixture data through `rig` and `radio`),
@@ -111,13 +113,17 @@ class WindowScreenshotTests : public QObject {
     void shootMain(const QString& name, bool minimum = false) {
         const QStringList past = shootAtEverySize(*main_->window(), name, minimum);
         QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
+        const QStringList unreadable = unreadableTexts(*main_->window(), settle(*main_->window()));
+        QVERIFY2(unreadable.isEmpty(), qPrintable(u'\n' + unreadable.join(u'\n')));
         QCOMPARE(shownTexts(*main_->window()).filter(namesTheMac), QStringList());
     }
 
     void shootSettings(ValdrunModel::SettingsTab tab, const QString& name) {
         model().setSelectedSettingsTab(tab);
         scenes_->openSettings();
-        screenshot(*scenes_->settings()->window(), name);
+        const QImage picture = screenshot(*scenes_->settings()->window(), name);
+        const QStringList unreadable = unreadableTexts(*scenes_->settings()->window(), picture);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(u'\n' + unreadable.join(u'\n')));
         QCOMPARE(shownTexts(*scenes_->settings()->window()).filter(namesTheMac), QStringList());
     }
 
@@ -251,14 +257,6 @@ private slots:
         model().setErrorMessage(QStringLiteral("The message could not be sent: the radio did not answer."));
         shootMain(QStringLiteral("main-error-alert"));
         model().setErrorMessage(std::nullopt);
-    }
-
-    void mainWindowInTheDark() {
-        const QPalette original = QGuiApplication::palette();
-        QGuiApplication::setPalette(darkPalette());
-        state().setNetwork(NetworkSection::meshtastic);
-        shootMain(QStringLiteral("main-meshtastic-dark"));
-        QGuiApplication::setPalette(original);
     }
 
     void settingsGeneral() { shootSettings(ValdrunModel::SettingsTab::general, QStringLiteral("settings-general")); }

@@ -20,6 +20,7 @@
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
 #include "Valdrun/windows/tests/AppRig.h"
+#include "Valdrun/windows/tests/AccessibleNames.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <memory>
@@ -66,6 +67,12 @@ public:
         QQmlEngine::setObjectOwnership(settings_.get(), QQmlEngine::CppOwnership);
         return settings_.get();
     }
+
+    // What a screen reader is told of an item, and the controls under
+    // `root` whose names are missing or read "&&" (through Qt's
+    // accessibility interfaces).
+    Q_INVOKABLE QString accessibleName(QObject* item) const { return testing::accessibleName(item); }
+    Q_INVOKABLE QStringList badlyNamedControls(QObject* root) const { return testing::badlyNamedControls(root); }
 
     Q_INVOKABLE void setModelError(const QString& text) { model().setErrorMessage(text); }
     Q_INVOKABLE void setBluetoothError(const QString& text) { model().bluetoothTrackers().setErrorMessage(text); }

@@ -581,9 +581,20 @@ private slots:
         messages.chooseRecipient(0);
         QCOMPARE(panes.model().messageRecipient(), std::nullopt);
 
-        // A recipient that is not listed shows no choice.
+        // A recipient the mesh does not list (a node of a radio used before)
+        // stays the choice, shown by its number after the others; so does a
+        // channel the radio did not report, by its index.
         panes.model().setMessageRecipient(0x42);
-        QCOMPARE(messages.recipientIndex(), -1);
+        QCOMPARE(titles(messages.recipientEntries()),
+                 (QStringList{"Everyone", "---", "!abcd0003", "<b>Anna</b>", "!00000042"}));
+        QCOMPARE(messages.recipientIndex(), 4);
+        messages.chooseRecipient(4);
+        QCOMPARE(panes.model().messageRecipient(), std::optional(0x42U));
+        panes.model().setMessageChannel(7);
+        QCOMPARE(messages.channelEntries().value(messages.channelIndex()).toMap().value("title").toString(),
+                 QStringLiteral("Channel 7"));
+        messages.chooseChannel(messages.channelIndex());
+        QCOMPARE(panes.model().messageChannel(), 7U);
     }
 
     // Meshtastic's primary channel has no name by default: kept empty, it is

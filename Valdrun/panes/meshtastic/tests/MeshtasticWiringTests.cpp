@@ -17,6 +17,7 @@
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/MainWindowScene.h"
+#include "Valdrun/windows/tests/AccessibleNames.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 
 #include <QJsonDocument>
@@ -135,6 +136,12 @@ public:
     Q_INVOKABLE void reportUnnamedChannels() {
         rig_->feed({lines::channel(0, std::string()), lines::channel(1, std::string())});
     }
+
+    // What a screen reader is told of an item, and the controls under
+    // `root` whose names are missing or read "&&" (through Qt's
+    // accessibility interfaces).
+    Q_INVOKABLE QString accessibleName(QObject* item) const { return testing::accessibleName(item); }
+    Q_INVOKABLE QStringList badlyNamedControls(QObject* root) const { return testing::badlyNamedControls(root); }
 
     Q_INVOKABLE void guard(quint32 number) { rig_->model().setGuarded(number); }
     Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }

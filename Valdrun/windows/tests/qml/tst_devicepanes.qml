@@ -182,4 +182,54 @@ TestCase {
         verify(find(window, "inspectorPlaceholder").visible)
         verify(find(window, "localNetworkEmpty").visible)
     }
+
+    // Return on a focused button presses it, as Space does.
+    function test_returnPressesTheFocusedButton() {
+        const window = open(0)
+        harness.hearBluetooth(keys, "Keys", -58)
+        mouseClick(rowNamed(window, "Keys"))
+        const find = findChild(window, "findNearbyButton")
+        find.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        verify(harness.bluetoothFinding)
+        const stop = findChild(window, "stopFindingButton")
+        stop.forceActiveFocus()
+        keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+        verify(!harness.bluetoothFinding)
+    }
+
+    // A name set apart by isolates gives its row the height and the name's
+    // baseline of a row with a plain name.
+    function test_anIsolatedNameKeepsTheRowsHeight() {
+        const window = open(0)
+        harness.hearBluetooth(keys, "Keys", -58)
+        harness.hearBluetooth("07E40000-0000-4000-8000-000000000005", "\u202eRTL", -60)
+        const plain = rowNamed(window, "Keys")
+        const isolated = rowNamed(window, "\u2068\u202eRTL\u2069")
+        compare(isolated.height, plain.height)
+        const baseline = row => {
+            const name = findChild(row, "rowName")
+            return name.mapToItem(row, 0, name.baselineOffset).y
+        }
+        compare(baseline(isolated), baseline(plain))
+    }
+
+    // Every control of the device panes has the name a sighted user reads.
+    function test_screenReadersReadWhatIsShown_data() {
+        return [{ tag: "Bluetooth", section: 0 }, { tag: "Local Network", section: 1 }]
+    }
+
+    function test_screenReadersReadWhatIsShown(data) {
+        const window = open(data.section)
+        if (data.section === 0) {
+            harness.hearBluetooth(keys, "Keys", -58)
+            mouseClick(rowNamed(window, "Keys"))
+            mouseClick(find(window, "trackButton"))
+        } else {
+            harness.announce("Laser Printer", "_ipp._tcp")
+            mouseClick(rowNamed(window, "Laser Printer"))
+        }
+        waitForRendering(window)
+        compare(harness.badlyNamedControls(window), [])
+    }
 }

@@ -107,4 +107,71 @@ TestCase {
         keyClick(Qt.Key_Escape)
         compare(harness.bluetoothError, "")
     }
+
+    // An alert's default button takes Return.
+    function test_returnPressesAnAlertsOK() {
+        const window = open()
+        // The keys go to the active window.
+        testCase.Window.window.requestActivate()
+        tryVerify(() => testCase.Window.active)
+        harness.setModelError("The message could not be sent.")
+        const alert = findChild(window.content, "modelAlert")
+        tryVerify(() => alert.opened)
+        keyClick(Qt.Key_Return)
+        compare(harness.modelError, "")
+        tryVerify(() => !alert.visible)
+    }
+
+    // Switching Map and Messages leaves the toolbar's controls where they
+    // are: the segment just clicked stays under the pointer.
+    function test_theToolbarsControlsStayInPlace() {
+        const window = open()
+        const network = findChild(window.toolbar, "networkPicker")
+        const view = findChild(window.toolbar, "viewPicker")
+        waitForRendering(window)
+        const places = () => [network.mapToItem(null, 0, 0).x, view.mapToItem(null, 0, 0).x]
+        const onMap = places()
+        mouseClick(segment(view, 1))
+        compare(window.scene.state.meshtasticSectionIndex, 1)
+        waitForRendering(window)
+        compare(places(), onMap)
+        mouseClick(segment(view, 0))
+        waitForRendering(window)
+        compare(places(), onMap)
+    }
+
+    // A column the user has dragged keeps its width when the window is
+    // resized, as long as the window has room for it.
+    function test_draggedColumnsKeepTheirWidthsOverAResize() {
+        const window = open()
+        const content = window.content
+        const sidebar = findChild(content, "sidebarColumn")
+        const inspector = findChild(content, "inspectorColumn")
+        waitForRendering(window)
+        const drag = (column, dx) => {
+            const at = column.mapToItem(content, column.width, column.height / 2)
+            mousePress(content, at.x, at.y)
+            for (let step = 1; step <= 4; ++step) mouseMove(content, at.x + dx * step / 4, at.y)
+            mouseRelease(content, at.x + dx, at.y)
+        }
+        drag(sidebar, 40)
+        tryCompare(sidebar, "width", 320)
+        drag(findChild(content, "contentColumn"), 30)
+        tryCompare(inspector, "width", 290)
+        testCase.width = 1400
+        waitForRendering(window)
+        compare(sidebar.width, 320)
+        compare(inspector.width, 290)
+        testCase.width = 1320
+        waitForRendering(window)
+        compare(sidebar.width, 320)
+        compare(inspector.width, 290)
+    }
+
+    // What a screen reader reads of the toolbar and the window's frame.
+    function test_screenReadersReadWhatIsShown() {
+        const window = open()
+        waitForRendering(window)
+        compare(harness.badlyNamedControls(window), [])
+    }
 }

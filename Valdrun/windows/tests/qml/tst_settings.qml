@@ -83,4 +83,10 @@ TestCase {
         mouseClick(alert.standardButton(Dialog.Ok))
         compare(harness.bluetoothError, "")
     }
+
+    // Every control of the settings has the name a sighted user reads.
+    function test_screenReadersReadWhatIsShown() {
+        const view = open()
+        compare(harness.badlyNamedControls(view), [])
+    }
 }

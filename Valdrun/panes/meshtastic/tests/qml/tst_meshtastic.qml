@@ -277,31 +277,254 @@ TestCase {
         tryVerify(() => findChild(inspector, "messageButton").visible)
     }
 
-    // The pixels `item` draws, as one text. `pane` is at the window's corner:
-    // grabImage crops the window by an item's place in its parent.
-    function drawing(pane, item) {
+    // The guarded node's inspector with its position marked, laid out from
+    // its widest down to where every value wraps over several lines (a value
+    // 60 to 110 points wide among them): no width depends on itself.
+    function test_theGuardedInspectorLaysOutAtEveryWidth() {
+        const scene = harness.meshScene()
+        harness.hikerMoves()
+        harness.guard(harness.hikerNode)
+        const inspector = show(inspectorComponent, { scene: scene })
+        scene.meshtasticSidebar.select(harness.hikerNode)
+        scene.guardPanel.mark()
+        childWhen(inspector, "positionCheck", check => check.visible)
+        for (let width = 380; width >= 120; width -= 2) {
+            inspector.width = width
+            waitForItemPolished(inspector)
+        }
+    }
+
+    // The node list takes the keys when the window opens (Down selects the
+    // first node), and is in the Tab order: focus that leaves it comes back
+    // with Shift+Tab, and with Tab round the window.
+    function test_theNodeListIsInTheTabOrder() {
+        const scene = harness.meshScene()
+        const window = show(windowComponent, { scene: scene })
+        const list = childWhen(window, "nodeList", list => list.count > 3)
+        tryVerify(() => list.activeFocus, 5000, "the node list does not have the keys at start")
+        keyClick(Qt.Key_Down)
+        const first = harness.selectedNode
+        verify(first !== undefined, "Down selected nothing")
+        // Out of the list (past its rows' buttons) and back.
+        for (let i = 0; i < 5 && list.activeFocus; ++i) keyClick(Qt.Key_Tab)
+        verify(!list.activeFocus, "Tab stays in the list")
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(list.activeFocus, "Shift+Tab goes to " + window.Window.activeFocusItem)
+        for (let i = 0; i < 60 && list.activeFocus; ++i) keyClick(Qt.Key_Tab)
+        for (let i = 0; i < 60 && !list.activeFocus; ++i) keyClick(Qt.Key_Tab)
+        verify(list.activeFocus, "Tab never comes back to the list")
+        keyClick(Qt.Key_Up)
+        verify(harness.selectedNode !== first, "the arrows do not move on")
+    }
+
+    // The Menu key and Shift+F10 open the selected row's menu at the row;
+    // its entries act on that row.
+    function test_theRowMenuOpensFromTheKeyboard_data() {
+        return [{ tag: "Menu", key: Qt.Key_Menu, modifiers: Qt.NoModifier },
+                { tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier }]
+    }
+
+    function test_theRowMenuOpensFromTheKeyboard(data) {
+        const scene = harness.meshScene()
+        const sidebar = show(sidebarComponent, { scene: scene })
+        const row = rowOf(sidebar, harness.hikerNode)
+        mouseClick(row)
+        const menu = findChild(row, "nodeMenu")
+        verify(findChild(sidebar, "nodeList").activeFocus, "the list has no focus")
+        keyClick(data.key, data.modifiers)
+        tryVerify(() => menu.opened && menu.activeFocus)
+        const at = menu.contentItem.mapToItem(row, 0, 0)
+        verify(at.y >= 0 && at.y <= row.height, "the menu opens " + at.y + " from the row's top")
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(harness.messageRecipient, harness.hikerNode)
+        tryVerify(() => !menu.visible)
+    }
+
+    // Tab moves on from the composer to the send button, Shift+Tab back;
+    // neither types into the message.
+    function test_tabMovesOnFromTheComposer() {
+        const scene = harness.meshScene()
+        const view = show(messagesComponent, { scene: scene })
+        const composer = findChild(view, "composer")
+        const send = findChild(view, "sendButton")
+        composer.forceActiveFocus()
+        keyClick(Qt.Key_H)
+        keyClick(Qt.Key_Tab)
+        compare(scene.state.draft, "h")
+        verify(send.activeFocus, "Tab does not reach the send button")
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(composer.activeFocus)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(!composer.activeFocus)
+        compare(scene.state.draft, "h")
+    }
+
+    // Return on the focused send button sends, as Space does.
+    function test_returnOnTheSendButtonSends() {
+        const scene = harness.meshScene()
+        const view = show(messagesComponent, { scene: scene })
+        scene.state.draft = "On my way"
+        const send = findChild(view, "sendButton")
+        send.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(harness, "sentTexts", ["On my way"])
+    }
+
+    // At the inspector's narrowest the guard panel's buttons stay in its box.
+    function test_theGuardPanelFitsTheNarrowestInspector() {
+        const scene = harness.meshScene()
+        harness.hikerMoves()
+        harness.guard(harness.hikerNode)
+        const inspector = show(inspectorComponent, { scene: scene, width: 280 })
+        scene.meshtasticSidebar.select(harness.hikerNode)
+        scene.guardPanel.mark()
+        const section = childWhen(inspector, "guardingSection", section => section.visible)
+        const clear = childWhen(inspector, "clearButton", button => button.visible)
+        waitForRendering(inspector)
+        const box = section.children[1]
+        for (const name of ["markButton", "clearButton", "stopGuardingButton", "radiusSlider", "profilePicker"]) {
+            const item = findChild(section, name)
+            const left = item.mapToItem(box, 0, 0).x
+            const right = item.mapToItem(box, item.width, 0).x
+            verify(left >= 0 && right <= box.width, name + " spans " + left + "…" + right + " of " + box.width)
+        }
+    }
+
+    // A name set apart by isolates (only a fallback font draws them) gives
+    // its row the height and the title baseline of a row with a plain name.
+    function test_anIsolatedNameKeepsTheRowsHeight() {
+        const scene = harness.meshScene()
+        harness.reportNode(0xABCD0003, "\u202eRTL")
+        const sidebar = show(sidebarComponent, { scene: scene })
+        tryVerify(() => findChild(sidebar, "nodeRow" + 0xABCD0003) !== null)
+        const plain = rowOf(sidebar, harness.bikeNode)
+        const isolated = rowOf(sidebar, 0xABCD0003)
+        verify(findChild(isolated, "nodeTitle").text.startsWith("\u2068"))
+        compare(isolated.height, plain.height)
+        const baseline = row => {
+            const title = findChild(row, "nodeTitle")
+            return title.mapToItem(row, 0, title.baselineOffset).y
+        }
+        compare(baseline(isolated), baseline(plain))
+    }
+
+    // What a screen reader reads of the Meshtastic panes: every control is
+    // named as it shows ("Verify & Connect", not "&&"), the pickers' entries
+    // too, the composer and the bubbles.
+    function test_screenReadersReadWhatIsShown() {
+        const scene = harness.portsScene()
+        const sidebar = show(sidebarComponent, { scene: scene })
+        const connect = findChild(findChild(sidebar, "portList"), "portButton")
+        compare(harness.accessibleName(connect), "Verify & Connect")
+        compare(harness.badlyNamedControls(sidebar), [])
+    }
+
+    function test_screenReadersReadTheInspectorAndMessages() {
+        const scene = harness.meshScene()
+        harness.hikerMoves()
+        harness.guard(harness.hikerNode)
+        harness.reportUnnamedChannels()
+        harness.receive("Anyone out there?")
+        const inspector = show(inspectorComponent, { scene: scene })
+        scene.meshtasticSidebar.select(harness.hikerNode)
+        scene.guardPanel.mark()
+        childWhen(inspector, "positionCheck", check => check.visible)
+        compare(harness.accessibleName(findChild(inspector, "radiusSlider")), "Alert radius")
+        compare(harness.badlyNamedControls(inspector), [])
+        const profile = findChild(inspector, "profilePicker")
+        mouseClick(profile)
+        tryVerify(() => profile.popup.opened && profile.popup.contentItem.itemAtIndex(profile.count - 1) !== null)
+        compare(harness.badlyNamedControls(profile.popup.contentItem), [])
+        compare(harness.accessibleName(profile.popup.contentItem.itemAtIndex(0)), profile.textAt(0))
+        keyClick(Qt.Key_Escape)
+
+        const view = show(messagesComponent, { scene: scene })
+        const list = childWhen(view, "messageList", list => list.count === 1)
+        compare(harness.accessibleName(findChild(view, "composer")), "Message")
+        compare(harness.accessibleName(childWhen(list, "bubbleText", body => body.height > 0)), "Anyone out there?")
+        compare(harness.badlyNamedControls(view), [])
+        for (const name of ["recipientPicker", "channelPicker"]) {
+            const picker = findChild(view, name)
+            mouseClick(picker)
+            tryVerify(() => picker.popup.opened)
+            const entries = picker.popup.contentItem
+            tryVerify(() => entries.itemAtIndex(picker.count - 1) !== null)
+            compare(harness.badlyNamedControls(entries), [], name)
+            compare(harness.accessibleName(entries.itemAtIndex(0)), picker.textAt(0))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !picker.popup.visible)
+        }
+    }
+
+    // After Disconnect the pickers still show where the next message goes:
+    // a node no longer listed by its number, a channel not listed by its index.
+    function test_thePickersShowTheStoredChoiceAfterDisconnect() {
+        const scene = harness.meshScene()
+        harness.reportUnnamedChannels()
+        const view = show(messagesComponent, { scene: scene })
+        const choose = (picker, title) => {
+            tryVerify(() => picker.find(title) >= 0, 5000, "no entry " + title)
+            mouseClick(picker)
+            tryVerify(() => picker.popup.opened)
+            const entries = picker.popup.contentItem
+            tryVerify(() => entries.itemAtIndex(picker.find(title)) !== null)
+            mouseClick(entries.itemAtIndex(picker.find(title)))
+            tryVerify(() => !picker.popup.visible)
+        }
+        const channel = findChild(view, "channelPicker")
+        const recipient = findChild(view, "recipientPicker")
+        choose(channel, "Channel 1")
+        choose(recipient, "Hiker <b>Anna</b>")
+        compare(harness.messageRecipient, harness.hikerNode)
+        harness.disconnectRadio()
+        tryCompare(recipient, "displayText", "!abcd0002")
+        compare(harness.messageRecipient, harness.hikerNode)
+        choose(recipient, "Everyone")
+        tryCompare(channel, "displayText", "Channel 1")
+    }
+
+    // The glyphs `item` draws, as one text: the pixels of the smallest box
+    // that holds all its ink (what differs from its top left pixel), so that
+    // a line box a fallback font makes taller, which moves the glyphs down,
+    // draws the same. `pane` is at the window's corner: grabImage crops the
+    // window by an item's place in its parent.
+    function glyphs(pane, item) {
         waitForRendering(pane)
         const image = grabImage(pane)
         const at = item.mapToItem(pane, 0, 0)
-        const pixels = []
+        const background = image.pixel(at.x, at.y)
+        let left = item.width, right = -1, top = item.height, bottom = -1
         for (let y = 0; y < item.height; ++y) {
-            for (let x = 0; x < item.width; ++x) pixels.push(image.pixel(at.x + x, at.y + y))
+            for (let x = 0; x < item.width; ++x) {
+                if (image.pixel(at.x + x, at.y + y) === background) continue
+                left = Math.min(left, x)
+                right = Math.max(right, x)
+                top = Math.min(top, y)
+                bottom = Math.max(bottom, y)
+            }
         }
-        return pixels.join()
+        const pixels = []
+        for (let y = top; y <= bottom; ++y) {
+            for (let x = left; x <= right; ++x) pixels.push(image.pixel(at.x + x, at.y + y))
+        }
+        return (right - left + 1) + "x" + (bottom - top + 1) + ":" + pixels.join()
     }
 
     // A name that turns the text after it around (U+202E, "\u202eRTL" reads
     // "LTR") keeps its direction to itself: the inspector's subtitle, the
-    // short name and then the node's number, draws as "LTR · !abcd0003" does.
+    // short name and then the node's number, draws its glyphs in the order
+    // "LTR · !abcd0003" does.
     function test_aNameDoesNotReorderTheTextAfterIt() {
         const scene = harness.meshScene()
         harness.reportNode(0xABCD0003, "", "\u202eRTL")
         const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(0xABCD0003)
         const subtitle = childWhen(inspector, "inspectorSubtitle", subtitle => subtitle.text.endsWith("!abcd0003"))
-        const shown = drawing(inspector, subtitle)
-        subtitle.text = "LTR · !abcd0003"
-        verify(drawing(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
+        const shown = glyphs(inspector, subtitle)
+        // The same isolates around the name: the same fonts draw the line.
+        subtitle.text = "\u2068LTR\u2069 · !abcd0003"
+        verify(glyphs(inspector, subtitle) === shown, "the subtitle does not read \"LTR · !abcd0003\"")
     }
 
     // The profile popup draws the highlighted entry's symbol and title in the

@@ -1,5 +1,6 @@
-// Frame times of the main window's mesh map, rendered offscreen (software
-// scene graph), as the application builds it: the real view and presenter
+// Frame times of the main window's mesh map, on the software scene graph
+// (offscreen) and on OpenGL (an X display with Mesa), as the application
+// builds it: the real view and presenter
 // over the model, fed by the stand-in bridge with 500 nodes that have a
 // position, one of them guarded with its marked area, and the movement path
 // of a node with 10,000 positions of the last day (restored from the store).
@@ -186,5 +187,5 @@ BENCHMARK(BM_MeshMapZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-    return map::benchmarks::runOffscreen(argc, argv, QStringLiteral("MeshMapFrameBenchmarks"), [] { fixture_.reset(); });
+    return map::benchmarks::runOnBothSceneGraphs(argc, argv, QStringLiteral("MeshMapFrameBenchmarks"), [] { fixture_.reset(); });
 }

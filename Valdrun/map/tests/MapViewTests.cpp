@@ -4,6 +4,7 @@
 // order and within the map, annotations, and the camera-change-ended signal
 // once per movement. Any warning, a scene graph's among them, fails the test.
 #include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/TileGrid.h"
 #include "Valdrun/map/TileLoader.h"
 
 #include <QDir>
@@ -90,6 +91,11 @@ private slots:
     void pinchesZoomAndTurnAboutTheirCentre();
     void controlsZoomAndTurnBackNorth();
     void dragsThatStartOnAnAnnotationPanTheMap();
+    void dragsAndTwoFingersTiltTheMapAndTheCompassLevelsIt();
+    void aTiltedMapDrawsTheGroundInPerspective();
+    void aTallTiltedMapShowsTheSkyAboveTheHorizon();
+    void markersAreTappedWhereATiltedMapShowsThem();
+    void aFitShowsItsRegionFlat();
     void aMapMovedWithinItsWindowDrawsItsTilesWhereItIs();
 
 private:
@@ -584,7 +590,7 @@ void MapViewTests::pinchesZoomAndTurnAboutTheirCentre() {
     const double zoom = map_->zoomLevel();
     const ScreenPoint centroid{150, 320};
     const WorldPoint under = map_->camera().toWorld(centroid);
-    map_->beginPinch(1, 0);
+    map_->beginPinch(1, 0, QPointF(centroid.x, centroid.y));
     map_->updatePinch(1.5, 10, QPointF(centroid.x, centroid.y));
     map_->updatePinch(2, 30, QPointF(centroid.x, centroid.y));
     QCOMPARE(ended.count(), 0);
@@ -613,10 +619,10 @@ void MapViewTests::controlsZoomAndTurnBackNorth() {
     QCOMPARE(ended.count(), 1);
     QVERIFY(qAbs(map_->zoomLevel() - (zoom + 1)) < 1e-9);
 
-    // Turned by a right-button drag, then back north by the compass.
-    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(400, 256));
-    for (int y = 266; y <= 356; y += 10) QTest::mouseMove(view_.get(), QPoint(400, y));
-    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(400, 356));
+    // Turned by a right-button drag across, then back north by the compass.
+    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(160, 400));
+    for (int x = 170; x <= 260; x += 10) QTest::mouseMove(view_.get(), QPoint(x, 400));
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(260, 400));
     QVERIFY(map_->bearing() > 10 && map_->bearing() < 350);
     auto* compass = map_->findChild<QQuickItem*>("compass");
     QVERIFY(compass);
@@ -647,6 +653,193 @@ void MapViewTests::dragsThatStartOnAnAnnotationPanTheMap() {
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(ended.count(), 1);
     QVERIFY(map_->region().latitude() > 10);
+}
+
+void MapViewTests::dragsAndTwoFingersTiltTheMapAndTheCompassLevelsIt() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+    const double bearing = map_->bearing();
+
+    // Up with the right button leans the map back, half a degree a pixel,
+    // about its centre; the movement ends once, on release.
+    const MapRegion before = map_->region();
+    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(256, 400));
+    for (int y = 390; y >= 320; y -= 10) QTest::mouseMove(view_.get(), QPoint(256, y));
+    QCOMPARE(ended.count(), 0);
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(256, 320));
+    QCOMPARE(ended.count(), 1);
+    // (The drag starts once the pointer is 10 px from the press: 80 px in all.)
+    QVERIFY2(qAbs(map_->tilt() - 40) < 1e-9, qPrintable(QString::number(map_->tilt())));
+    QCOMPARE(map_->bearing(), bearing);
+    QCOMPARE(map_->region(), before);
+
+    // Down with the left button and Ctrl brings it back towards straight above.
+    QTest::mousePress(view_.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(256, 200));
+    for (int y = 210; y <= 240; y += 10) QTest::mouseMove(view_.get(), QPoint(256, y), -1);
+    QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(256, 240));
+    QVERIFY2(qAbs(map_->tilt() - 20) < 1e-9, qPrintable(QString::number(map_->tilt())));
+    QCOMPARE(map_->region(), before);
+    QCOMPARE(ended.count(), 2);
+
+    // Two fingers moving up together lean it back too; up past the limit it
+    // stops at 60°.
+    QPointingDevice* touch = QTest::createTouchDevice();
+    QTest::touchEvent(view_.get(), touch).press(0, QPoint(200, 400)).press(1, QPoint(320, 400));
+    for (int step = 1; step <= 30; ++step)
+        QTest::touchEvent(view_.get(), touch).move(0, QPoint(200, 400 - 8 * step)).move(1, QPoint(320, 400 - 8 * step));
+    QTest::touchEvent(view_.get(), touch).release(0, QPoint(200, 160)).release(1, QPoint(320, 160));
+    QCOMPARE(map_->tilt(), MapCamera::maximumTilt);
+    QTRY_COMPARE(ended.count(), 3);
+    QCOMPARE(map_->region(), before);
+
+    // Turned as well, then the compass: north up and flat, in one movement.
+    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(160, 400));
+    for (int x = 170; x <= 260; x += 10) QTest::mouseMove(view_.get(), QPoint(x, 400));
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(260, 400));
+    QVERIFY(map_->bearing() > 10 && map_->bearing() < 350);
+    ended.clear();
+    auto* compass = map_->findChild<QQuickItem*>("compass");
+    auto* needle = map_->findChild<QQuickItem*>("compassNeedle");
+    QVERIFY(compass && needle);
+    // The needle lies on the tilted map: foreshortened to half its length.
+    const QRectF upright = needle->mapRectToScene(QRectF(0, 0, needle->width(), needle->height()));
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, compass->mapToScene(QPointF(18, 18)).toPoint());
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(map_->bearing(), 0.0);
+    QCOMPARE(map_->tilt(), 0.0);
+    const QRectF level = needle->mapRectToScene(QRectF(0, 0, needle->width(), needle->height()));
+    QVERIFY2(level.height() > upright.height() * 1.2,
+             qPrintable(QString("%1 then %2").arg(upright.height()).arg(level.height())));
+}
+
+void MapViewTests::aTiltedMapDrawsTheGroundInPerspective() {
+    show("all", R"(
+        MapCircle { objectName: "circle"; radius: 400000; color: "red" }
+    )");
+    // At level 3 over a point of tile 3/4/3: tilted, the ground near the
+    // view's bottom is of level 3, the far ground of a lower level.
+    const GeoCoordinate place = WebMercator::unproject({4.5 / 8, 3.5 / 8});
+    map_->setRegion(GeoRegion{place, 30, 40}, false);
+    auto* circle = map_->findChild<QQuickItem*>("circle");
+    circle->setProperty("latitude", place.latitude);
+    circle->setProperty("longitude", place.longitude);
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    const int level = TileGrid::tileZoomFor(map_->zoomLevel(), 3);
+    map_->setTilt(60);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 100);
+    const QImage image = grab();
+    // The tile under a point of the view is the one whose colour is drawn there.
+    const auto groundUnder = [&](QPoint pixel) {
+        return map_->camera().toWorld({double(pixel.x()), double(pixel.y())});
+    };
+    const QPoint near(256, 500), far(256, 120);
+    const WorldPoint nearWorld = groundUnder(near), farWorld = groundUnder(far);
+    const int n = 1 << level;
+    QCOMPARE(image.pixelColor(near), tileColor(level, int(nearWorld.x * n) % n, int(nearWorld.y * n)));
+    bool lower = false;
+    for (int z = 0; z < level; ++z) {
+        const int count = 1 << z;
+        const int x = ((int(std::floor(farWorld.x * count)) % count) + count) % count;
+        lower = lower || image.pixelColor(far) == tileColor(z, x, int(farWorld.y * count));
+    }
+    QVERIFY2(lower, qPrintable(image.pixelColor(far).name()));
+    // The circle lies on the ground: foreshortened, lower than it is wide.
+    int top = 512, bottom = -1, left = 512, right = -1;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            if (image.pixelColor(x, y) == QColor("red")) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY2(bottom - top < 0.8 * (right - left), qPrintable(QString("%1 × %2").arg(right - left).arg(bottom - top)));
+}
+
+void MapViewTests::aTallTiltedMapShowsTheSkyAboveTheHorizon() {
+    view_ = std::make_unique<QQuickView>();
+    view_->engine()->addImportPath("qrc:/qt/qml");
+    QQmlComponent component(view_->engine());
+    component.setData("import QtQuick\nimport Valdrun.Map\nMapView { width: 300; height: 700; skyColor: '#335577' }",
+                      QUrl("qrc:/MapViewTallScene.qml"));
+    QObject* root = component.create();
+    QVERIFY2(root, qPrintable(component.errorString()));
+    view_->setContent(QUrl(), &component, root);
+    map_ = qobject_cast<MapSurface*>(root);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    map_->setRegion(GeoRegion{{47.37, 8.54}, 0.05, 0.05}, false);
+    QVERIFY(grab().pixelColor(150, 5) != QColor("#335577"));
+    map_->setTilt(60);
+    const double horizon = map_->camera().horizonY();
+    QVERIFY2(horizon > 10, qPrintable(QString::number(horizon)));
+    // Above the horizon the sky, below it the ground, no holes between.
+    QTRY_COMPARE(grab().pixelColor(150, int(horizon) - 3), QColor("#335577"));
+    const QImage image = grab();
+    for (int y = int(horizon) + 2; y < 700; y += 7) QVERIFY(image.pixelColor(150, y) != QColor("#335577"));
+}
+
+void MapViewTests::markersAreTappedWhereATiltedMapShowsThem() {
+    show("none", R"(
+        MapAnnotation { objectName: "near"; latitude: 9.8; longitude: 10; Swatch { width: 20; height: 20; color: "lime" } }
+        MapAnnotation { objectName: "far"; latitude: 10.4; longitude: 10.1; Swatch { width: 20; height: 20; color: "orange" } }
+    )");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    auto* near = map_->findChild<QQuickItem*>("near");
+    auto* far = map_->findChild<QQuickItem*>("far");
+    QSignalSpy nearClicked(near, SIGNAL(clicked()));
+    QSignalSpy farClicked(far, SIGNAL(clicked()));
+    QTRY_VERIFY(near->property("placed").toBool());
+    const QPointF flatNear = *map_->itemPosition({9.8, 10}), flatFar = *map_->itemPosition({10.4, 10.1});
+
+    map_->setTilt(60);
+    QTRY_VERIFY(!map_->isMoving());
+    const QPointF nearAt = *map_->itemPosition({9.8, 10}), farAt = *map_->itemPosition({10.4, 10.1});
+    QVERIFY(QLineF(nearAt, flatNear).length() > 15 && QLineF(farAt, flatFar).length() > 15);
+    QTRY_COMPARE(near->position(), nearAt);
+    QTRY_COMPARE(far->position(), farAt);
+    // Drawn upright at their places, at their size.
+    const QImage image = grab();
+    QCOMPARE(image.pixelColor(nearAt.toPoint()), QColor("lime"));
+    QCOMPARE(image.pixelColor(farAt.toPoint()), QColor("orange"));
+    QCOMPARE(image.pixelColor((nearAt + QPointF(8, 8)).toPoint()), QColor("lime"));
+    QVERIFY(image.pixelColor((nearAt + QPointF(12, 0)).toPoint()) != QColor("lime"));
+    // A tap where each is drawn selects it; where it would be flat, nothing.
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, nearAt.toPoint());
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, farAt.toPoint());
+    QCOMPARE(nearClicked.count(), 1);
+    QCOMPARE(farClicked.count(), 1);
+    if (QLineF(flatNear, nearAt).length() > 20) {
+        QTest::mouseClick(view_.get(), Qt::LeftButton, {}, flatNear.toPoint());
+        QCOMPARE(nearClicked.count(), 1);
+    }
+}
+
+void MapViewTests::aFitShowsItsRegionFlat() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    map_->setTilt(45);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+    // The region a tilted map reports is the one it shows flat.
+    const MapRegion tilted = map_->region();
+    QVERIFY(qAbs(tilted.latitude() - 10) < 1e-9);
+
+    map_->setRegion(GeoRegion{{20, 20}, 0.5, 0.5}, true);
+    QVERIFY(ended.wait(2000));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(map_->tilt(), 0.0);
+    const MapRegion shown = ended.front().front().value<MapRegion>();
+    QVERIFY(qAbs(shown.latitude() - 20) < 1e-9 && qAbs(shown.longitude() - 20) < 1e-9);
+    QVERIFY2(qAbs(qMin(shown.latitudeDelta(), shown.longitudeDelta()) - 0.5) < 1e-3,
+             qPrintable(QString("%1 %2").arg(shown.latitudeDelta()).arg(shown.longitudeDelta())));
 }
 
 void MapViewTests::aMapMovedWithinItsWindowDrawsItsTilesWhereItIs() {

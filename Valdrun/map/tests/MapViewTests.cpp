@@ -819,6 +819,20 @@ void MapViewTests::markersAreTappedWhereATiltedMapShowsThem() {
         QTest::mouseClick(view_.get(), Qt::LeftButton, {}, flatNear.toPoint());
         QCOMPARE(nearClicked.count(), 1);
     }
+
+    // Where the near one is drawn over the far one, declared after it, a tap
+    // is the near one's.
+    far->setProperty("latitude", 9.8);
+    far->setProperty("longitude", 10.0);
+    near->setProperty("latitude", 9.79);
+    QTRY_VERIFY(map_->camera().depth(WebMercator::project({9.79, 10})) < map_->camera().depth(WebMercator::project({9.8, 10})));
+    QTRY_COMPARE(far->position(), *map_->itemPosition({9.8, 10}));
+    QTRY_COMPARE(near->position(), *map_->itemPosition({9.79, 10}));
+    const QPointF overlap = (near->position() + far->position()) / 2;
+    QCOMPARE(grab().pixelColor(overlap.toPoint()), QColor("lime"));
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, overlap.toPoint());
+    QCOMPARE(nearClicked.count(), 2);
+    QCOMPARE(farClicked.count(), 1);
 }
 
 void MapViewTests::aFitShowsItsRegionFlat() {

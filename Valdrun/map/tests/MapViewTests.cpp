@@ -686,7 +686,9 @@ void MapViewTests::dragsAndTwoFingersTiltTheMapAndTheCompassLevelsIt() {
 
     // Two fingers moving up together lean it back too; up past the limit it
     // stops at 60°.
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // The test's own touch screen, which it lets go of at its end.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QPointingDevice* touch = screen.get();
     QTest::touchEvent(view_.get(), touch).press(0, QPoint(200, 400)).press(1, QPoint(320, 400));
     for (int step = 1; step <= 30; ++step)
         QTest::touchEvent(view_.get(), touch).move(0, QPoint(200, 400 - 8 * step)).move(1, QPoint(320, 400 - 8 * step));

@@ -188,8 +188,10 @@ private:
         try {
             refresh();
         } catch (const std::system_error& error) {
+            // AtomicFile::read's code for what is no regular file.
+            const bool special = error.code() == std::errc::invalid_argument;
             throw StoreError("The file " + path_.string() + " could not be read, so it was left as it is: " +
-                             error.code().message() + ".");
+                             (special ? std::string("it is not a regular file") : error.code().message()) + ".");
         }
     }
 

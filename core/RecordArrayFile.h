@@ -221,12 +221,14 @@ private:
         const jsonwire::Json json = jsonwire::Codec<Record>::encode(record);
         auto text = encodedText(json);
         if (!text) {
-            throw StoreError("The record could not be encoded as JSON (a number is not finite or a text is not UTF-8).");
+            throw StoreError("The record could not be encoded as JSON (a number is not finite or a text is not UTF-8).",
+                             StoreError::Cause::record);
         }
         try {
             return {std::move(*text), jsonwire::Codec<Record>::decode(json)};
         } catch (const jsonwire::DecodeError& error) {
-            throw StoreError(std::string("The record would not read back from its JSON: ") + error.what());
+            throw StoreError(std::string("The record would not read back from its JSON: ") + error.what(),
+                             StoreError::Cause::record);
         }
     }
 

@@ -262,10 +262,50 @@ TEST_F(StoreTest, OutOfFileDescriptorsAnAppendFailsAndTheHistoryStays) {
         ::setrlimit(RLIMIT_NOFILE, &former);
         if (result == 0 && childCaller.loaded(store) != std::vector{readBack(first)}) result = 2;
         return result;
+        // The store ends here, with descriptors again: the record it kept is written.
     });
     EXPECT_EQ(outcome, 0) << "1: the append reported success, 2: the history was lost";
-    EXPECT_EQ(contents(path), before);
+    EXPECT_NE(contents(path), before);
     EXPECT_EQ(entriesOf(folder), std::vector{path});  // nothing moved aside, no temporary file left
+    PositionStore store(path, caller.poster());
+    EXPECT_EQ(caller.loaded(store).size(), 2u);
+}
+
+// A record whose save failed because of the file (here a folder in its
+// place, as a full disk or a lost permission would) is kept, and written in
+// its place with the next save that succeeds; only the newest that the file
+// keeps are kept.
+TEST_F(StoreTest, RecordsWhoseSaveFailedAreWrittenWithTheNextSaveThatSucceeds) {
+    const auto path = folder / "messages.json";
+    MessageStore store(path, caller.poster());
+    const auto before = message(1, 1, "before");
+    caller.appended(store, before, 3);
+
+    fs::remove(path);
+    fs::create_directories(path / "inside");
+    std::vector<MeshMessage> failed;
+    for (std::uint32_t packet = 2; packet <= 5; ++packet) {
+        failed.push_back(message(packet, 1, "while blocked " + std::to_string(packet)));
+        EXPECT_THROW(caller.appended(store, failed.back(), 3), StoreError);
+    }
+    fs::remove_all(path);
+
+    const auto next = message(6, 1, "next");
+    caller.appended(store, next, 3);
+    EXPECT_EQ(caller.loaded(store), (std::vector{readBack(failed[2]), readBack(failed[3]), readBack(next)}));
+}
+
+TEST_F(StoreTest, RecordsStillKeptWhenTheStoreEndsGetOneLastTry) {
+    const auto path = folder / "positions.json";
+    const auto kept = position(1, 47.0, 8.0);
+    {
+        PositionStore store(path, caller.poster());
+        fs::create_directories(path / "inside");
+        EXPECT_THROW(caller.appended(store, kept, 100), StoreError);
+        fs::remove_all(path);
+    }
+    PositionStore store(path, caller.poster());
+    EXPECT_EQ(caller.loaded(store), std::vector{readBack(kept)});
 }
 
 TEST_F(StoreTest, ADamagedFileStaysInPlaceWhenTheNewFileCannotBeWritten) {

@@ -14,6 +14,7 @@
 #include "Valdrun/platform/DBusNotifier.h"
 #include "Valdrun/platform/DataFolder.h"
 #include "Valdrun/platform/InstanceLock.h"
+#include "Valdrun/platform/ProcessEnd.h"
 #include "Valdrun/platform/TerminationSignals.h"
 #include "Valdrun/windows/AppScenes.h"
 
@@ -27,6 +28,8 @@ namespace {
 // copy that is quitting takes up to its bridge's grace period and the last
 // writes of its stores.
 constexpr std::chrono::seconds patienceWithRunningCopy{10};
+// What the process may take after the application object has gone.
+constexpr std::chrono::milliseconds endAllowance{500};
 
 void sayAlreadyRunning(const valdrun::InstanceLock& instance) {
     std::fputs("Corvane Valdrun is already running.\n", stderr);
@@ -88,9 +91,15 @@ int run(QGuiApplication& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    int status = 0;
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Corvane"));
     QGuiApplication::setApplicationName(QStringLiteral("Valdrun"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane Valdrun"));
-    return run(app);
+    // Everything of this program is done once the application object has
+    // gone; a host lookup that Qt waits for then (a map tile server's name
+    // that DNS never answers) does not hold the process up.
+    valdrun::boundTheEndOfTheProcess(app, status, endAllowance);
+    status = run(app);
+    return status;
 }

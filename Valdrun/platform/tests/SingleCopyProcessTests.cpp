@@ -1,7 +1,7 @@
 // One copy of the real Valdrun program on one data folder, as users meet
 // the guard: lock files that no running copy holds, a start while a copy
-// quits, two starts at the same instant, and a data folder that cannot hold
-// a lock.
+// quits, two starts at the same instant, a data folder that cannot hold a
+// lock, and a quit while a map tile's host name is still being looked up.
 // Each test runs copies offscreen over a home of its own (ValdrunCopies.h),
 // on the private session bus of run-with-dbusmock.sh.
 
@@ -9,6 +9,7 @@
 
 #include "Valdrun/platform/tests/ValdrunCopies.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 
@@ -68,6 +69,14 @@ QStringList lingeringBridge(const Home& home, const QString& started, const QStr
                              })
                    .toJson());
     return {QStringLiteral("CORVANE_TARNWICK_PATH=" FAKE_BRIDGE), "FAKE_BRIDGE_PLAN=" + plan};
+}
+
+// Whether the process has a socket towards the name server that the
+// --unanswered-dns namespace names (10.53.0.53, port 53): a lookup waits.
+bool looksUpAHostName(qint64 pid) {
+    QFile sockets(QStringLiteral("/proc/%1/net/udp").arg(pid));
+    if (!sockets.open(QIODevice::ReadOnly)) return false;
+    return sockets.readAll().contains("3500350A:0035");
 }
 
 }  // namespace
@@ -207,6 +216,33 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(ownsTheBusName(first));
         quitCleanly(first);
+    }
+
+    // A map tile whose host name DNS never answers must not hold the end of
+    // the process up: it ends within the bridge's grace period (2 s).
+    void aQuitWithAnUnansweredHostLookupEndsWithinTheGracePeriod() {
+        needPrivateBuses();
+        Home home;
+        home.setSetting("tiles.urlTemplate", "https://tiles.unanswered.test/{z}/{x}/{y}.png");
+        QVERIFY(QDir().mkpath(home.path("resolver")));
+        QProcess copy;
+        // The leak check at the end is the sanitizer's time, not the program's.
+        home.start(copy, {"ASAN_OPTIONS=detect_leaks=0"},
+                   privateNamespaces({QStringLiteral("--unanswered-dns"), home.path("resolver")}));
+        QVERIFY(eventually([&] { return looksUpAHostName(copy.processId()) || copy.state() == QProcess::NotRunning; }));
+        if (copy.state() == QProcess::NotRunning && copy.exitCode() == wrapperUnavailable) {
+            QSKIP(qPrintable(whatItSaid(copy)));
+        }
+        QVERIFY(runsAndAnswers(copy));
+
+        QElapsedTimer quitting;
+        quitting.start();
+        sendSignal(copy, SIGTERM);
+        QVERIFY(copy.waitForFinished(generously));
+        const qint64 took = quitting.elapsed();
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("quitting took %1 ms").arg(took)));
     }
 
 private:

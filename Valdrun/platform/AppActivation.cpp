@@ -68,26 +68,23 @@ LaterStart waitForRunningCopy(InstanceLock& lock, const QDBusConnection& bus, Te
     const QDeadlineTimer deadline(patience);
     bool terminated = false;
     QEventLoop pause;
-    const auto connection = QObject::connect(&termination, &TerminationSignals::received, &pause, [&] {
+    QObject::connect(&termination, &TerminationSignals::received, &pause, [&] {
         terminated = true;
         pause.quit();
     });
     for (;;) {
-        if (lock.outcome() != InstanceLock::Outcome::heldByAnother) break;
+        if (lock.outcome() != InstanceLock::Outcome::heldByAnother) return LaterStart::runs;
+        if (terminated) return LaterStart::refused;
         // The pid is in the file only once the holder has written it.
         const auto holder = lock.holder();
         if (holder && holder->pid && !askRunningCopyToShowAWindow(bus, *holder->pid)) {
-            QObject::disconnect(connection);
             return LaterStart::shownByRunningCopy;
         }
-        if (deadline.hasExpired() || terminated) break;
+        if (deadline.hasExpired()) return LaterStart::refused;
         QTimer::singleShot(waitStepMs, &pause, &QEventLoop::quit);
         pause.exec();
-        if (terminated) break;
-        lock.tryAgain();
+        if (!terminated) lock.tryAgain();
     }
-    QObject::disconnect(connection);
-    return lock.outcome() == InstanceLock::Outcome::heldByAnother ? LaterStart::refused : LaterStart::runs;
 }
 
 }  // namespace valdrun

@@ -276,9 +276,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.messagesFile()).find("Free again") != std::string::npos, deadline);
         QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.positionsFile()).find(laterPosition.id().toString()) != std::string::npos,
                                  deadline);
+        // All three, in the order received.
         const auto messages = fileText(rig.messagesFile());
-        QVERIFY(messages.find("While blocked") < messages.find("Still blocked"));
-        QVERIFY(messages.find("Still blocked") < messages.find("Free again"));
+        const auto first = messages.find("While blocked");
+        const auto second = messages.find("Still blocked");
+        QVERIFY2(first != std::string::npos && second != std::string::npos, messages.c_str());
+        QVERIFY(first < second && second < messages.find("Free again"));
         QVERIFY(fileText(rig.positionsFile()).find(blockedPosition.id().toString()) != std::string::npos);
         QTest::qWait(100);  // any completion still posted has run
         QCOMPARE(alerts.count(), 1);

@@ -201,10 +201,13 @@ private slots:
         fs::remove(filler);
         feedMessage(home, 4, "Space again");
         QVERIFY(eventually([&] { return contents(messages).contains("Space again"); }));
+        // All four, in the order received.
         const QByteArray saved = contents(messages);
-        QVERIFY(saved.indexOf("Before") < saved.indexOf("While full"));
-        QVERIFY(saved.indexOf("While full") < saved.indexOf("Still full"));
-        QVERIFY(saved.indexOf("Still full") < saved.indexOf("Space again"));
+        const qsizetype whileFull = saved.indexOf("While full");
+        const qsizetype stillFull = saved.indexOf("Still full");
+        QVERIFY2(whileFull >= 0 && stillFull >= 0, saved.constData());
+        QVERIFY(saved.indexOf("Before") < whileFull && whileFull < stillFull);
+        QVERIFY(stillFull < saved.indexOf("Space again"));
 
         // Full again after a save succeeded: told again; freed, then quit.
         QVERIFY(fillUp(filler));

@@ -30,9 +30,9 @@ if not shutil.which("xdotool"):
     sys.exit(77)
 
 
-def buttons(node, name):
+def buttons(node, name=None):
     try:
-        if node.getRoleName() == "push button" and node.name == name:
+        if node.getRoleName() == "push button" and (name is None or node.name == name):
             yield node
         for i in range(node.childCount):
             yield from buttons(node.getChildAtIndex(i), name)
@@ -89,7 +89,12 @@ def main():
         if press(application, name):
             return 0
         time.sleep(0.2)
-    sys.stderr.write("press-accessible-button: %s shows no button %r\n" % (application, name))
+    sys.stderr.write("press-accessible-button: %s shows no button %r; its buttons:\n" % (application, name))
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == application:
+            for button in buttons(app):
+                states = [pyatspi.stateToString(state) for state in button.getState().getStates()]
+                sys.stderr.write("  %r: %s\n" % (button.name, ", ".join(states)))
     return 1
 
 

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -101,6 +102,9 @@ private slots:
 private:
     // Shows `qml` (the body of a MapView) with tiles from `tileFolder`.
     void show(const QString& tileFolder, const QByteArray& content = {}, int maximumZoom = 3);
+    // Shows the scene `qml`, whose root is the map or holds it as "map";
+    // `beforeShown` gets the map before the window is shown.
+    void showScene(const QByteArray& qml, const std::function<void(MapSurface&)>& beforeShown = {});
     QImage grab() { return view_->grabWindow(); }
 
     QTemporaryDir folder_;
@@ -133,19 +137,24 @@ void MapViewTests::show(const QString& tileFolder, const QByteArray& content, in
         settings.setValue("tiles.maximumZoom", maximumZoom);
         settings.setValue("tiles.attribution", "Fixture tiles");
     }
+    showScene("MapView { width: 512; height: 512\n" + content + "\n}");
+    QCOMPARE(map_->tiles()->attribution(), "Fixture tiles");
+}
+
+void MapViewTests::showScene(const QByteArray& qml, const std::function<void(MapSurface&)>& beforeShown) {
     view_ = std::make_unique<QQuickView>();
     view_->engine()->addImportPath("qrc:/qt/qml");
     QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nimport MapTestItems\nMapView { width: 512; height: 512\n" + content + "\n}",
-                      QUrl("qrc:/MapViewTestScene.qml"));
+    component.setData("import QtQuick\nimport Valdrun.Map\nimport MapTestItems\n" + qml, QUrl("qrc:/MapViewTestScene.qml"));
     QObject* root = component.create();
     QVERIFY2(root, qPrintable(component.errorString()));
-    view_->setContent(QUrl(), &component, root);
     map_ = qobject_cast<MapSurface*>(root);
+    if (!map_) map_ = root->findChild<MapSurface*>("map");
     QVERIFY(map_);
+    if (beforeShown) beforeShown(*map_);
+    view_->setContent(QUrl(), &component, root);
     view_->show();
     QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
-    QCOMPARE(map_->tiles()->attribution(), "Fixture tiles");
 }
 
 void MapViewTests::tilesAreDrawnInTheirPlaces() {
@@ -268,23 +277,13 @@ void MapViewTests::overlaysWithNothingToDrawLeaveTheMapAsItWas() {
     if (situation == NothingToDraw::startFarFromTheOrigin) {
         // As the mesh map starts with the region it saved: set before the
         // view has a size, the shapes placed for the camera at (0, 0) first.
-        view_ = std::make_unique<QQuickView>();
-        view_->engine()->addImportPath("qrc:/qt/qml");
-        QQmlComponent component(view_->engine());
-        component.setData("import QtQuick\nimport Valdrun.Map\nMapView {\n" + shapes + "\n}",
-                          QUrl("qrc:/MapViewStartScene.qml"));
-        QObject* root = component.create();
-        QVERIFY2(root, qPrintable(component.errorString()));
-        map_ = qobject_cast<MapSurface*>(root);
-        QVERIFY(map_);
-        map_->setRegion(around, false);
-        auto* line = map_->findChild<QQuickItem*>("line");
-        line->setProperty("path", QVariant::fromValue(MapPath({{52.50, 13.38}, {52.54, 13.43}})));
-        view_->setContent(QUrl(), &component, root);
-        view_->resize(512, 512);
-        view_->setResizeMode(QQuickView::SizeRootObjectToView);
-        view_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        showScene("MapView {\n" + shapes + "\n}", [&](MapSurface& map) {
+            map.setRegion(around, false);
+            auto* line = map.findChild<QQuickItem*>("line");
+            line->setProperty("path", QVariant::fromValue(MapPath({{52.50, 13.38}, {52.54, 13.43}})));
+            view_->resize(512, 512);
+            view_->setResizeMode(QQuickView::SizeRootObjectToView);
+        });
         QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 1000);
         QTRY_VERIFY(pixelsOf(grab(), QColor("blue")) > 100);
         return;
@@ -343,20 +342,9 @@ void MapViewTests::overlaysWithNothingToDrawLeaveTheMapAsItWas() {
 // The map clips what it draws: a shape painted a little beyond its edge (its
 // picture reaches past the view, for pans) draws nothing on the item beside it.
 void MapViewTests::overlaysJustBeyondTheMapsEdgeDrawNothingBesideIt() {
-    view_ = std::make_unique<QQuickView>();
-    view_->engine()->addImportPath("qrc:/qt/qml");
-    QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nRectangle { width: 800; height: 512; color: 'white'\n"
-                      "MapView { objectName: 'map'; x: 288; width: 512; height: 512\n"
-                      "  MapCircle { objectName: 'circle'; radius: 20000; color: 'red' } } }",
-                      QUrl("qrc:/MapViewEdgeScene.qml"));
-    QObject* root = component.create();
-    QVERIFY2(root, qPrintable(component.errorString()));
-    view_->setContent(QUrl(), &component, root);
-    map_ = root->findChild<MapSurface*>("map");
-    QVERIFY(map_);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    showScene("Rectangle { width: 800; height: 512; color: 'white'\n"
+              "MapView { objectName: 'map'; x: 288; width: 512; height: 512\n"
+              "  MapCircle { objectName: 'circle'; radius: 20000; color: 'red' } } }");
     map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
     const double radius = map_->camera().pixelsForMeters(20000, 0);
     QVERIFY(radius > 50 && radius < 150);
@@ -765,17 +753,7 @@ void MapViewTests::aTiltedMapDrawsTheGroundInPerspective() {
 }
 
 void MapViewTests::aTallTiltedMapShowsTheSkyAboveTheHorizon() {
-    view_ = std::make_unique<QQuickView>();
-    view_->engine()->addImportPath("qrc:/qt/qml");
-    QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nMapView { width: 300; height: 700; skyColor: '#335577' }",
-                      QUrl("qrc:/MapViewTallScene.qml"));
-    QObject* root = component.create();
-    QVERIFY2(root, qPrintable(component.errorString()));
-    view_->setContent(QUrl(), &component, root);
-    map_ = qobject_cast<MapSurface*>(root);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    showScene("MapView { width: 300; height: 700; skyColor: '#335577' }");
     map_->setRegion(GeoRegion{{47.37, 8.54}, 0.05, 0.05}, false);
     QVERIFY(grab().pixelColor(150, 5) != QColor("#335577"));
     map_->setTilt(60);
@@ -865,19 +843,8 @@ void MapViewTests::aMapMovedWithinItsWindowDrawsItsTilesWhereItIs() {
                           QUrl::fromLocalFile(folder_.filePath("all")).toString() + "/{z}/{x}/{y}.png");
         settings.setValue("tiles.maximumZoom", 3);
     }
-    view_ = std::make_unique<QQuickView>();
-    view_->engine()->addImportPath("qrc:/qt/qml");
-    QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nRectangle { width: 800; height: 512; color: 'white'\n"
-                      "MapView { objectName: 'map'; width: 512; height: 512 } }",
-                      QUrl("qrc:/MapViewMovedScene.qml"));
-    QObject* root = component.create();
-    QVERIFY2(root, qPrintable(component.errorString()));
-    view_->setContent(QUrl(), &component, root);
-    map_ = root->findChild<MapSurface*>("map");
-    QVERIFY(map_);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    showScene("Rectangle { width: 800; height: 512; color: 'white'\n"
+              "MapView { objectName: 'map'; width: 512; height: 512 } }");
     map_->setRegion(levelTwo, false);
     QTRY_COMPARE(grab().pixelColor(128, 128), tileColor(2, 1, 1));
     QTRY_COMPARE(grab().pixelColor(384, 384), tileColor(2, 2, 2));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <unordered_map>
 
 namespace valdrun::map {
@@ -70,8 +71,8 @@ public:
 
 private:
     void drawFaces(QPainter& painter, const QRectF& area, qreal opacity, QPointF origin) const {
-        for (const FaceDraw& draw : layout_->draws) {
-            if (!draw.rect.intersects(area)) continue;
+        for (const std::uint32_t index : layout_->drawsIn(area)) {
+            const FaceDraw& draw = layout_->draws[index];
             // Set only when it changes: each change makes the painter prepare
             // its next picture afresh.
             if (const qreal drawOpacity = opacity * draw.opacity; painter.opacity() != drawOpacity)
@@ -169,6 +170,30 @@ private:
 
 }  // namespace
 
+void FaceLayout::index() {
+    byTop.resize(draws.size());
+    std::iota(byTop.begin(), byTop.end(), 0u);
+    std::ranges::sort(byTop, {}, [this](std::uint32_t i) { return draws[i].rect.top(); });
+    tallest = 0;
+    for (const FaceDraw& draw : draws) tallest = std::max(tallest, draw.rect.height());
+}
+
+std::vector<std::uint32_t> FaceLayout::drawsIn(const QRectF& area) const {
+    // Those that start below the area's top less the tallest draw, down to
+    // its bottom; of them, those that cross it.
+    const auto first = std::ranges::lower_bound(byTop, area.top() - tallest, {},
+                                                [this](std::uint32_t i) { return draws[i].rect.top(); });
+    std::vector<std::uint32_t> found;
+    for (auto it = first; it != byTop.end(); ++it) {
+        const QRectF& rect = draws[*it].rect;
+        if (rect.top() >= area.bottom()) break;
+        if (rect.bottom() > area.top() && rect.left() < area.right() && rect.right() > area.left() && !rect.isEmpty())
+            found.push_back(*it);
+    }
+    std::ranges::sort(found);
+    return found;
+}
+
 MapAnnotationLayer::MapAnnotationLayer(QQuickItem* map) : QQuickItem(map) { setFlag(ItemHasContents); }
 
 void MapAnnotationLayer::setAnnotations(std::vector<QPointer<MapAnnotation>> annotations) {
@@ -227,6 +252,7 @@ void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio,
         add(2 * p.index, face.body.rect, p.at, annotation->opacity());
         add(2 * p.index + 1, face.title.rect, p.at + QPointF(0, annotation->titleShift()), annotation->opacity());
     }
+    layout->index();
     layout_ = std::move(layout);
     shift_ = {};
     update();

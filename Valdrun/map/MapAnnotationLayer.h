@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,16 @@ struct FaceLayout {
     QRectF drawn;
     // Where the view was when laid out, which a shift moves along.
     QRectF view;
+    // The draws by the top of their rectangles, and the tallest of them: a
+    // band of the view finds those that cross it without looking at all.
+    std::vector<std::uint32_t> byTop;
+    double tallest = 0;
 
     const QImage& image(const FaceDraw& draw) const { return (*pictures)[draw.picture]; }
+    // Sorts the draws into byTop, once they are all there.
+    void index();
+    // The draws that cross `area`, in drawing order.
+    std::vector<std::uint32_t> drawsIn(const QRectF& area) const;
 };
 
 // Draws a run of annotations that follow each other in the map's drawing

@@ -22,6 +22,7 @@ ColumnLayout {
         Icon {
             name: "message.fill"
             size: 16
+            color: Theme.primary
         }
         Label {
             Layout.leftMargin: -6

@@ -41,6 +41,8 @@ SteppedAnimationDriver& animationDriver() {
 
 }  // namespace
 
+void takeAnimationsInSteps() { animationDriver(); }
+
 QString screenshotFolder() {
     // A second pass of the same tests (on another graphics API, say) keeps
     // its pictures apart.

@@ -21,6 +21,11 @@ void takeAnimationsInSteps();
 // `name` says which window in an error.
 QImage settle(QQuickWindow& window, const QString& name = QStringLiteral("window"));
 
+// Lets `window` draw after animations have ended until a frame begun after
+// the call is drawn: enough for its items' layout (every polish runs before
+// a frame), cheaper than settle(), which compares renderings.
+void layOut(QQuickWindow& window);
+
 // Renders `window` as it is now (offscreen, after its pending frame) and
 // writes it to "<screenshots folder>/<name>.png" ("<name>-dark.png" when
 // the desktop's palette is dark). Throws when the picture is

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace valdrun::testing {
 
@@ -249,13 +250,20 @@ QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool sho
     // The side columns to these widths, by their edges.
     const auto sizeSides = [&](double sidebar, double inspector) {
         dragColumnEdge(window, QStringLiteral("sidebarColumn"), sidebar - widthOf(QStringLiteral("sidebarColumn")));
-        settle(window);
+        layOut(window);
         dragColumnEdge(window, QStringLiteral("contentColumn"), widthOf(QStringLiteral("inspectorColumn")) - inspector);
+    };
+    // On an X display the window takes its new size once the server says so.
+    const auto resizeTo = [&](const QSize& to) {
+        window.resize(to);
+        if (!QTest::qWaitFor([&] { return window.size() == to; }, 5000)) {
+            throw std::runtime_error("the window was not resized");
+        }
     };
     QStringList past;
     const auto check = [&](const QString& when, const QString& picture) {
         if (picture.isEmpty()) {
-            settle(window);
+            layOut(window);
         } else {
             screenshot(window, picture);
         }
@@ -270,14 +278,14 @@ QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool sho
     sizeSides(1000, 1000);
     check(QStringLiteral("side columns widened"), QString());
     sizeSides(sidebar, inspector);
-    window.resize(window.minimumSize());
+    resizeTo(window.minimumSize());
     check(QStringLiteral("minimum size"), shootMinimum ? name + QStringLiteral("-minimum") : QString());
     sizeSides(0, 0);
     check(QStringLiteral("minimum size, side columns narrowed"), QString());
 
     sizeSides(sidebar, inspector);
-    window.resize(size);
-    settle(window);
+    resizeTo(size);
+    layOut(window);
     return past;
 }
 

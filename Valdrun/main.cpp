@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "Valdrun/model/ValdrunModel.h"
@@ -13,6 +14,7 @@
 #include "Valdrun/platform/DBusNotifier.h"
 #include "Valdrun/platform/DataFolder.h"
 #include "Valdrun/platform/InstanceLock.h"
+#include "Valdrun/platform/ProcessEnd.h"
 #include "Valdrun/platform/TerminationSignals.h"
 #include "Valdrun/windows/AppScenes.h"
 
@@ -20,11 +22,29 @@
 // (Valdrun.Map) comes with the windows' engine set-up.
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
-int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Corvane"));
-    QGuiApplication::setApplicationName(QStringLiteral("Valdrun"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane Valdrun"));
+namespace {
+
+// How long a later start waits for the running copy to answer or to end: a
+// copy that is quitting takes up to its bridge's grace period and the last
+// writes of its stores.
+constexpr std::chrono::seconds patienceWithRunningCopy{10};
+// What the process may take after the application object has gone.
+constexpr std::chrono::milliseconds endAllowance{500};
+
+void sayAlreadyRunning(const valdrun::InstanceLock& instance) {
+    std::fputs("Corvane Valdrun is already running.\n", stderr);
+    const auto holder = instance.holder();
+    if (!holder) return;
+    const std::string file = holder->file.string();
+    if (holder->pid) {
+        std::fprintf(stderr, "It runs as process %lld, which holds %s.\n", static_cast<long long>(*holder->pid),
+                     file.c_str());
+    } else {
+        std::fprintf(stderr, "The running copy holds %s.\n", file.c_str());
+    }
+}
+
+int run(QGuiApplication& app) {
     // The windows decide: closing the last main window quits, also while the
     // settings window is open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -34,13 +54,14 @@ int main(int argc, char* argv[]) {
 
     // One copy on one data folder: a later copy has the running one show a
     // main window and leaves its files alone.
-    const valdrun::InstanceLock instance(valdrun::meshDataFolder());
+    valdrun::InstanceLock instance(valdrun::meshDataFolder(), valdrun::runtimeFolder());
     if (instance.outcome() == valdrun::InstanceLock::Outcome::heldByAnother) {
-        if (!valdrun::askRunningCopyToShowAWindow(QDBusConnection::sessionBus(), instance.holder().value_or(0))) {
-            return 0;
+        switch (valdrun::waitForRunningCopy(instance, QDBusConnection::sessionBus(), termination,
+                                            patienceWithRunningCopy)) {
+        case valdrun::LaterStart::shownByRunningCopy: return 0;
+        case valdrun::LaterStart::runs: break;
+        case valdrun::LaterStart::refused: sayAlreadyRunning(instance); return 1;
         }
-        std::fputs("Corvane Valdrun is already running.\n", stderr);
-        return 1;
     }
     // Better to run unguarded than not at all (a read-only home, say).
     if (instance.outcome() == valdrun::InstanceLock::Outcome::failed) qWarning("%s", qPrintable(instance.problem()));
@@ -60,5 +81,25 @@ int main(int argc, char* argv[]) {
     QObject::connect(&activation, &valdrun::ActivationService::activationRequested, &scenes,
                      [&scenes] { scenes.showMainWindow(); });
     scenes.openMainWindow();
-    return app.exec();
+    const int status = app.exec();
+    // Nothing answers a later start from here on: it waits for the lock,
+    // which goes once the windows, the bridge and the stores are done.
+    activation.withdraw();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    int status = 0;
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QGuiApplication::setApplicationName(QStringLiteral("Valdrun"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane Valdrun"));
+    // Everything of this program is done once the application object has
+    // gone; a host lookup that Qt waits for then (a map tile server's name
+    // that DNS never answers) does not hold the process up.
+    valdrun::boundTheEndOfTheProcess(app, status, endAllowance);
+    status = run(app);
+    return status;
 }

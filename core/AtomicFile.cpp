@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <system_error>
@@ -105,12 +106,27 @@ std::filesystem::path followLinks(std::filesystem::path path) {
 }  // namespace
 
 std::optional<std::string> read(const std::filesystem::path& path) {
-    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
+    // come; with it, the open returns at once and the type check below turns
+    // the FIFO away. Nothing here can become the controlling terminal.
+    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         throwErrno("Could not open " + path.string());
     }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) throwErrno("Could not open " + path.string());
+    // A device (/dev/zero, a terminal), a FIFO, a socket or a folder is no
+    // store: read, it could block or never end.
+    if (!S_ISREG(status.st_mode)) {
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                path.string() + " is not a regular file");
+    }
+    if (status.st_size > std::int64_t(maximumReadBytes)) {
+        throw std::system_error(std::make_error_code(std::errc::file_too_large), "Could not read " + path.string());
+    }
     std::string contents;
+    contents.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -119,6 +135,11 @@ std::optional<std::string> read(const std::filesystem::path& path) {
             throwErrno("Could not read " + path.string());
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        if (contents.size() + static_cast<std::size_t>(n) > maximumReadBytes) {
+            throw std::system_error(std::make_error_code(std::errc::file_too_large),
+                                    "Could not read " + path.string());
+        }
         contents.append(buffer, static_cast<std::size_t>(n));
     }
     return contents;

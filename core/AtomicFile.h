@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,8 +12,15 @@ namespace valdrun::core {
 // Whole-file reads and atomic writes for the application's JSON files.
 namespace AtomicFile {
 
+// The largest file read() takes: many times the largest store the
+// application writes, far below what would strain the memory.
+inline constexpr std::size_t maximumReadBytes = 64 * 1024 * 1024;
+
 // Reads the whole file. Absent when it does not exist; throws std::system_error
-// when it exists but cannot be read.
+// when it exists but cannot be read, when it is not a regular file (a FIFO, a
+// device such as /dev/zero, a folder; code std::errc::invalid_argument), or
+// when it holds more than maximumReadBytes (std::errc::file_too_large). Never
+// waits for a writer: a FIFO is refused at once.
 std::optional<std::string> read(const std::filesystem::path& path);
 
 // Creates missing folders, writes a temporary file beside `path`, flushes it to

@@ -188,8 +188,10 @@ private:
         try {
             refresh();
         } catch (const std::system_error& error) {
+            // AtomicFile::read's code for what is no regular file.
+            const bool special = error.code() == std::errc::invalid_argument;
             throw StoreError("The file " + path_.string() + " could not be read, so it was left as it is: " +
-                             error.code().message() + ".");
+                             (special ? std::string("it is not a regular file") : error.code().message()) + ".");
         }
     }
 
@@ -219,12 +221,14 @@ private:
         const jsonwire::Json json = jsonwire::Codec<Record>::encode(record);
         auto text = encodedText(json);
         if (!text) {
-            throw StoreError("The record could not be encoded as JSON (a number is not finite or a text is not UTF-8).");
+            throw StoreError("The record could not be encoded as JSON (a number is not finite or a text is not UTF-8).",
+                             StoreError::Cause::record);
         }
         try {
             return {std::move(*text), jsonwire::Codec<Record>::decode(json)};
         } catch (const jsonwire::DecodeError& error) {
-            throw StoreError(std::string("The record would not read back from its JSON: ") + error.what());
+            throw StoreError(std::string("The record would not read back from its JSON: ") + error.what(),
+                             StoreError::Cause::record);
         }
     }
 

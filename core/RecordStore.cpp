@@ -21,7 +21,14 @@ RecordStore<Record>::RecordStore(std::filesystem::path file, PostToCaller post, 
 }
 
 template <class Record>
-RecordStore<Record>::~RecordStore() = default;
+RecordStore<Record>::~RecordStore() {
+    // The queue runs this after every operation asked for, before it stops.
+    queue_.submit([this] {
+        if (kept_.empty()) return;
+        Batch none;
+        write(none);
+    });
+}
 
 template <class Record>
 void RecordStore<Record>::load(LoadCompletion done) {
@@ -59,22 +66,40 @@ void RecordStore<Record>::append(Record record, std::int64_t maximumCount, Appen
 template <class Record>
 void RecordStore<Record>::write(Batch& batch) {
     std::vector<RecordAddition<Record>> additions;
-    additions.reserve(batch.size());
-    for (auto& pending : batch) additions.push_back({std::move(pending.record), pending.maximumCount});
+    additions.reserve(kept_.size() + batch.size());
+    for (const auto& kept : kept_) additions.push_back({kept.record, kept.maximumCount});
+    for (const auto& pending : batch) additions.push_back({pending.record, pending.maximumCount});
     std::vector<std::optional<StoreError>> outcomes;
     try {
         outcomes = file_->append(additions, isRepeat_);
     } catch (const StoreError& error) {
-        outcomes.assign(batch.size(), error);
+        outcomes.assign(additions.size(), error);
     } catch (const std::exception& error) {
-        outcomes.assign(batch.size(), StoreError(std::string("The file could not be saved: ") + error.what()));
+        outcomes.assign(additions.size(), StoreError(std::string("The file could not be saved: ") + error.what()));
+    }
+
+    // Kept records stay kept until a write takes them; the batch's join them
+    // when the file, not the record, failed.
+    Batch stillKept;
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (outcomes[i] && outcomes[i]->cause() == StoreError::Cause::file) stillKept.push_back(std::move(kept_[i]));
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
+        auto& failure = outcomes[kept_.size() + i];
+        if (failure && failure->cause() == StoreError::Cause::file) {
+            stillKept.push_back({batch[i].record, batch[i].maximumCount, {}});
+        }
         if (!batch[i].done) continue;
-        post_([done = std::move(batch[i].done), failure = std::move(outcomes[i])]() mutable {
-            done(std::move(failure));
-        });
+        post_([done = std::move(batch[i].done), failure = std::move(failure)]() mutable { done(std::move(failure)); });
     }
+    // Only the newest that the file would keep are worth keeping.
+    if (!stillKept.empty()) {
+        const std::size_t keep = stillKept.back().maximumCount;
+        if (stillKept.size() > keep) {
+            stillKept.erase(stillKept.begin(), stillKept.end() - static_cast<std::ptrdiff_t>(keep));
+        }
+    }
+    kept_ = std::move(stillKept);
 }
 
 template class RecordStore<MeshMessage>;

@@ -33,9 +33,13 @@ class RecordArrayFile;
 // Appends asked for while a write runs are written together by the next
 // rewrite, so a burst costs a few rewrites of the file rather than one per
 // record; the file still only ever holds whole histories, and each completion
-// reports on its own record. Destroying the store waits for the operations
-// already asked for, whose completions are then still posted. No file is
-// touched until the first operation.
+// reports on its own record. A record whose save failed because of the file
+// (a full disk, a folder in its place, no permission) is kept, after its
+// completion has reported the failure, and written with the next append, in
+// its place before the new records; it is kept until a write succeeds.
+// Destroying the store waits for the operations already asked for, whose
+// completions are then still posted, and gives the records still kept one
+// last try. No file is touched until the first operation.
 template <class Record>
 class RecordStore {
 public:
@@ -55,7 +59,9 @@ public:
     // the file atomically, creating its folder. A file whose content does not
     // decode is kept aside, never overwritten; a file that cannot be read
     // fails the append and stays as it is (see RecordArrayFile). The
-    // completion gets a StoreError when the file could not be saved. Throws
+    // completion gets a StoreError when the file could not be saved (the
+    // record is then kept for the next write, unless it is the record itself
+    // that cannot be stored, StoreError::Cause::record). Throws
     // std::invalid_argument, at once, for a negative `maximumCount`.
     void append(Record record, std::int64_t maximumCount, AppendCompletion done);
 
@@ -77,12 +83,16 @@ private:
     };
     using Batch = std::vector<PendingAppend>;
 
+    // Writes the kept records and then the batch's, and completes the batch's.
     void write(Batch& batch);
 
     std::filesystem::path path_;
     PostToCaller post_;
     IsRepeat isRepeat_;
     std::unique_ptr<RecordArrayFile<Record>> file_;  // used on the queue's thread only
+    // Records whose write failed, oldest first, their completions already
+    // run; on the queue's thread only.
+    Batch kept_;
     std::mutex batchMutex_;
     // The appends that no write has taken yet; its write is queued.
     std::shared_ptr<Batch> openBatch_;

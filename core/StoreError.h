@@ -1,15 +1,27 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace valdrun::core {
 
 // A store could not save: the record did not encode, or the folder or file
-// could not be made, moved aside or written. The message is a sentence for
-// people; the file keeps its former content.
+// could not be made, read, moved aside or written. The message is a sentence
+// for people; the file keeps its former content.
 class StoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // What failed: the record itself, which no later try can save, or the
+    // file, which a later try may find writable again (space freed, a
+    // permission given back).
+    enum class Cause { record, file };
+
+    explicit StoreError(const std::string& message, Cause cause = Cause::file)
+        : std::runtime_error(message), cause_(cause) {}
+
+    Cause cause() const { return cause_; }
+
+private:
+    Cause cause_;
 };
 
 }  // namespace valdrun::core

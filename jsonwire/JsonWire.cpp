@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace jsonwire {
 
@@ -64,9 +65,51 @@ std::optional<std::string> dumpChecked(const Json& value, int indent) {
     return escaped;
 }
 
+// Refuses what the parser must never see: a NUL byte (which it would take
+// for the end of the text, accepting whatever follows) and nesting beyond
+// maximumNesting (which it would build, level by level). One pass over the
+// bytes; brackets inside strings do not count.
+void checkShape(std::string_view text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\0') {
+            throw DecodeError("The text is not valid JSON (a NUL byte at offset " + std::to_string(at) + ").");
+        }
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > maximumNesting) {
+                throw DecodeError("The text nests arrays and objects deeper than " + std::to_string(maximumNesting) +
+                                  " levels.");
+            }
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) --depth;
+            break;
+        default: break;
+        }
+    }
+}
+
 }  // namespace
 
 Json parse(std::string_view text) {
+    checkShape(text);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& error) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses exactly one JSON value; only whitespace may follow it.
+// How deeply arrays and objects may nest in a text that parse() takes. Every
+// record the two programs exchange or store is a few levels deep; a deeper
+// text is refused before any of it is built, so that a file or line of
+// nothing but brackets costs no more than its own bytes.
+inline constexpr std::size_t maximumNesting = 64;
+
+// Parses exactly one JSON value; only whitespace may follow it. A text that
+// nests deeper than maximumNesting or holds a NUL byte anywhere is refused.
 Json parse(std::string_view text);
 
 // Value decoding. Each function throws DecodeError on a wrong type or a value

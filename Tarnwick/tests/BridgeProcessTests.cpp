@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,15 @@ std::string disconnectRequest(const std::string& id = knownID) {
 
 std::string disconnectedReply(const std::string& id = knownID) {
     return R"({"event":"disconnected","protocolVersion":1,"requestID":")" + id + R"(","status":"Disconnected"})";
+}
+
+// The most memory the process has held at once so far (VmHWM), in kB.
+std::optional<long> peakMemoryKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> serve(std::string_view input) {
@@ -140,6 +151,9 @@ TEST(BridgeProcess, UndecodableLinesGetOneErrorWithoutRequestIDAndServingGoesOn)
              settingsWithout + "}}"},
         {"non-ASCII outside a string", "\xC3\xA9"},
         {"invalid UTF-8 outside a string", "{" + head + ",\xFF\"command\":\"disconnect\"}"},
+        {"NUL byte after the object", "{" + head + R"(,"command":"disconnect"})" + std::string(1, '\0') + "junk"},
+        {"nested beyond 64 levels", "{" + head + R"(,"command":"disconnect","x":)" + std::string(64, '[') +
+                                        std::string(64, ']') + "}"},
     };
 
     std::string input;
@@ -161,6 +175,33 @@ TEST(BridgeProcess, UndecodableLinesGetOneErrorWithoutRequestIDAndServingGoesOn)
         EXPECT_EQ(lines[2 + 2 * i], disconnectedReply());
     }
     expectClosingDisconnect(lines.back());
+}
+
+// A line of nothing but brackets is refused before the parser builds any of
+// it: the bridge's memory grows by about the line's own size, not by a
+// hundred times that.
+TEST(BridgeProcess, ADeeplyNestedLineIsRefusedWithinAFewMegabytes) {
+    ChildProcess bridge({TARNWICK_EXECUTABLE, "serve", "--jsonl"});
+    ASSERT_EQ(bridge.readLine(timeout), readyLine);
+    const auto before = peakMemoryKilobytes(bridge.pid());
+    ASSERT_TRUE(before);
+
+    constexpr std::size_t lineBytes = 5 * 1024 * 1024;
+    ASSERT_TRUE(bridge.write(std::string(lineBytes, '[') + "\n" + disconnectRequest() + "\n"));
+    const auto refusal = bridge.readLine(timeout);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal, R"({"error":"Invalid bridge request: The text nests arrays and objects deeper than 64 )"
+                        R"(levels.","event":"error","protocolVersion":1})");
+    EXPECT_EQ(bridge.readLine(timeout), disconnectedReply());
+    const auto after = peakMemoryKilobytes(bridge.pid());
+    ASSERT_TRUE(after);
+    // The line is held while it is read and checked (twice, as it is
+    // repaired as UTF-8), and the sanitizer keeps what was freed for a while.
+    EXPECT_LT(*after - *before, long(6 * lineBytes / 1024)) << "kB more at the peak";
+
+    bridge.closeInput();
+    EXPECT_EQ(bridge.readRemainingLines(timeout).size(), 1u);
+    EXPECT_EQ(bridge.waitForExit(timeout), 0);
 }
 
 TEST(BridgeProcess, DecodableVariantsAreServed) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace valdrun::map {
 
@@ -34,6 +35,28 @@ Graticule graticuleFor(const MapCamera& camera, double minimumSpacing) {
     for (double k = std::ceil(southLatitude / step); k * step <= northLatitude; ++k)
         graticule.parallelYs.push_back(WebMercator::project({k * step, 0}).y);
     return graticule;
+}
+
+std::optional<GraticuleSpan> spanOnGround(const MapCamera& camera, bool meridian, double at) {
+    const std::array ground = camera.visibleGround();
+    // The ground is convex: the line meets its edges at most twice.
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (std::size_t i = 0; i < ground.size(); ++i) {
+        const WorldPoint& a = ground[i];
+        const WorldPoint& b = ground[(i + 1) % ground.size()];
+        const double aAcross = meridian ? a.x : a.y, bAcross = meridian ? b.x : b.y;
+        if ((aAcross - at) * (bAcross - at) > 0 || aAcross == bAcross) continue;
+        const double t = (at - aAcross) / (bAcross - aAcross);
+        const double along = meridian ? a.y + t * (b.y - a.y) : a.x + t * (b.x - a.x);
+        low = std::min(low, along);
+        high = std::max(high, along);
+    }
+    if (meridian) {
+        low = std::max(low, 0.0);
+        high = std::min(high, 1.0);
+    }
+    if (!(low < high)) return std::nullopt;
+    return GraticuleSpan{low, high};
 }
 
 }  // namespace valdrun::map

@@ -1,5 +1,7 @@
 #include "Valdrun/map/MapAnnotation.h"
 
+#include "Valdrun/map/MapSurface.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMetaProperty>
@@ -260,7 +262,26 @@ void MapAnnotation::setTitleShift(double shift) { titleShift_ = shift; }
 bool MapAnnotation::contains(const QPointF& point) const {
     if (!placed_) return false;
     const QRectF body = bodyRect();
-    return std::abs(point.x()) <= body.width() / 2 && std::abs(point.y()) <= body.height() / 2;
+    if (std::abs(point.x()) > body.width() / 2 || std::abs(point.y()) > body.height() / 2) return false;
+    // Tilted, nearer annotations are drawn over farther ones whatever their
+    // order: the press is the one's drawn on top.
+    const auto* map = qobject_cast<const MapSurface*>(parentItem());
+    if (!map || map->tilt() == 0) return true;
+    const double depth = map->camera().depth(map->camera().nearestCopy(world_));
+    const QPointF at = mapToItem(map, point);
+    for (const QQuickItem* sibling : map->childItems()) {
+        const auto* other = qobject_cast<const MapAnnotation*>(sibling);
+        if (!other || other == this || !other->isVisible() || !other->covers(at)) continue;
+        if (map->camera().depth(map->camera().nearestCopy(other->world_)) < depth) return false;
+    }
+    return true;
+}
+
+bool MapAnnotation::covers(const QPointF& mapPoint) const {
+    if (!placed_) return false;
+    const QRectF body = bodyRect();
+    const QPointF offset = mapPoint - position();
+    return std::abs(offset.x()) <= body.width() / 2 && std::abs(offset.y()) <= body.height() / 2;
 }
 
 void MapAnnotation::mousePressEvent(QMouseEvent* event) {

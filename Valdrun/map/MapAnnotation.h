@@ -110,7 +110,12 @@ public:
     static constexpr double titleGap = 2;
     static constexpr double titleOutline = 1;
 
+    // Whether a press at `point` (item coordinates) is this annotation's:
+    // on its content, and, on a tilted map, not on a nearer annotation's
+    // drawn over it.
     bool contains(const QPointF& point) const override;
+    // Whether its content, where it is placed, covers `point` of the map.
+    bool covers(const QPointF& mapPoint) const;
 
 signals:
     void coordinateChanged();

@@ -11,7 +11,9 @@
 #include <QSGTexture>
 #include <QSGTransformNode>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 namespace valdrun::map {
@@ -199,16 +201,31 @@ void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio,
         layout->draws.push_back({picture, rect, opacity});
         layout->drawn |= rect;
     };
+    struct Placed {
+        std::size_t index;
+        QPointF at;
+        double depth;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(annotations_.size());
     for (std::size_t i = 0; i < annotations_.size(); ++i) {
         const MapAnnotation* annotation = annotations_[i];
         if (!annotation || !annotation->isVisible() || annotation->opacity() <= 0) continue;
         if (!isDrawable(annotation->coordinate())) continue;
+        if (annotation->paintedFace().devicePixelRatio != devicePixelRatio) continue;
+        // Tilted, one behind the camera or beyond the far line is not drawn.
+        const WorldPoint world = camera.nearestCopy(annotation->worldPoint());
+        if (!camera.isOnDrawnGround(world)) continue;
+        const ScreenPoint anchor = camera.toScreen(world);
+        placed.push_back({i, QPointF(anchor.x, anchor.y), camera.depth(world)});
+    }
+    // Tilted, nearer annotations are drawn over farther ones; flat, in order.
+    if (camera.state().tilt != 0) std::ranges::stable_sort(placed, std::ranges::greater(), &Placed::depth);
+    for (const Placed& p : placed) {
+        const MapAnnotation* annotation = annotations_[p.index];
         const AnnotationFace& face = annotation->paintedFace();
-        if (face.devicePixelRatio != devicePixelRatio) continue;
-        const ScreenPoint anchor = camera.toScreen(camera.nearestCopy(annotation->worldPoint()));
-        const QPointF at(anchor.x, anchor.y);
-        add(2 * i, face.body.rect, at, annotation->opacity());
-        add(2 * i + 1, face.title.rect, at + QPointF(0, annotation->titleShift()), annotation->opacity());
+        add(2 * p.index, face.body.rect, p.at, annotation->opacity());
+        add(2 * p.index + 1, face.title.rect, p.at + QPointF(0, annotation->titleShift()), annotation->opacity());
     }
     layout_ = std::move(layout);
     shift_ = {};

@@ -96,15 +96,21 @@ std::vector<MapAnnotation*> MapAnnotationLayers::drawn() const {
 void MapAnnotationLayers::layOut(const std::vector<MapAnnotation*>& drawn, qreal devicePixelRatio,
                                  bool picturesChanged) {
     const MapCamera& camera = map_.camera();
+    // Tilted, the annotations beyond the drawn ground are left out.
+    std::vector<MapAnnotation*> onGround;
     std::vector<AnnotationBox> boxes;
+    onGround.reserve(drawn.size());
     boxes.reserve(drawn.size());
-    for (const MapAnnotation* annotation : drawn) {
+    for (MapAnnotation* annotation : drawn) {
+        const WorldPoint world = camera.nearestCopy(annotation->worldPoint());
+        if (!camera.isOnDrawnGround(world)) continue;
         const AnnotationFace& face = annotation->paintedFace();
-        boxes.push_back({camera.toScreen(camera.nearestCopy(annotation->worldPoint())), face.bodySize.width(),
-                         face.bodySize.height(), face.titleSize.width(), face.titleSize.height()});
+        onGround.push_back(annotation);
+        boxes.push_back({camera.toScreen(world), face.bodySize.width(), face.bodySize.height(),
+                         face.titleSize.width(), face.titleSize.height()});
     }
     const std::vector<double> shifts = stackedTitleShifts(boxes, MapAnnotation::titleGap);
-    for (std::size_t i = 0; i < drawn.size(); ++i) drawn[i]->setTitleShift(shifts[i]);
+    for (std::size_t i = 0; i < onGround.size(); ++i) onGround[i]->setTitleShift(shifts[i]);
     for (MapAnnotationLayer* layer : layers_) layer->layOut(camera, devicePixelRatio, picturesChanged);
 }
 
@@ -131,12 +137,13 @@ void MapAnnotationLayers::polish() {
     }
 
     // A pan moves every annotation alike: the layout made for the camera's
-    // zoom and bearing is shifted, as far as it reaches.
+    // zoom and bearing is shifted, as far as it reaches. Tilted, a pan moves
+    // near annotations more than far ones: the layout is made anew.
     const MapCamera& camera = map_.camera();
     const QSizeF view(camera.width(), camera.height());
     QPoint shift;
     if (laidOutFor_ && laidOutFor_->zoom == camera.state().zoom && laidOutFor_->bearing == camera.state().bearing &&
-        laidOutIn_ == view) {
+        laidOutFor_->tilt == 0 && camera.state().tilt == 0 && laidOutIn_ == view) {
         const ScreenPoint center = camera.toScreen(camera.nearestCopy(laidOutFor_->center));
         shift = QPoint(int(std::round(center.x - view.width() / 2)), int(std::round(center.y - view.height() / 2)));
     } else {

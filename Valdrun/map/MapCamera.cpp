@@ -262,6 +262,67 @@ Homography MapCamera::worldToScreen() const {
              wX, wY, w0}};
 }
 
+namespace {
+
+// Nearer than this a shape is cut off: it lies far below the view there
+// (the view's bottom edge is at about half the centre's depth), and its
+// points would be drawn ever farther away.
+constexpr double shapeCut = 0.05;
+
+// The point where the segment from `a` to `b` reaches the depth of the cut.
+WorldPoint atTheCut(const WorldPoint& a, double aDepth, const WorldPoint& b, double bDepth) {
+    const double t = (aDepth - shapeCut) / (aDepth - bDepth);
+    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+
+}  // namespace
+
+std::vector<ScreenPoint> MapCamera::ringToScreen(std::span<const WorldPoint> ring) const {
+    const Homography toView = worldToScreen();
+    std::vector<ScreenPoint> screen;
+    screen.reserve(ring.size() + 2);
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const WorldPoint& a = ring[i];
+        const WorldPoint& b = ring[(i + 1) % ring.size()];
+        const double aDepth = toView.weight(a.x, a.y), bDepth = toView.weight(b.x, b.y);
+        if (aDepth >= shapeCut) screen.push_back(toView.map(a.x, a.y));
+        if ((aDepth >= shapeCut) != (bDepth >= shapeCut)) {
+            const WorldPoint cut = atTheCut(a, aDepth, b, bDepth);
+            screen.push_back(toView.map(cut.x, cut.y));
+        }
+    }
+    return screen;
+}
+
+std::vector<std::vector<ScreenPoint>> MapCamera::lineToScreen(std::span<const WorldPoint> points,
+                                                              double shiftX) const {
+    const Homography toView = worldToScreen();
+    std::vector<std::vector<ScreenPoint>> runs;
+    bool inRun = false;
+    WorldPoint previous;
+    double previousDepth = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const WorldPoint p{points[i].x + shiftX, points[i].y};
+        const double d = toView.weight(p.x, p.y);
+        const bool inFront = d >= shapeCut;
+        if (i > 0 && inFront != (previousDepth >= shapeCut)) {
+            const WorldPoint cut = atTheCut(previous, previousDepth, p, d);
+            if (!inRun) runs.emplace_back();
+            runs.back().push_back(toView.map(cut.x, cut.y));
+            inRun = !inRun;
+        }
+        if (inFront) {
+            if (!inRun) runs.emplace_back();
+            inRun = true;
+            runs.back().push_back(toView.map(p.x, p.y));
+        }
+        previous = p;
+        previousDepth = d;
+    }
+    std::erase_if(runs, [](const auto& run) { return run.size() < 2; });
+    return runs;
+}
+
 WorldPoint MapCamera::nearestCopy(const WorldPoint& point) const {
     return {point.x - std::round(point.x - state_.center.x), point.y};
 }

@@ -127,6 +127,13 @@ public:
     // rectangle (turned with the bearing) flat.
     std::array<WorldPoint, 4> visibleGround() const;
 
+    // Shapes on the tilted ground as the view shows them, the part behind
+    // the camera cut off: a closed ring of world points (a polygon, empty
+    // when none of it is in front), and a line of world points shifted by
+    // `shiftX` world units (in runs, cut where it passes behind).
+    std::vector<ScreenPoint> ringToScreen(std::span<const WorldPoint> ring) const;
+    std::vector<std::vector<ScreenPoint>> lineToScreen(std::span<const WorldPoint> points, double shiftX) const;
+
     // Moves the content with the pointer by a distance in view pixels.
     void panBy(double dx, double dy);
     // Moves the content so that the ground point under `from` comes under

@@ -1,8 +1,11 @@
 #include "Valdrun/map/MapCircle.h"
 
 #include <QPainter>
+#include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace valdrun::map {
 
@@ -45,19 +48,48 @@ double MapCircle::pixelRadius(const MapCamera& camera) const {
     return camera.pixelsForMeters(radius_, center_.latitude);
 }
 
-QRectF MapCircle::bounds(const MapCamera& camera, const ScreenPoint& reference) const {
-    const double r = pixelRadius(camera) + lineWidth() / 2 + 1;
-    return QRectF(reference.x - r, reference.y - r, 2 * r, 2 * r);
+std::vector<ScreenPoint> MapCircle::outline(const MapCamera& camera, const WorldPoint& reference) const {
+    // Enough corners that the outline looks round even across the view.
+    constexpr int corners = 128;
+    const double r = pixelRadius(camera) / camera.worldSize();
+    std::vector<WorldPoint> ring;
+    ring.reserve(corners);
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2 * std::numbers::pi * i / corners;
+        ring.push_back({reference.x + r * std::cos(a), reference.y + r * std::sin(a)});
+    }
+    return camera.ringToScreen(ring);
 }
 
-void MapCircle::draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference, const QRectF&) const {
-    const double r = pixelRadius(camera);
+QRectF MapCircle::bounds(const MapCamera& camera, const WorldPoint& reference) const {
+    const double margin = lineWidth() / 2 + 1;
+    if (camera.state().tilt != 0) {
+        const std::vector<ScreenPoint> points = outline(camera, reference);
+        if (points.empty()) return {};
+        const auto [left, right] = std::ranges::minmax(points, {}, &ScreenPoint::x);
+        const auto [top, bottom] = std::ranges::minmax(points, {}, &ScreenPoint::y);
+        return QRectF(QPointF(left.x, top.y), QPointF(right.x, bottom.y)).adjusted(-margin, -margin, margin, margin);
+    }
+    const ScreenPoint at = camera.toScreen(reference);
+    const double r = pixelRadius(camera) + margin;
+    return QRectF(at.x - r, at.y - r, 2 * r, 2 * r);
+}
+
+void MapCircle::draw(QPainter* painter, const MapCamera& camera, const WorldPoint& reference, const QRectF&) const {
     painter->setBrush(fill_);
     if (lineWidth() > 0 && strokeColor().alpha() > 0)
         painter->setPen(QPen(strokeColor(), lineWidth()));
     else
         painter->setPen(Qt::NoPen);
-    painter->drawEllipse(QPointF(reference.x, reference.y), r, r);
+    if (camera.state().tilt != 0) {
+        QPolygonF polygon;
+        for (const ScreenPoint& p : outline(camera, reference)) polygon.append({p.x, p.y});
+        painter->drawPolygon(polygon);
+        return;
+    }
+    const ScreenPoint at = camera.toScreen(reference);
+    const double r = pixelRadius(camera);
+    painter->drawEllipse(QPointF(at.x, at.y), r, r);
 }
 
 }  // namespace valdrun::map

@@ -33,12 +33,14 @@ signals:
 
 protected:
     std::optional<WorldPoint> reference() const override;
-    QRectF bounds(const MapCamera& camera, const ScreenPoint& reference) const override;
-    void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference,
+    QRectF bounds(const MapCamera& camera, const WorldPoint& reference) const override;
+    void draw(QPainter* painter, const MapCamera& camera, const WorldPoint& reference,
               const QRectF& area) const override;
 
 private:
     double pixelRadius(const MapCamera& camera) const;
+    // Tilted, the circle as the view shows it on the ground.
+    std::vector<ScreenPoint> outline(const MapCamera& camera, const WorldPoint& reference) const;
 
     GeoCoordinate center_;
     double radius_ = 0;

@@ -66,7 +66,8 @@ Item {
         anchors.margins: 12
         spacing: 8
 
-        // Compass: the needle points north; a click turns the map back north.
+        // Compass: the needle points north and lies on the map, foreshortened
+        // as the map is tilted; a click turns the map back north and flat.
         Rectangle {
             objectName: "compass"
             width: 36
@@ -77,9 +78,22 @@ Item {
 
             // The needle: red half to the north, grey half to the south.
             Column {
+                id: needle
+                objectName: "compassNeedle"
                 anchors.centerIn: parent
-                rotation: -controls.map.bearing
                 spacing: -4
+                transform: [
+                    Rotation {
+                        origin.x: needle.width / 2
+                        origin.y: needle.height / 2
+                        angle: -controls.map.bearing
+                    },
+                    Scale {
+                        origin.x: needle.width / 2
+                        origin.y: needle.height / 2
+                        yScale: Math.cos(controls.map.tilt * Math.PI / 180)
+                    }
+                ]
                 Text { text: "\u25B2"; color: "#e0382e"; font.pixelSize: 13; anchors.horizontalCenter: parent.horizontalCenter }
                 Text { text: "\u25BC"; color: "#8e8e93"; font.pixelSize: 13; anchors.horizontalCenter: parent.horizontalCenter }
             }

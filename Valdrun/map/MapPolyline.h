@@ -28,8 +28,8 @@ signals:
 
 protected:
     std::optional<WorldPoint> reference() const override;
-    QRectF bounds(const MapCamera& camera, const ScreenPoint& reference) const override;
-    void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference,
+    QRectF bounds(const MapCamera& camera, const WorldPoint& reference) const override;
+    void draw(QPainter* painter, const MapCamera& camera, const WorldPoint& reference,
               const QRectF& area) const override;
     qreal pictureOpacity() const override;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace valdrun::map {
 
@@ -84,41 +85,62 @@ void MapScene::evictTextures() {
 }
 
 void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles,
-                      bool moving) {
+                      bool moving, const QColor& sky) {
     ++frame_;
     const double w = camera.width(), h = camera.height();
     const CameraState& state = camera.state();
     const double size = camera.worldSize();
+    const bool tilted = state.tilt != 0;
 
-    auto background = children<QSGRectangleNode>(background_, 1, [this] { return window_->createRectangleNode(); });
-    background[0]->setRect(QRectF(0, 0, w, h));
+    // Tilted, the sky above the horizon where the view reaches it; the
+    // ground's plain background up to the horizon, beyond the tiles too.
+    const double horizon = std::clamp(camera.horizonY(), 0.0, h);
+    const int plains = horizon > 0 ? 2 : 1;
+    auto background = children<QSGRectangleNode>(background_, plains, [this] { return window_->createRectangleNode(); });
+    background[0]->setRect(QRectF(0, horizon, w, h - horizon));
     background[0]->setColor(backgroundColor);
+    if (plains == 2) {
+        background[1]->setRect(QRectF(0, 0, w, horizon));
+        background[1]->setColor(sky);
+    }
     adopt(background_, background);
 
-    // Unturned at a whole level the tiles sit on whole pixels, so they stay sharp.
+    // Unturned and flat at a whole level the tiles sit on whole pixels, so they stay sharp.
     const double tilePixels = size / double(1 << tileZoom);
-    const bool onPixels = state.bearing == 0 && std::abs(tilePixels - WebMercator::tileSize) < 1e-9;
+    const bool onPixels = state.bearing == 0 && !tilted && std::abs(tilePixels - WebMercator::tileSize) < 1e-9;
     const auto snap = [onPixels](double v) { return onPixels ? std::round(v) : v; };
-    // Unturned, graticule lines sit on whole pixels too.
-    const bool upright = state.bearing == 0;
+    // Unturned and flat, graticule lines sit on whole pixels too.
+    const bool upright = state.bearing == 0 && !tilted;
     const auto snapLine = [upright](double v) { return upright ? std::round(v) : v - 0.5; };
     const double shiftX = upright ? std::round(w / 2) : w / 2, shiftY = upright ? std::round(h / 2) : h / 2;
     const double originX = snap(state.center.x * size), originY = snap(state.center.y * size);
 
-    // The graticule, across the view's circumcircle so it also covers turned corners.
+    // The graticule: flat, across the view's circumcircle so it also covers
+    // turned corners; tilted, over the ground the view shows.
     const double reach = std::hypot(w, h) / 2 + 1;
     const Graticule graticule = graticuleFor(camera);
     const double top = std::max(-reach, -originY), bottom = std::min(reach, size - originY);
-    const int lineCount = int(graticule.meridianXs.size() + graticule.parallelYs.size());
-    auto lines = children<QSGRectangleNode>(graticule_, lineCount, [this] { return window_->createRectangleNode(); });
-    std::size_t line = 0;
+    std::vector<QRectF> lineRects;
+    lineRects.reserve(graticule.meridianXs.size() + graticule.parallelYs.size());
     for (const double x : graticule.meridianXs) {
-        lines[line]->setRect(QRectF(snapLine(x * size - originX), top, 1, std::max(0.0, bottom - top)));
-        lines[line++]->setColor(graticuleColor);
+        if (!tilted) {
+            lineRects.emplace_back(snapLine(x * size - originX), top, 1, std::max(0.0, bottom - top));
+        } else if (const auto span = spanOnGround(camera, true, x)) {
+            lineRects.emplace_back(x * size - originX - 0.5, span->from * size - originY, 1, (span->to - span->from) * size);
+        }
     }
     for (const double y : graticule.parallelYs) {
-        lines[line]->setRect(QRectF(-reach, snapLine(y * size - originY), 2 * reach, 1));
-        lines[line++]->setColor(graticuleColor);
+        if (!tilted) {
+            lineRects.emplace_back(-reach, snapLine(y * size - originY), 2 * reach, 1);
+        } else if (const auto span = spanOnGround(camera, false, y)) {
+            lineRects.emplace_back(span->from * size - originX, y * size - originY - 0.5, (span->to - span->from) * size, 1);
+        }
+    }
+    auto lines =
+        children<QSGRectangleNode>(graticule_, int(lineRects.size()), [this] { return window_->createRectangleNode(); });
+    for (std::size_t line = 0; line < lineRects.size(); ++line) {
+        lines[line]->setRect(lineRects[line]);
+        lines[line]->setColor(graticuleColor);
     }
     adopt(graticule_, lines);
 
@@ -138,12 +160,14 @@ void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<T
             if (!found) continue;
             const QSizeF side = found->textureSize();
             const WorldPoint origin = TileGrid::slotOrigin(slot);
+            // Tilted, far slots hold tiles of lower levels, larger on the ground.
+            const double slotPixels = size / double(1 << slot.key.z);
 
             drawn.push_back({found,
                              QRectF(part.x * side.width(), part.y * side.height(), part.size * side.width(),
                                     part.size * side.height()),
-                             QRectF(snap(origin.x * size) - originX, snap(origin.y * size) - originY, tilePixels,
-                                    tilePixels)});
+                             QRectF(snap(origin.x * size) - originX, snap(origin.y * size) - originY, slotPixels,
+                                    slotPixels)});
             break;
         }
     }
@@ -162,6 +186,15 @@ void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<T
 
     QMatrix4x4 matrix;
     matrix.translate(float(shiftX), float(shiftY));
+    if (tilted) {
+        // The ground offset (u, v) from the centre is seen at
+        // (u, v·cos) / (1 − v·sin / distance): see MapCamera.
+        const double lean = state.tilt * std::numbers::pi / 180;
+        matrix *= QMatrix4x4(1, 0, 0, 0,
+                             0, float(std::cos(lean)), 0, 0,
+                             0, 0, 1, 0,
+                             0, float(-std::sin(lean) / camera.focalLength()), 0, 1);
+    }
     matrix.rotate(float(-state.bearing), 0, 0, 1);
     turned_->setMatrix(matrix);
     // Set last: the software renderer places nodes just added with no regard

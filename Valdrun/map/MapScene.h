@@ -3,6 +3,7 @@
 #include "Valdrun/map/MapCamera.h"
 #include "Valdrun/map/TileGrid.h"
 
+#include <QColor>
 #include <QSGNode>
 #include <QSGTransformNode>
 
@@ -19,7 +20,8 @@ namespace valdrun::map {
 class TileLoader;
 
 // The scene-graph nodes of the map's base: a plain background, the graticule
-// and the tiles, turned with the camera's bearing. Lives on the render thread;
+// and the tiles, turned with the camera's bearing and, tilted, seen in
+// perspective, the sky above the horizon. Lives on the render thread;
 // update() runs while the GUI thread waits, so it may read the camera and the
 // loader's images. Keeps the textures of recently drawn tiles, so a tile that
 // left the loader's memory still draws, and a zoom step back is drawn at once.
@@ -37,7 +39,7 @@ public:
     // While `moving`, scaled tiles are drawn without smoothing, which the
     // software scene graph does several times faster.
     void update(const MapCamera& camera, int tileZoom, const std::vector<TileSlot>& tileSlots, TileLoader* tiles,
-                bool moving);
+                bool moving, const QColor& sky);
 
 private:
     struct CachedTexture {

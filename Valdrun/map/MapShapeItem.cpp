@@ -4,6 +4,7 @@
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/SoftwarePainterNode.h"
 
+#include <QMatrix4x4>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -140,9 +141,27 @@ private:
 
 }  // namespace
 
-MapShapeItem::MapShapeItem(QQuickItem* parent) : QQuickItem(parent) {
+// The item's transform while a picture painted for one tilted camera is
+// shown for another: from the picture's pixels to the view's.
+class PictureTransform final : public QQuickTransform {
+public:
+    using QQuickTransform::QQuickTransform;
+
+    void set(const QMatrix4x4& matrix) {
+        if (matrix_ == matrix) return;
+        matrix_ = matrix;
+        update();
+    }
+    void applyTo(QMatrix4x4* matrix) const override { *matrix *= matrix_; }
+
+private:
+    QMatrix4x4 matrix_;
+};
+
+MapShapeItem::MapShapeItem(QQuickItem* parent) : QQuickItem(parent), transform_(new PictureTransform(this)) {
     setFlag(ItemHasContents);
     setTransformOrigin(TopLeft);
+    transform_->appendToItem(this);
 }
 
 void MapShapeItem::setStrokeColor(const QColor& color) {
@@ -188,13 +207,20 @@ void MapShapeItem::updatePolish() {
         return;
     }
     const MapCamera& camera = map_->camera();
-    const ScreenPoint reference = camera.toScreen(camera.nearestCopy(*world));
+    const WorldPoint copy = camera.nearestCopy(*world);
     const QRectF view(0, 0, camera.width(), camera.height());
-    const QRectF shape = bounds(camera, reference);
+    const QRectF shape = bounds(camera, copy);
+    const bool tilted = camera.state().tilt != 0 || (paintedCamera_ && paintedCamera_->tilt != 0);
 
-    if (!stale_ && paintedCamera_ && paintedCamera_->bearing == camera.state().bearing &&
-        paintedViewport_ == view.size()) {
+    if (!stale_ && paintedCamera_ && paintedViewport_ == view.size() && tilted) {
+        // The same ground seen anew: the picture shown in perspective while a
+        // movement lasts, painted anew once it has ended.
+        if (paintedCamera_ == camera.state() && paintedWorldReference_ == copy) return;
+        if (map_->isMoving() && paintedWorldReference_ == copy && showPainted(camera, shape)) return;
+    } else if (!stale_ && paintedCamera_ && paintedCamera_->bearing == camera.state().bearing &&
+               paintedViewport_ == view.size()) {
         // The picture as the camera shows it now: scaled about the reference point.
+        const ScreenPoint reference = camera.toScreen(copy);
         const double scaled = std::exp2(camera.state().zoom - paintedCamera_->zoom);
         const QPointF topLeft(reference.x + scaled * (painted_.left() - paintedReference_.x),
                               reference.y + scaled * (painted_.top() - paintedReference_.y));
@@ -208,10 +234,38 @@ void MapShapeItem::updatePolish() {
             return;
         }
     }
-    paintPicture(camera, reference);
+    paintPicture(camera, copy);
 }
 
-void MapShapeItem::paintPicture(const MapCamera& camera, const ScreenPoint& reference) {
+bool MapShapeItem::showPainted(const MapCamera& camera, const QRectF& shape) {
+    // From the painted view to this one, for every point of the ground.
+    const Homography moved = camera.worldToScreen() * paintedWorldToScreen_.inverted();
+    const Homography back = moved.inverted();
+    const QRectF needed = shape & QRectF(0, 0, camera.width(), camera.height());
+    // Each corner of the picture stays well in front of the camera, and the
+    // part of the shape in view lies within the picture.
+    for (const QPointF corner : {painted_.topLeft(), painted_.topRight(), painted_.bottomLeft(), painted_.bottomRight()})
+        if (moved.weight(corner.x(), corner.y()) < 0.1) return false;
+    if (!needed.isEmpty()) {
+        for (const QPointF corner : {needed.topLeft(), needed.topRight(), needed.bottomLeft(), needed.bottomRight()}) {
+            if (back.weight(corner.x(), corner.y()) <= 0) return false;
+            const ScreenPoint p = back.map(corner.x(), corner.y());
+            if (!painted_.adjusted(-0.5, -0.5, 0.5, 0.5).contains(QPointF(p.x, p.y))) return false;
+        }
+    }
+    const auto& m = moved.m;
+    QMatrix4x4 matrix{float(m[0]), float(m[1]), 0, float(m[2]),
+                      float(m[3]), float(m[4]), 0, float(m[5]),
+                      0, 0, 1, 0,
+                      float(m[6]), float(m[7]), 0, float(m[8])};
+    matrix.translate(float(painted_.left()), float(painted_.top()));
+    setScale(1);
+    setPosition(QPointF(0, 0));
+    transform_->set(matrix);
+    return true;
+}
+
+void MapShapeItem::paintPicture(const MapCamera& camera, const WorldPoint& reference) {
     const QRectF view(0, 0, camera.width(), camera.height());
     const QRectF area = bounds(camera, reference) & view.adjusted(-paintMargin, -paintMargin, paintMargin, paintMargin);
     const QRectF pixels(std::floor(area.left()), std::floor(area.top()),
@@ -221,7 +275,9 @@ void MapShapeItem::paintPicture(const MapCamera& camera, const ScreenPoint& refe
     painted_ = area.isEmpty() ? QRectF() : pixels;
     paintedCamera_ = camera.state();
     paintedViewport_ = view.size();
-    paintedReference_ = reference;
+    paintedReference_ = camera.toScreen(reference);
+    paintedWorldReference_ = reference;
+    paintedWorldToScreen_ = camera.worldToScreen();
 
     auto picture = std::make_shared<ShapePicture>();
     picture->opacity = pictureOpacity();
@@ -239,6 +295,7 @@ void MapShapeItem::paintPicture(const MapCamera& camera, const ScreenPoint& refe
         for (const QRect& part : picture->parts) picture->drawn |= part;
     }
     picture_ = std::move(picture);
+    transform_->set(QMatrix4x4());
     setScale(1);
     setPosition(painted_.topLeft());
     setSize(painted_.size());

@@ -16,6 +16,7 @@
 namespace valdrun::map {
 
 class MapSurface;
+class PictureTransform;
 
 // A picture of a shape, as the scene graph lays it on the map: the parts of
 // it that hold anything (most of a long line's picture is empty), and the
@@ -33,8 +34,11 @@ struct ShapePicture {
 // the painted picture is moved, not painted again, as long as it covers the
 // visible part of the shape. While a movement zooms, the picture is scaled
 // with the map (as tiles are) and painted anew once the movement has ended;
-// turning the map paints it anew at once. Only the parts of the picture that
-// hold anything are laid on the map.
+// turning the map paints it anew at once. Tilted, the shape is painted as
+// the view shows it on the ground, and while a movement lasts the picture is
+// shown as the moved camera sees that ground (a perspective of it), as long
+// as it covers the visible part of the shape. Only the parts of the picture
+// that hold anything are laid on the map.
 class MapShapeItem : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
@@ -56,10 +60,11 @@ protected:
     // The shape's reference point in world units (its copy nearest the centre
     // is drawn), or none when there is nothing to draw.
     virtual std::optional<WorldPoint> reference() const = 0;
-    // Bounds of the shape in view pixels, strokes included, for a camera.
-    virtual QRectF bounds(const MapCamera& camera, const ScreenPoint& reference) const = 0;
+    // Bounds of the shape in view pixels, strokes included, for a camera;
+    // `reference` is the copy of the reference point drawn.
+    virtual QRectF bounds(const MapCamera& camera, const WorldPoint& reference) const = 0;
     // Draws the shape in view pixels; `area` is the part of the view painted.
-    virtual void draw(QPainter* painter, const MapCamera& camera, const ScreenPoint& reference,
+    virtual void draw(QPainter* painter, const MapCamera& camera, const WorldPoint& reference,
                       const QRectF& area) const = 0;
     // The opacity the picture is laid on the map with.
     virtual qreal pictureOpacity() const { return 1; }
@@ -72,7 +77,10 @@ protected:
 
 private:
     void attach();
-    void paintPicture(const MapCamera& camera, const ScreenPoint& reference);
+    void paintPicture(const MapCamera& camera, const WorldPoint& reference);
+    // Shows the picture painted for a tilted camera as `camera` sees its
+    // ground; false when it does not cover `shape` (its bounds now) in view.
+    bool showPainted(const MapCamera& camera, const QRectF& shape);
 
     QColor strokeColor_ = Qt::black;
     double lineWidth_ = 1;
@@ -85,6 +93,10 @@ private:
     std::optional<CameraState> paintedCamera_;
     QSizeF paintedViewport_;
     ScreenPoint paintedReference_;
+    WorldPoint paintedWorldReference_;
+    Homography paintedWorldToScreen_;
+    // Shows the picture painted for one tilted camera as another sees its ground.
+    PictureTransform* transform_;
     // The picture as the scene graph takes it.
     std::shared_ptr<const ShapePicture> picture_;
 };

@@ -163,12 +163,32 @@ void MapSurface::zoomOut() {
 void MapSurface::resetNorth() {
     CameraState target = camera_.state();
     target.bearing = 0;
+    target.tilt = 0;
     animateTo(target, stepAnimationMilliseconds);
+}
+
+void MapSurface::setTilt(double degrees) {
+    stopAnimation();
+    beginMovement(programmatic);
+    MapCamera tilted = camera_;
+    tilted.tiltBy(degrees - camera_.state().tilt);
+    apply(tilted.state());
+    settleTimer_.start();
+}
+
+void MapSurface::setSkyColor(const QColor& color) {
+    if (skyColor_ == color) return;
+    skyColor_ = color;
+    update();
+    emit skyColorChanged();
 }
 
 std::optional<QPointF> MapSurface::itemPosition(const GeoCoordinate& coordinate) const {
     if (!isDrawable(coordinate)) return std::nullopt;
-    const ScreenPoint p = camera_.toScreen(camera_.nearestCopy(WebMercator::project(coordinate)));
+    const WorldPoint world = camera_.nearestCopy(WebMercator::project(coordinate));
+    // Tilted, a point behind the camera or beyond the far line is not drawn.
+    if (!camera_.isOnDrawnGround(world)) return std::nullopt;
+    const ScreenPoint p = camera_.toScreen(world);
     return QPointF(p.x, p.y);
 }
 
@@ -250,7 +270,7 @@ void MapSurface::updatePolish() {
 QSGNode* MapSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     auto* scene = static_cast<MapScene*>(oldNode);
     if (!scene) scene = new MapScene(window());
-    scene->update(camera_, tileZoom_, slots_, tiles_.data(), isMoving());
+    scene->update(camera_, tileZoom_, slots_, tiles_.data(), isMoving(), skyColor_);
     return scene;
 }
 

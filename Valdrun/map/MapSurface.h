@@ -4,6 +4,7 @@
 #include "Valdrun/map/MapRegion.h"
 #include "Valdrun/map/TileGrid.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -19,11 +20,14 @@ class MapAnnotationLayers;
 class TileLoader;
 
 // The map itself: raster tiles over a plain background with a graticule, a
-// camera that the user moves (drag to pan, wheel or pinch to zoom about the
-// pointer, double-click to zoom in, right-drag or pinch to rotate) and that
-// programs set by region, animated or not. Overlays and annotations are its
-// child items (MapCircle, MapPolyline, MapAnnotation), drawn in declaration
-// order above the tiles.
+// camera that the user moves and that programs set by region, animated or
+// not. The user drags to pan, zooms with the wheel or a pinch about the
+// pointer and in with a double-click, turns the map by dragging across with
+// the right button (or the left with Ctrl held) or with a pinch, and tilts
+// it by dragging up and down the same way or with two fingers moving up or
+// down together. Overlays and annotations are its child items (MapCircle,
+// MapPolyline, MapAnnotation), drawn in declaration order above the tiles;
+// tilted, shapes lie on the ground and annotations stand upright on it.
 //
 // `cameraChanged` follows every step of a movement; `cameraChangeEnded` comes
 // once when a movement has ended (a drag released, a wheel burst over, a pinch
@@ -37,6 +41,9 @@ class MapSurface : public QQuickItem {
     Q_PROPERTY(valdrun::map::MapRegion region READ region NOTIFY cameraChanged)
     Q_PROPERTY(double zoomLevel READ zoomLevel NOTIFY cameraChanged)
     Q_PROPERTY(double bearing READ bearing NOTIFY cameraChanged)
+    Q_PROPERTY(double tilt READ tilt NOTIFY cameraChanged)
+    // Above the horizon of a tilted map.
+    Q_PROPERTY(QColor skyColor READ skyColor WRITE setSkyColor NOTIFY skyColorChanged)
     Q_PROPERTY(double scaleBarWidth READ scaleBarWidth NOTIFY cameraChanged)
     Q_PROPERTY(QString scaleBarText READ scaleBarText NOTIFY cameraChanged)
 
@@ -52,6 +59,9 @@ public:
     MapRegion region() const;
     double zoomLevel() const { return camera_.state().zoom; }
     double bearing() const { return camera_.state().bearing; }
+    double tilt() const { return camera_.state().tilt; }
+    QColor skyColor() const { return skyColor_; }
+    void setSkyColor(const QColor& color);
     double scaleBarWidth() const;
     QString scaleBarText() const;
 
@@ -60,13 +70,18 @@ public:
     // ease-in-out.
     Q_INVOKABLE void setRegion(const valdrun::map::MapRegion& region, bool animated);
     void setRegion(const GeoRegion& region, bool animated);
-    // The zoom stepper and the compass: animated steps about the centre.
+    // The zoom stepper and the compass: animated steps about the centre; the
+    // compass turns the map north up and flat.
     Q_INVOKABLE void zoomIn();
     Q_INVOKABLE void zoomOut();
     Q_INVOKABLE void resetNorth();
+    // Tilts the map to `degrees` about its centre, at once.
+    Q_INVOKABLE void setTilt(double degrees);
     // A pinch from a pointer handler: scale and rotation are cumulative since
-    // the pinch began, the centroid in item coordinates.
-    Q_INVOKABLE void beginPinch(double scale, double rotation);
+    // the pinch began, the centroid in item coordinates. Once the fingers
+    // have moved up or down together by a few pixels, neither spreading nor
+    // turning, the pinch tilts the map instead.
+    Q_INVOKABLE void beginPinch(double scale, double rotation, QPointF centroid);
     Q_INVOKABLE void updatePinch(double scale, double rotation, QPointF centroid);
     Q_INVOKABLE void endPinch();
 
@@ -81,6 +96,7 @@ public:
 
 signals:
     void tilesChanged();
+    void skyColorChanged();
     void cameraChanged();
     void cameraChangeEnded(valdrun::map::MapRegion region);
 
@@ -107,9 +123,11 @@ private:
     void endMovement(Movement movement);
 
     // Pointer drags, also those that start on an annotation.
-    bool pressAt(QPointF position, Qt::MouseButton button);
+    bool pressAt(QPointF position, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     bool dragTo(QPointF position);
     bool release();
+    // A drag that turns (across) and tilts (up and down) the map.
+    void turnAndTilt(QPointF position);
 
     MapCamera camera_;
     std::optional<GeoRegion> pendingRegion_;
@@ -124,11 +142,19 @@ private:
     CameraState animationTo_;
 
     std::optional<QPointF> pressPosition_;
-    Qt::MouseButton pressButton_ = Qt::NoButton;
+    // Whether the drag turns and tilts the map rather than panning it.
+    bool turning_ = false;
     QPointF lastPosition_;
     bool dragging_ = false;
     double pinchScale_ = 1;
     double pinchRotation_ = 0;
+    double pinchStartScale_ = 1;
+    double pinchStartRotation_ = 0;
+    QPointF pinchStart_;
+    QPointF pinchCentroid_;
+    enum class PinchKind { open, zoomAndTurn, tilt };
+    PinchKind pinchKind_ = PinchKind::open;
+    QColor skyColor_{0xdd, 0xe6, 0xee};
 
     MapAnnotationLayers* annotations_;
     // Above every overlay and annotation: see MapSurface.cpp.

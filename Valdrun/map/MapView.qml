@@ -15,9 +15,10 @@ MapSurface {
 
     PinchHandler {
         target: null
-        onActiveChanged: active ? map.beginPinch(scale, rotation) : map.endPinch()
+        onActiveChanged: active ? map.beginPinch(scale, rotation, centroid.position) : map.endPinch()
         onScaleChanged: if (active) map.updatePinch(scale, rotation, centroid.position)
         onRotationChanged: if (active) map.updatePinch(scale, rotation, centroid.position)
+        onCentroidChanged: if (active) map.updatePinch(scale, rotation, centroid.position)
     }
 
     MapControls {

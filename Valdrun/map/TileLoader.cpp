@@ -2,6 +2,7 @@
 
 #include "Valdrun/map/TileUrlTemplate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace valdrun::map {
 
@@ -47,14 +50,31 @@ TileLoader::TileLoader(TileSource source, QObject* parent) : QObject(parent), so
         cache->setMaximumCacheSize(diskCacheBytes);
         network_.setCache(cache);
     }
+    // A request still waiting for its host's name would hold the end of the
+    // process up (see main.cpp): none is left once the event loop ends.
+    if (auto* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &TileLoader::stop);
+    }
 }
 
-TileLoader::~TileLoader() {
-    for (auto& [packed, reply] : inFlight_) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+TileLoader::~TileLoader() { stop(); }
+
+void TileLoader::stop() {
+    stopped_ = true;
+    wanted_.clear();
+    const auto replies = std::exchange(inFlight_, {});
+    for (const auto& [packed, reply] : replies) drop(reply);
+}
+
+void TileLoader::drop(QNetworkReply* reply) {
+    reply->disconnect(this);
+    // A request that has failed (no network, say) has ended; aborting it
+    // would report a second error, which Qt warns of. Its failure may be on
+    // its way from Qt's network thread still: what has come is delivered
+    // first.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    if (reply->error() == QNetworkReply::NoError) reply->abort();
+    reply->deleteLater();
 }
 
 TileLoader* TileLoader::create(QQmlEngine*, QJSEngine*) { return new TileLoader(TileSource::fromSettings(QSettings())); }
@@ -72,6 +92,7 @@ void TileLoader::forget(const void* map) {
 const QImage* TileLoader::image(const TileKey& key) const { return images_.object(key.packed()); }
 
 void TileLoader::schedule() {
+    if (stopped_) return;
     // Every map's most important tile first, then every map's second, and so on.
     std::vector<TileKey> order;
     std::set<std::uint64_t> wanted;
@@ -85,17 +106,16 @@ void TileLoader::schedule() {
         if (!any) break;
     }
 
+    std::vector<QNetworkReply*> unwanted;
     for (auto it = inFlight_.begin(); it != inFlight_.end();) {
         if (wanted.contains(it->first)) {
             ++it;
             continue;
         }
-        QNetworkReply* reply = it->second;
+        unwanted.push_back(it->second);
         it = inFlight_.erase(it);
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
     }
+    for (QNetworkReply* reply : unwanted) drop(reply);
 
     for (const TileKey& key : order) {
         if (int(inFlight_.size()) >= maximumRequests) break;

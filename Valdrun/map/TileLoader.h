@@ -37,7 +37,8 @@ struct TileSource {
 // requests at once (so at most two connections), an on-disk HTTP cache that
 // honours the server's expiry, and only the tiles some map shows right now:
 // a tile no map wants any more is dropped from the queue or its request
-// aborted. A "file://" template reads a local tile folder the same way.
+// aborted. A "file://" template reads a local tile folder the same way. Once
+// the application's event loop has ended, it asks for no tile any more.
 class TileLoader : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(MapTiles)
@@ -67,16 +68,21 @@ signals:
     void tileLoaded(valdrun::map::TileKey key);
 
 private:
+    // Aborts every request and starts no more, for good.
+    void stop();
+    // Lets a request go that no map wants any more.
+    void drop(QNetworkReply* reply);
     void schedule();
     void start(const TileKey& key);
     void finished(QNetworkReply* reply, const TileKey& key);
 
     TileSource source_;
-    QNetworkAccessManager network_;
+    QNetworkAccessManager network_{this};  // its replies are this object's descendants
     QCache<std::uint64_t, QImage> images_;
     std::map<const void*, std::vector<TileKey>> wanted_;
     std::map<std::uint64_t, QNetworkReply*> inFlight_;
     std::map<std::uint64_t, QDeadlineTimer> failed_;
+    bool stopped_ = false;  // the application is quitting
 };
 
 }  // namespace valdrun::map

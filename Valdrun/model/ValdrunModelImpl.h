@@ -14,6 +14,7 @@
 #include "core/MeshNodeTable.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
+#include "core/SaveFailureNotice.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -77,6 +78,9 @@ public:
     void upsert(const core::MeshNode& node);
     void receiveMessage(const core::MeshMessage& message);
     void notifyMessage(const core::MeshMessage& message);
+    // The completion of a position's or message's save: tells the user of a
+    // failure, as SaveFailureNotice says.
+    std::function<void(std::optional<core::StoreError>)> saveOutcome();
     void rememberBaseNameIfAvailable();
     // Forgets everything that describes the current connection.
     void clearRadioState();
@@ -128,6 +132,7 @@ public:
     MeshRadio radio;
     core::PositionStore positionStore;
     core::MessageStore messageStore;
+    core::SaveFailureNotice saveFailures;
 
     core::MeshNodeTable nodeTable;
     // The guard; it marks the guarded node's position from the node table,

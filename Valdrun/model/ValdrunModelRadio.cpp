@@ -206,9 +206,7 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
                               channel, text.toStdString(), clock.now(), true);
     model.messages_.push_back(message);
     emit model.messagesChanged();
-    messageStore.append(std::move(message), storedMessagesLimit, [this](std::optional<core::StoreError> failure) {
-        if (failure) model.setErrorMessage(QString::fromUtf8(failure->what()));
-    });
+    messageStore.append(std::move(message), storedMessagesLimit, saveOutcome());
 }
 
 void ValdrunModel::requestRadioSettings() {

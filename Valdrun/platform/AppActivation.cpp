@@ -3,6 +3,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "Valdrun/platform/InstanceLock.h"
+#include "Valdrun/platform/TerminationSignals.h"
 
 namespace valdrun {
 
@@ -14,6 +20,8 @@ const QString interfaceName = QStringLiteral("org.freedesktop.Application");
 
 // A copy busy at start-up answers late; D-Bus's own default.
 constexpr int answerTimeoutMs = 25000;
+// How often a later start looks again while it waits for the running copy.
+constexpr int waitStepMs = 100;
 
 }  // namespace
 
@@ -29,8 +37,11 @@ ActivationService::ActivationService(QDBusConnection bus, QObject* parent) : QOb
     if (!registered_) bus_.unregisterObject(objectPath);
 }
 
-ActivationService::~ActivationService() {
+ActivationService::~ActivationService() { withdraw(); }
+
+void ActivationService::withdraw() {
     if (!registered_) return;
+    registered_ = false;
     bus_.unregisterService(serviceName);
     bus_.unregisterObject(objectPath);
 }
@@ -50,6 +61,30 @@ std::optional<QString> askRunningCopyToShowAWindow(const QDBusConnection& bus, q
     const QDBusMessage reply = bus.call(message, QDBus::Block, answerTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) return reply.errorMessage();
     return std::nullopt;
+}
+
+LaterStart waitForRunningCopy(InstanceLock& lock, const QDBusConnection& bus, TerminationSignals& termination,
+                              std::chrono::milliseconds patience) {
+    const QDeadlineTimer deadline(patience);
+    bool terminated = false;
+    QEventLoop pause;
+    QObject::connect(&termination, &TerminationSignals::received, &pause, [&] {
+        terminated = true;
+        pause.quit();
+    });
+    for (;;) {
+        if (lock.outcome() != InstanceLock::Outcome::heldByAnother) return LaterStart::runs;
+        if (terminated) return LaterStart::refused;
+        // The pid is in the file only once the holder has written it.
+        const auto holder = lock.holder();
+        if (holder && holder->pid && !askRunningCopyToShowAWindow(bus, *holder->pid)) {
+            return LaterStart::shownByRunningCopy;
+        }
+        if (deadline.hasExpired()) return LaterStart::refused;
+        QTimer::singleShot(waitStepMs, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (!terminated) lock.tryAgain();
+    }
 }
 
 }  // namespace valdrun

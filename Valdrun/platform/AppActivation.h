@@ -5,9 +5,13 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <optional>
 
 namespace valdrun {
+
+class InstanceLock;
+class TerminationSignals;
 
 // How a later copy of the application reaches the copy that runs, over the
 // session bus: the running copy owns the name "com.corvane.Valdrun" and
@@ -24,6 +28,11 @@ public:
     // loop runs.
     explicit ActivationService(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~ActivationService() override;
+
+    // Gives the name up for good. Once the event loop has ended nothing here
+    // can answer, so a later start must not find the name and wait for an
+    // answer: it waits for this copy's lock instead.
+    void withdraw();
 
 public slots:
     // The method of the freedesktop interface, named as it is on the bus.
@@ -42,5 +51,21 @@ private:
 // when it did; otherwise why not (no bus, that copy is not on this bus, it did
 // not answer).
 std::optional<QString> askRunningCopyToShowAWindow(const QDBusConnection& bus, qint64 holder);
+
+// How a start ends that finds the data folder's lock held by another copy.
+enum class LaterStart {
+    shownByRunningCopy,  // the running copy showed a main window: leave
+    runs,                // the other copy ended meanwhile: this one runs
+    refused,             // neither within the patience, or a termination signal came
+};
+
+// Waits, for at most `patience`, until the copy that holds `lock` either
+// answers on `bus` (it is asked to show a main window) or ends (its lock is
+// then taken). A copy that has just taken the lock answers once it has
+// offered its name and its event loop runs; a copy that is quitting has
+// given its name up and ends within its grace period. A signal that
+// `termination` receives meanwhile ends the wait.
+LaterStart waitForRunningCopy(InstanceLock& lock, const QDBusConnection& bus, TerminationSignals& termination,
+                              std::chrono::milliseconds patience);
 
 }  // namespace valdrun

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace valdrun {
 
@@ -12,5 +13,9 @@ std::filesystem::path dataFolder();
 // (~/.local/share/Corvane Valdrun), where the model keeps its position and
 // message files, and where the running copy holds its lock (InstanceLock).
 std::filesystem::path meshDataFolder();
+
+// The user's runtime folder ($XDG_RUNTIME_DIR), which the session makes and
+// removes; absent when it is not set or not an absolute path.
+std::optional<std::filesystem::path> runtimeFolder();
 
 }  // namespace valdrun

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,57 @@ TEST_F(AtomicFileTest, TheNextWriteRemovesTheTemporaryFileOfAWriterKilledMidWay)
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"positions.json", ".positions.json.Busy01",
                                                       ".messages.json.Old001", ".positions.json.older"}));
     EXPECT_EQ(AtomicFile::read(path), "[1]");
+}
+
+// Only regular files are read: a FIFO would block the open until a writer
+// comes, /dev/zero would be read until memory runs out, and a file beyond
+// the bound is no store of the application's. Each is refused at once with
+// its own code, and left as it is.
+TEST_F(AtomicFileTest, OnlyRegularFilesWithinTheBoundAreRead) {
+    fs::create_directories(folder);
+    const auto fifo = folder / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zero = folder / "zero.json";
+    fs::create_symlink("/dev/zero", zero);
+    const auto large = folder / "large.json";
+    std::ofstream(large).close();
+    fs::resize_file(large, AtomicFile::maximumReadBytes + 1);  // sparse: no disk needed
+    const auto inside = folder / "folder.json";
+    fs::create_directories(inside);
+
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::errc code;
+    };
+    const Case cases[] = {
+        {"FIFO without a writer", fifo, std::errc::invalid_argument},
+        {"link to /dev/zero", zero, std::errc::invalid_argument},
+        {"folder", inside, std::errc::invalid_argument},
+        {"beyond the bound", large, std::errc::file_too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In a child that a watchdog ends: a read that blocks or never ends
+        // fails the case instead of the whole run.
+        const int outcome = runInChild([&] {
+            ::alarm(10);
+            try {
+                AtomicFile::read(c.path);
+            } catch (const std::system_error& error) {
+                return error.code() == std::make_error_code(c.code) ? 0 : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(outcome, 0) << "1: read, 2: another error, negative: the signal that ended a read that hung";
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(zero)));
+
+    // A regular file through a link reads as ever.
+    AtomicFile::write(folder / "real.json", "[]");
+    fs::create_symlink(folder / "real.json", folder / "link.json");
+    EXPECT_EQ(AtomicFile::read(folder / "link.json"), "[]");
 }
 
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {

@@ -1,11 +1,12 @@
 // The application model's rules that need no platform: texts of the
-// connection and the guard, channel names, repeated packets and the stored
-// settings.
+// connection and the guard, channel names, repeated packets, the stored
+// settings and which failed saves the user is told of.
 
 #include "core/ConnectionStatusTexts.h"
 #include "core/GuardStatusTexts.h"
 #include "core/MeshChannelNames.h"
 #include "core/MeshMessage.h"
+#include "core/SaveFailureNotice.h"
 #include "core/StoredModelSettings.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace valdrun::core;
 using namespace std::chrono_literals;
@@ -168,4 +170,26 @@ TEST(StoredModelSettings, ParkedPositionIsCompactJsonWithSecondsSince2001) {
     const MeshPosition notFinite(id, 7, std::numeric_limits<double>::quiet_NaN(), 13, std::nullopt,
                                  jsonwire::Instant{1'700'000'000s});
     EXPECT_EQ(StoredModelSettings::encodeParkedPosition(notFinite), std::nullopt);
+}
+
+TEST(SaveFailureNotice, TellsTheFirstFailureAndTheFirstAfterASuccess) {
+    struct Case {
+        const char* name;
+        std::vector<bool> failed;     // each save's outcome, in turn
+        std::vector<bool> reported;   // which of them the user hears of
+    };
+    const Case cases[] = {
+        {"only successes", {false, false}, {false, false}},
+        {"a failure", {true}, {true}},
+        {"a full disk fails every save", {true, true, true}, {true, false, false}},
+        {"a success in between", {true, true, false, true, true}, {true, false, false, true, false}},
+        {"a failure after successes", {false, false, true}, {false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFailureNotice notice;
+        std::vector<bool> reported;
+        for (const bool failed : c.failed) reported.push_back(notice.isNews(failed));
+        EXPECT_EQ(reported, c.reported);
+    }
 }

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +63,15 @@ std::vector<fs::path> entriesOf(const fs::path& folder) {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
     return entries;
+}
+
+// The most memory this process has held at once so far (VmHWM), in kB.
+long peakMemoryKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    return -1;
 }
 
 class StoreTest : public ::testing::Test {
@@ -261,11 +271,70 @@ TEST_F(StoreTest, OutOfFileDescriptorsAnAppendFailsAndTheHistoryStays) {
         }
         ::setrlimit(RLIMIT_NOFILE, &former);
         if (result == 0 && childCaller.loaded(store) != std::vector{readBack(first)}) result = 2;
+        // The store ends with the child, descriptors back: the record it kept is written then.
         return result;
     });
     EXPECT_EQ(outcome, 0) << "1: the append reported success, 2: the history was lost";
-    EXPECT_EQ(contents(path), before);
+    EXPECT_NE(contents(path), before);
     EXPECT_EQ(entriesOf(folder), std::vector{path});  // nothing moved aside, no temporary file left
+    PositionStore store(path, caller.poster());
+    EXPECT_EQ(caller.loaded(store).size(), 2u);
+}
+
+// A record whose save failed because of the file (here a folder in its
+// place, as a full disk or a lost permission would) is kept, and written in
+// its place with the next save that succeeds; only the newest that the file
+// keeps are kept.
+TEST_F(StoreTest, RecordsWhoseSaveFailedAreWrittenWithTheNextSaveThatSucceeds) {
+    const auto path = folder / "messages.json";
+    MessageStore store(path, caller.poster());
+    const auto before = message(1, 1, "before");
+    caller.appended(store, before, 3);
+
+    fs::remove(path);
+    fs::create_directories(path / "inside");
+    std::vector<MeshMessage> failed;
+    for (std::uint32_t packet = 2; packet <= 5; ++packet) {
+        failed.push_back(message(packet, 1, "while blocked " + std::to_string(packet)));
+        EXPECT_THROW(caller.appended(store, failed.back(), 3), StoreError);
+    }
+    fs::remove_all(path);
+
+    const auto next = message(6, 1, "next");
+    caller.appended(store, next, 3);
+    EXPECT_EQ(caller.loaded(store), (std::vector{readBack(failed[2]), readBack(failed[3]), readBack(next)}));
+}
+
+TEST_F(StoreTest, RecordsStillKeptWhenTheStoreEndsGetOneLastTry) {
+    const auto path = folder / "positions.json";
+    const auto kept = position(1, 47.0, 8.0);
+    {
+        PositionStore store(path, caller.poster());
+        fs::create_directories(path / "inside");
+        EXPECT_THROW(caller.appended(store, kept, 100), StoreError);
+        fs::remove_all(path);
+    }
+    PositionStore store(path, caller.poster());
+    EXPECT_EQ(caller.loaded(store), std::vector{readBack(kept)});
+}
+
+// A file of nothing but brackets is refused before the parser builds any of
+// it: loading costs about the file's own size, not a hundred times that.
+TEST_F(StoreTest, ADeeplyNestedFileLoadsEmptyWithinAFewMegabytes) {
+    const auto path = folder / "positions.json";
+    constexpr std::size_t fileBytes = 20 * 1024 * 1024;
+    AtomicFile::write(path, std::string(fileBytes, '['));
+    const int outcome = runInChild([&] {
+        const long before = peakMemoryKilobytes();
+        CallerQueue childCaller;
+        PositionStore store(path, childCaller.poster());
+        if (!childCaller.loaded(store).empty()) return 1;
+        const long grown = peakMemoryKilobytes() - before;
+        // The file's text, held once while it is read and checked.
+        return grown < long(2 * fileBytes / 1024) ? 0 : 2;
+    });
+    EXPECT_EQ(outcome, 0) << "1: records loaded, 2: the load took far more than the file's size";
+    EXPECT_EQ(fs::file_size(path), fileBytes);  // left as it is
 }
 
 TEST_F(StoreTest, ADamagedFileStaysInPlaceWhenTheNewFileCannotBeWritten) {

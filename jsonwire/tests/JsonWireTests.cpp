@@ -68,6 +68,51 @@ TEST(JsonWire, ParseTakesExactlyOneValue) {
     }
 }
 
+std::string nested(std::size_t depth, const std::string& inside = "1") {
+    return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+TEST(JsonWire, ParseRefusesNestingBeyondTheLimitAndNulBytes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parses;
+    };
+    using namespace std::string_literals;
+    const std::string deepObject = [] {
+        std::string text;
+        for (std::size_t i = 0; i < maximumNesting; ++i) text += R"({"a":)";
+        text += "[1]";
+        return text + std::string(maximumNesting, '}');
+    }();
+    const Case cases[] = {
+        {"at the limit", nested(maximumNesting), true},
+        {"one beyond", nested(maximumNesting + 1), false},
+        {"objects beyond", deepObject, false},
+        {"brackets inside a string do not count", nested(maximumNesting, R"("[[[{{{\"[[[")"), true},
+        {"an escaped quote does not end a string", "[\"\\\"" + std::string(100, '[') + "\"]", true},
+        {"siblings are not depth", "[" + std::string(1000, ' ') + nested(10) + "," + nested(maximumNesting - 1) + "]",
+         true},
+        {"unbalanced opening only", std::string(1 << 20, '['), false},
+        {"NUL after a whole value", "[1]\0junk"s, false},
+        {"NUL after a value and space", "{} \0"s, false},
+        {"NUL inside a string", "[\"a\0b\"]"s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.parses) {
+            EXPECT_NO_THROW(parse(c.text));
+        } else {
+            EXPECT_THROW(parse(c.text), DecodeError);
+        }
+    }
+    try {
+        parse(nested(maximumNesting + 1));
+    } catch (const DecodeError& error) {
+        EXPECT_STREQ(error.what(), "The text nests arrays and objects deeper than 64 levels.");
+    }
+}
+
 // Which JSON texts each value decoder accepts.
 TEST(JsonWire, ValueDecodersAreStrict) {
     struct Case {

@@ -3,7 +3,9 @@
 // Reports the median and 90th percentile frame of a drag, of zoom steps
 // redrawn from tiles already loaded, and of the frame that paints the path
 // anew once a zoom has settled, each against the same frames of the map
-// without overlays taken in turns with them (a drag's frames for the path).
+// without overlays taken in turns with them (a drag's frames for the path);
+// the drag and the zoom steps also tilted to 60°, against the bare map at
+// that tilt and flat.
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/benchmarks/MapFrameMeasures.h"
 
@@ -107,6 +109,7 @@ struct Fixture {
     QTemporaryDir tiles;
     std::unique_ptr<QQuickView> view;
     std::unique_ptr<QQuickView> bareView;
+    std::unique_ptr<QQuickView> flatBareView;
     MapSurface* map = nullptr;
 
     Fixture() {
@@ -117,6 +120,7 @@ struct Fixture {
 
         view = makeView(scene);
         bareView = makeView(bareScene);
+        flatBareView = makeView(bareScene);
         map = &mapOf(*view);
         QObject* root = map;
 
@@ -154,10 +158,13 @@ struct Fixture {
 
         view->show();
         bareView->show();
+        flatBareView->show();
     }
 
     benchmarks::ShownMap full() { return {*view, *map}; }
     benchmarks::ShownMap bare() { return {*bareView, mapOf(*bareView)}; }
+    // For the tilted frames, the bare map flat beside them.
+    benchmarks::ShownMap flatBare() { return {*flatBareView, mapOf(*flatBareView)}; }
 };
 
 // Made on first use, after the application object; ended before it.
@@ -179,6 +186,19 @@ void BM_ZoomStepFromCachedTiles(benchmark::State& state) {
     benchmarks::measureZoomSteps(state, f.full(), f.bare(), city);
 }
 BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// The same, tilted to 60°.
+void BM_TiltedPanFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    benchmarks::measureTiltedPan(state, f.full(), f.bare(), f.flatBare(), city, 60);
+}
+BENCHMARK(BM_TiltedPanFrame)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_TiltedZoomStepFromCachedTiles(benchmark::State& state) {
+    Fixture& f = fixture();
+    benchmarks::measureTiltedZoomSteps(state, f.full(), f.bare(), f.flatBare(), city, 60);
+}
+BENCHMARK(BM_TiltedZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // The frame that paints the path anew, as after a zoom has settled: its
 // width is nudged so that it must be painted again.

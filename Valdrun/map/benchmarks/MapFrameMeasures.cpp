@@ -72,9 +72,50 @@ private:
     int step_ = 0;
 };
 
-void show(const ShownMap& shown, const GeoRegion& region) {
+void show(const ShownMap& shown, const GeoRegion& region, double tilt = 0) {
     shown.map.setRegion(region, false);
+    if (tilt != 0) shown.map.setTilt(tilt);
     settle(shown.window, shown.map);
+}
+
+double median(std::vector<double>& frames) {
+    std::ranges::sort(frames);
+    return frames[frames.size() / 2];
+}
+
+// One zoom step's frame: the region and, for a tilted map, the tilt again
+// (a region is shown flat), rendered.
+double zoomFrame(const ShownMap& shown, const GeoRegion& to, double tilt) {
+    QElapsedTimer timer;
+    timer.start();
+    shown.map.setRegion(to, false);
+    if (tilt != 0) shown.map.setTilt(tilt);
+    ::benchmark::DoNotOptimize(shown.window.grabWindow());
+    return millisecondsSince(timer);
+}
+
+// Zoom steps of `maps` (each shown at its tilt) between `region` and half
+// its spans, both loaded first, a frame of each map in turn.
+std::vector<std::vector<double>> zoomStepFrames(::benchmark::State& state,
+                                                const std::vector<std::pair<const ShownMap*, double>>& maps,
+                                                const GeoRegion& region) {
+    const GeoRegion closer{region.center, region.latitudeDelta / 2, region.longitudeDelta / 2};
+    for (const auto& [shown, tilt] : maps) {
+        show(*shown, closer, tilt);
+        show(*shown, region, tilt);
+    }
+    std::vector<std::vector<double>> frames(maps.size());
+    bool in = true;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < maps.size(); ++i)
+            frames[i].push_back(zoomFrame(*maps[i].first, in ? closer : region, maps[i].second));
+        in = !in;
+        // The movement ends once the event loop turns.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    return frames;
 }
 
 }  // namespace
@@ -111,30 +152,33 @@ void measurePan(::benchmark::State& state, const ShownMap& full, const ShownMap&
 }
 
 void measureZoomSteps(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region) {
-    const GeoRegion closer{region.center, region.latitudeDelta / 2, region.longitudeDelta / 2};
-    for (const ShownMap* shown : {&full, &bare}) {
-        show(*shown, closer);
-        show(*shown, region);
-    }
-    const auto frame = [](const ShownMap& shown, const GeoRegion& to) {
-        QElapsedTimer timer;
-        timer.start();
-        shown.map.setRegion(to, false);
-        ::benchmark::DoNotOptimize(shown.window.grabWindow());
-        return millisecondsSince(timer);
-    };
-    std::vector<double> fullFrames, bareFrames;
-    bool in = true;
-    for (auto _ : state) {
-        fullFrames.push_back(frame(full, in ? closer : region));
-        bareFrames.push_back(frame(bare, in ? closer : region));
-        in = !in;
-        // The movement ends once the event loop turns.
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+    auto frames = zoomStepFrames(state, {{&full, 0}, {&bare, 0}}, region);
+    reportFrames(state, frames[0], frames[1]);
+}
+
+void measureTiltedPan(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const ShownMap& flatBare,
+                      const GeoRegion& region, double tilt) {
+    show(full, region, tilt);
+    show(bare, region, tilt);
+    show(flatBare, region);
+    std::vector<double> fullFrames, bareFrames, flatBareFrames;
+    {
+        Drag fullDrag(full.window), bareDrag(bare.window), flatBareDrag(flatBare.window);
+        for (auto _ : state) {
+            fullFrames.push_back(fullDrag.step());
+            bareFrames.push_back(bareDrag.step());
+            flatBareFrames.push_back(flatBareDrag.step());
+        }
     }
     reportFrames(state, fullFrames, bareFrames);
+    reportFlatBare(state, flatBareFrames);
+}
+
+void measureTiltedZoomSteps(::benchmark::State& state, const ShownMap& full, const ShownMap& bare,
+                            const ShownMap& flatBare, const GeoRegion& region, double tilt) {
+    auto frames = zoomStepFrames(state, {{&full, tilt}, {&bare, tilt}, {&flatBare, 0}}, region);
+    reportFrames(state, frames[0], frames[1]);
+    reportFlatBare(state, frames[2]);
 }
 
 void measureRepaint(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region,
@@ -156,16 +200,19 @@ void measureRepaint(::benchmark::State& state, const ShownMap& full, const Shown
 
 void reportFrames(::benchmark::State& state, std::vector<double>& full, std::vector<double>& bare) {
     if (full.empty() || bare.empty()) return;
-    const auto median = [](std::vector<double>& frames) {
-        std::ranges::sort(frames);
-        return frames[frames.size() / 2];
-    };
     const double fullMedian = median(full), bareMedian = median(bare);
     state.counters["median_ms"] = fullMedian;
     state.counters["p90_ms"] = full[full.size() * 9 / 10];
     state.counters["bare_median_ms"] = bareMedian;
     state.counters["bare_p90_ms"] = bare[bare.size() * 9 / 10];
     state.counters["ratio"] = fullMedian / bareMedian;
+}
+
+void reportFlatBare(::benchmark::State& state, std::vector<double>& flatBare) {
+    if (flatBare.empty()) return;
+    const double flatMedian = median(flatBare);
+    state.counters["bare_flat_median_ms"] = flatMedian;
+    state.counters["tilt_cost"] = state.counters["bare_median_ms"] / flatMedian;
 }
 
 int runOnBothSceneGraphs(int argc, char** argv, const QString& name, const std::function<void()>& finish) {

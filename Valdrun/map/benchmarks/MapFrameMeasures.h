@@ -45,6 +45,14 @@ void measurePan(::benchmark::State& state, const ShownMap& full, const ShownMap&
 // Frames of zoom steps between `region` and half its spans, both loaded first.
 void measureZoomSteps(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region);
 
+// The same frames with both maps tilted by `tilt` degrees, taken in turns
+// with those of a third, the bare map flat (`flatBare`): besides what the
+// overlays add, what the tilt costs the bare map (reportFlatBare).
+void measureTiltedPan(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const ShownMap& flatBare,
+                      const GeoRegion& region, double tilt);
+void measureTiltedZoomSteps(::benchmark::State& state, const ShownMap& full, const ShownMap& bare,
+                            const ShownMap& flatBare, const GeoRegion& region, double tilt);
+
 // Frames of the full map after `repaint` (a change that makes it paint an
 // overlay anew), against drag frames of the bare map as `measurePan` takes them.
 void measureRepaint(::benchmark::State& state, const ShownMap& full, const ShownMap& bare, const GeoRegion& region,
@@ -53,6 +61,10 @@ void measureRepaint(::benchmark::State& state, const ShownMap& full, const Shown
 // Reports the medians and 90th percentiles of both views' frames
 // (milliseconds) and the ratio of the medians, full to bare.
 void reportFrames(::benchmark::State& state, std::vector<double>& full, std::vector<double>& bare);
+
+// Reports the median of the flat bare map's frames and the ratio of the
+// tilted bare map's median to it (call after reportFrames).
+void reportFlatBare(::benchmark::State& state, std::vector<double>& flatBare);
 
 // The main function of a map benchmark program called `name`: runs its
 // benchmarks on both scene graphs, each in a process of its own, with the

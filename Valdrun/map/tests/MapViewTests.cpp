@@ -4,6 +4,7 @@
 // order and within the map, annotations, and the camera-change-ended signal
 // once per movement. Any warning, a scene graph's among them, fails the test.
 #include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/TileGrid.h"
 #include "Valdrun/map/TileLoader.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -90,11 +92,19 @@ private slots:
     void pinchesZoomAndTurnAboutTheirCentre();
     void controlsZoomAndTurnBackNorth();
     void dragsThatStartOnAnAnnotationPanTheMap();
+    void dragsAndTwoFingersTiltTheMapAndTheCompassLevelsIt();
+    void aTiltedMapDrawsTheGroundInPerspective();
+    void aTallTiltedMapShowsTheSkyAboveTheHorizon();
+    void markersAreTappedWhereATiltedMapShowsThem();
+    void aFitShowsItsRegionFlat();
     void aMapMovedWithinItsWindowDrawsItsTilesWhereItIs();
 
 private:
     // Shows `qml` (the body of a MapView) with tiles from `tileFolder`.
     void show(const QString& tileFolder, const QByteArray& content = {}, int maximumZoom = 3);
+    // Shows the scene `qml`, whose root is the map or holds it as "map";
+    // `beforeShown` gets the map before the window is shown.
+    void showScene(const QByteArray& qml, const std::function<void(MapSurface&)>& beforeShown = {});
     QImage grab() { return view_->grabWindow(); }
 
     QTemporaryDir folder_;
@@ -127,19 +137,24 @@ void MapViewTests::show(const QString& tileFolder, const QByteArray& content, in
         settings.setValue("tiles.maximumZoom", maximumZoom);
         settings.setValue("tiles.attribution", "Fixture tiles");
     }
+    showScene("MapView { width: 512; height: 512\n" + content + "\n}");
+    QCOMPARE(map_->tiles()->attribution(), "Fixture tiles");
+}
+
+void MapViewTests::showScene(const QByteArray& qml, const std::function<void(MapSurface&)>& beforeShown) {
     view_ = std::make_unique<QQuickView>();
     view_->engine()->addImportPath("qrc:/qt/qml");
     QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nimport MapTestItems\nMapView { width: 512; height: 512\n" + content + "\n}",
-                      QUrl("qrc:/MapViewTestScene.qml"));
+    component.setData("import QtQuick\nimport Valdrun.Map\nimport MapTestItems\n" + qml, QUrl("qrc:/MapViewTestScene.qml"));
     QObject* root = component.create();
     QVERIFY2(root, qPrintable(component.errorString()));
-    view_->setContent(QUrl(), &component, root);
     map_ = qobject_cast<MapSurface*>(root);
+    if (!map_) map_ = root->findChild<MapSurface*>("map");
     QVERIFY(map_);
+    if (beforeShown) beforeShown(*map_);
+    view_->setContent(QUrl(), &component, root);
     view_->show();
     QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
-    QCOMPARE(map_->tiles()->attribution(), "Fixture tiles");
 }
 
 void MapViewTests::tilesAreDrawnInTheirPlaces() {
@@ -262,23 +277,13 @@ void MapViewTests::overlaysWithNothingToDrawLeaveTheMapAsItWas() {
     if (situation == NothingToDraw::startFarFromTheOrigin) {
         // As the mesh map starts with the region it saved: set before the
         // view has a size, the shapes placed for the camera at (0, 0) first.
-        view_ = std::make_unique<QQuickView>();
-        view_->engine()->addImportPath("qrc:/qt/qml");
-        QQmlComponent component(view_->engine());
-        component.setData("import QtQuick\nimport Valdrun.Map\nMapView {\n" + shapes + "\n}",
-                          QUrl("qrc:/MapViewStartScene.qml"));
-        QObject* root = component.create();
-        QVERIFY2(root, qPrintable(component.errorString()));
-        map_ = qobject_cast<MapSurface*>(root);
-        QVERIFY(map_);
-        map_->setRegion(around, false);
-        auto* line = map_->findChild<QQuickItem*>("line");
-        line->setProperty("path", QVariant::fromValue(MapPath({{52.50, 13.38}, {52.54, 13.43}})));
-        view_->setContent(QUrl(), &component, root);
-        view_->resize(512, 512);
-        view_->setResizeMode(QQuickView::SizeRootObjectToView);
-        view_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        showScene("MapView {\n" + shapes + "\n}", [&](MapSurface& map) {
+            map.setRegion(around, false);
+            auto* line = map.findChild<QQuickItem*>("line");
+            line->setProperty("path", QVariant::fromValue(MapPath({{52.50, 13.38}, {52.54, 13.43}})));
+            view_->resize(512, 512);
+            view_->setResizeMode(QQuickView::SizeRootObjectToView);
+        });
         QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 1000);
         QTRY_VERIFY(pixelsOf(grab(), QColor("blue")) > 100);
         return;
@@ -337,20 +342,9 @@ void MapViewTests::overlaysWithNothingToDrawLeaveTheMapAsItWas() {
 // The map clips what it draws: a shape painted a little beyond its edge (its
 // picture reaches past the view, for pans) draws nothing on the item beside it.
 void MapViewTests::overlaysJustBeyondTheMapsEdgeDrawNothingBesideIt() {
-    view_ = std::make_unique<QQuickView>();
-    view_->engine()->addImportPath("qrc:/qt/qml");
-    QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nRectangle { width: 800; height: 512; color: 'white'\n"
-                      "MapView { objectName: 'map'; x: 288; width: 512; height: 512\n"
-                      "  MapCircle { objectName: 'circle'; radius: 20000; color: 'red' } } }",
-                      QUrl("qrc:/MapViewEdgeScene.qml"));
-    QObject* root = component.create();
-    QVERIFY2(root, qPrintable(component.errorString()));
-    view_->setContent(QUrl(), &component, root);
-    map_ = root->findChild<MapSurface*>("map");
-    QVERIFY(map_);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    showScene("Rectangle { width: 800; height: 512; color: 'white'\n"
+              "MapView { objectName: 'map'; x: 288; width: 512; height: 512\n"
+              "  MapCircle { objectName: 'circle'; radius: 20000; color: 'red' } } }");
     map_->setRegion(GeoRegion{{0, 0}, 1, 1}, false);
     const double radius = map_->camera().pixelsForMeters(20000, 0);
     QVERIFY(radius > 50 && radius < 150);
@@ -584,7 +578,7 @@ void MapViewTests::pinchesZoomAndTurnAboutTheirCentre() {
     const double zoom = map_->zoomLevel();
     const ScreenPoint centroid{150, 320};
     const WorldPoint under = map_->camera().toWorld(centroid);
-    map_->beginPinch(1, 0);
+    map_->beginPinch(1, 0, QPointF(centroid.x, centroid.y));
     map_->updatePinch(1.5, 10, QPointF(centroid.x, centroid.y));
     map_->updatePinch(2, 30, QPointF(centroid.x, centroid.y));
     QCOMPARE(ended.count(), 0);
@@ -613,10 +607,10 @@ void MapViewTests::controlsZoomAndTurnBackNorth() {
     QCOMPARE(ended.count(), 1);
     QVERIFY(qAbs(map_->zoomLevel() - (zoom + 1)) < 1e-9);
 
-    // Turned by a right-button drag, then back north by the compass.
-    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(400, 256));
-    for (int y = 266; y <= 356; y += 10) QTest::mouseMove(view_.get(), QPoint(400, y));
-    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(400, 356));
+    // Turned by a right-button drag across, then back north by the compass.
+    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(160, 400));
+    for (int x = 170; x <= 260; x += 10) QTest::mouseMove(view_.get(), QPoint(x, 400));
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(260, 400));
     QVERIFY(map_->bearing() > 10 && map_->bearing() < 350);
     auto* compass = map_->findChild<QQuickItem*>("compass");
     QVERIFY(compass);
@@ -649,6 +643,199 @@ void MapViewTests::dragsThatStartOnAnAnnotationPanTheMap() {
     QVERIFY(map_->region().latitude() > 10);
 }
 
+void MapViewTests::dragsAndTwoFingersTiltTheMapAndTheCompassLevelsIt() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+    const double bearing = map_->bearing();
+
+    // Up with the right button leans the map back, half a degree a pixel,
+    // about its centre; the movement ends once, on release.
+    const MapRegion before = map_->region();
+    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(256, 400));
+    for (int y = 390; y >= 320; y -= 10) QTest::mouseMove(view_.get(), QPoint(256, y));
+    QCOMPARE(ended.count(), 0);
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(256, 320));
+    QCOMPARE(ended.count(), 1);
+    // (The drag starts once the pointer is 10 px from the press: 80 px in all.)
+    QVERIFY2(qAbs(map_->tilt() - 40) < 1e-9, qPrintable(QString::number(map_->tilt())));
+    QCOMPARE(map_->bearing(), bearing);
+    QCOMPARE(map_->region(), before);
+
+    // Down with the left button and Ctrl brings it back towards straight above.
+    QTest::mousePress(view_.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(256, 200));
+    for (int y = 210; y <= 240; y += 10) QTest::mouseMove(view_.get(), QPoint(256, y), -1);
+    QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(256, 240));
+    QVERIFY2(qAbs(map_->tilt() - 20) < 1e-9, qPrintable(QString::number(map_->tilt())));
+    QCOMPARE(map_->region(), before);
+    QCOMPARE(ended.count(), 2);
+
+    // Two fingers moving up together lean it back too; up past the limit it
+    // stops at 60°.
+    // The test's own touch screen, which it lets go of at its end.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QPointingDevice* touch = screen.get();
+    QTest::touchEvent(view_.get(), touch).press(0, QPoint(200, 400)).press(1, QPoint(320, 400));
+    for (int step = 1; step <= 30; ++step)
+        QTest::touchEvent(view_.get(), touch).move(0, QPoint(200, 400 - 8 * step)).move(1, QPoint(320, 400 - 8 * step));
+    QTest::touchEvent(view_.get(), touch).release(0, QPoint(200, 160)).release(1, QPoint(320, 160));
+    QCOMPARE(map_->tilt(), MapCamera::maximumTilt);
+    QTRY_COMPARE(ended.count(), 3);
+    QCOMPARE(map_->region(), before);
+
+    // Turned as well, then the compass: north up and flat, in one movement.
+    QTest::mousePress(view_.get(), Qt::RightButton, {}, QPoint(160, 400));
+    for (int x = 170; x <= 260; x += 10) QTest::mouseMove(view_.get(), QPoint(x, 400));
+    QTest::mouseRelease(view_.get(), Qt::RightButton, {}, QPoint(260, 400));
+    QVERIFY(map_->bearing() > 10 && map_->bearing() < 350);
+    ended.clear();
+    auto* compass = map_->findChild<QQuickItem*>("compass");
+    auto* needle = map_->findChild<QQuickItem*>("compassNeedle");
+    QVERIFY(compass && needle);
+    // The needle lies on the tilted map: foreshortened to half its length.
+    const QRectF upright = needle->mapRectToScene(QRectF(0, 0, needle->width(), needle->height()));
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, compass->mapToScene(QPointF(18, 18)).toPoint());
+    QVERIFY(ended.wait(1000));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(map_->bearing(), 0.0);
+    QCOMPARE(map_->tilt(), 0.0);
+    const QRectF level = needle->mapRectToScene(QRectF(0, 0, needle->width(), needle->height()));
+    QVERIFY2(level.height() > upright.height() * 1.2,
+             qPrintable(QString("%1 then %2").arg(upright.height()).arg(level.height())));
+}
+
+void MapViewTests::aTiltedMapDrawsTheGroundInPerspective() {
+    show("all", R"(
+        MapCircle { objectName: "circle"; radius: 400000; color: "red" }
+    )");
+    // At level 3 over a point of tile 3/4/3: tilted, the ground near the
+    // view's bottom is of level 3, the far ground of a lower level.
+    const GeoCoordinate place = WebMercator::unproject({4.5 / 8, 3.5 / 8});
+    map_->setRegion(GeoRegion{place, 30, 40}, false);
+    auto* circle = map_->findChild<QQuickItem*>("circle");
+    circle->setProperty("latitude", place.latitude);
+    circle->setProperty("longitude", place.longitude);
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    const int level = TileGrid::tileZoomFor(map_->zoomLevel(), 3);
+    map_->setTilt(60);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 100);
+    const QImage image = grab();
+    // The tile under a point of the view is the one whose colour is drawn there.
+    const auto groundUnder = [&](QPoint pixel) {
+        return map_->camera().toWorld({double(pixel.x()), double(pixel.y())});
+    };
+    const QPoint near(256, 500), far(256, 120);
+    const WorldPoint nearWorld = groundUnder(near), farWorld = groundUnder(far);
+    const int n = 1 << level;
+    QCOMPARE(image.pixelColor(near), tileColor(level, int(nearWorld.x * n) % n, int(nearWorld.y * n)));
+    bool lower = false;
+    for (int z = 0; z < level; ++z) {
+        const int count = 1 << z;
+        const int x = ((int(std::floor(farWorld.x * count)) % count) + count) % count;
+        lower = lower || image.pixelColor(far) == tileColor(z, x, int(farWorld.y * count));
+    }
+    QVERIFY2(lower, qPrintable(image.pixelColor(far).name()));
+    // The circle lies on the ground: foreshortened, lower than it is wide.
+    int top = 512, bottom = -1, left = 512, right = -1;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            if (image.pixelColor(x, y) == QColor("red")) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY2(bottom - top < 0.8 * (right - left), qPrintable(QString("%1 × %2").arg(right - left).arg(bottom - top)));
+}
+
+void MapViewTests::aTallTiltedMapShowsTheSkyAboveTheHorizon() {
+    showScene("MapView { width: 300; height: 700; skyColor: '#335577' }");
+    map_->setRegion(GeoRegion{{47.37, 8.54}, 0.05, 0.05}, false);
+    QVERIFY(grab().pixelColor(150, 5) != QColor("#335577"));
+    map_->setTilt(60);
+    const double horizon = map_->camera().horizonY();
+    QVERIFY2(horizon > 10, qPrintable(QString::number(horizon)));
+    // Above the horizon the sky, below it the ground, no holes between.
+    QTRY_COMPARE(grab().pixelColor(150, int(horizon) - 3), QColor("#335577"));
+    const QImage image = grab();
+    for (int y = int(horizon) + 2; y < 700; y += 7) QVERIFY(image.pixelColor(150, y) != QColor("#335577"));
+}
+
+void MapViewTests::markersAreTappedWhereATiltedMapShowsThem() {
+    show("none", R"(
+        MapAnnotation { objectName: "near"; latitude: 9.8; longitude: 10; Swatch { width: 20; height: 20; color: "lime" } }
+        MapAnnotation { objectName: "far"; latitude: 10.4; longitude: 10.1; Swatch { width: 20; height: 20; color: "orange" } }
+    )");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    auto* near = map_->findChild<QQuickItem*>("near");
+    auto* far = map_->findChild<QQuickItem*>("far");
+    QSignalSpy nearClicked(near, SIGNAL(clicked()));
+    QSignalSpy farClicked(far, SIGNAL(clicked()));
+    QTRY_VERIFY(near->property("placed").toBool());
+    const QPointF flatNear = *map_->itemPosition({9.8, 10}), flatFar = *map_->itemPosition({10.4, 10.1});
+
+    map_->setTilt(60);
+    QTRY_VERIFY(!map_->isMoving());
+    const QPointF nearAt = *map_->itemPosition({9.8, 10}), farAt = *map_->itemPosition({10.4, 10.1});
+    QVERIFY(QLineF(nearAt, flatNear).length() > 15 && QLineF(farAt, flatFar).length() > 15);
+    QTRY_COMPARE(near->position(), nearAt);
+    QTRY_COMPARE(far->position(), farAt);
+    // Drawn upright at their places, at their size.
+    const QImage image = grab();
+    QCOMPARE(image.pixelColor(nearAt.toPoint()), QColor("lime"));
+    QCOMPARE(image.pixelColor(farAt.toPoint()), QColor("orange"));
+    QCOMPARE(image.pixelColor((nearAt + QPointF(8, 8)).toPoint()), QColor("lime"));
+    QVERIFY(image.pixelColor((nearAt + QPointF(12, 0)).toPoint()) != QColor("lime"));
+    // A tap where each is drawn selects it; where it would be flat, nothing.
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, nearAt.toPoint());
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, farAt.toPoint());
+    QCOMPARE(nearClicked.count(), 1);
+    QCOMPARE(farClicked.count(), 1);
+    if (QLineF(flatNear, nearAt).length() > 20) {
+        QTest::mouseClick(view_.get(), Qt::LeftButton, {}, flatNear.toPoint());
+        QCOMPARE(nearClicked.count(), 1);
+    }
+
+    // Where the near one is drawn over the far one, declared after it, a tap
+    // is the near one's.
+    far->setProperty("latitude", 9.8);
+    far->setProperty("longitude", 10.0);
+    near->setProperty("latitude", 9.79);
+    QTRY_VERIFY(map_->camera().depth(WebMercator::project({9.79, 10})) < map_->camera().depth(WebMercator::project({9.8, 10})));
+    QTRY_COMPARE(far->position(), *map_->itemPosition({9.8, 10}));
+    QTRY_COMPARE(near->position(), *map_->itemPosition({9.79, 10}));
+    const QPointF overlap = (near->position() + far->position()) / 2;
+    QCOMPARE(grab().pixelColor(overlap.toPoint()), QColor("lime"));
+    QTest::mouseClick(view_.get(), Qt::LeftButton, {}, overlap.toPoint());
+    QCOMPARE(nearClicked.count(), 2);
+    QCOMPARE(farClicked.count(), 1);
+}
+
+void MapViewTests::aFitShowsItsRegionFlat() {
+    show("none");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    map_->setTilt(45);
+    QSignalSpy ended(map_, &MapSurface::cameraChangeEnded);
+    QVERIFY(ended.wait(1000));
+    ended.clear();
+    // The region a tilted map reports is the one it shows flat.
+    const MapRegion tilted = map_->region();
+    QVERIFY(qAbs(tilted.latitude() - 10) < 1e-9);
+
+    map_->setRegion(GeoRegion{{20, 20}, 0.5, 0.5}, true);
+    QVERIFY(ended.wait(2000));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(map_->tilt(), 0.0);
+    const MapRegion shown = ended.front().front().value<MapRegion>();
+    QVERIFY(qAbs(shown.latitude() - 20) < 1e-9 && qAbs(shown.longitude() - 20) < 1e-9);
+    QVERIFY2(qAbs(qMin(shown.latitudeDelta(), shown.longitudeDelta()) - 0.5) < 1e-3,
+             qPrintable(QString("%1 %2").arg(shown.latitudeDelta()).arg(shown.longitudeDelta())));
+}
+
 void MapViewTests::aMapMovedWithinItsWindowDrawsItsTilesWhereItIs() {
     {
         QSettings settings;
@@ -656,19 +843,8 @@ void MapViewTests::aMapMovedWithinItsWindowDrawsItsTilesWhereItIs() {
                           QUrl::fromLocalFile(folder_.filePath("all")).toString() + "/{z}/{x}/{y}.png");
         settings.setValue("tiles.maximumZoom", 3);
     }
-    view_ = std::make_unique<QQuickView>();
-    view_->engine()->addImportPath("qrc:/qt/qml");
-    QQmlComponent component(view_->engine());
-    component.setData("import QtQuick\nimport Valdrun.Map\nRectangle { width: 800; height: 512; color: 'white'\n"
-                      "MapView { objectName: 'map'; width: 512; height: 512 } }",
-                      QUrl("qrc:/MapViewMovedScene.qml"));
-    QObject* root = component.create();
-    QVERIFY2(root, qPrintable(component.errorString()));
-    view_->setContent(QUrl(), &component, root);
-    map_ = root->findChild<MapSurface*>("map");
-    QVERIFY(map_);
-    view_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    showScene("Rectangle { width: 800; height: 512; color: 'white'\n"
+              "MapView { objectName: 'map'; width: 512; height: 512 } }");
     map_->setRegion(levelTwo, false);
     QTRY_COMPARE(grab().pixelColor(128, 128), tileColor(2, 1, 1));
     QTRY_COMPARE(grab().pixelColor(384, 384), tileColor(2, 2, 2));

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -160,6 +162,36 @@ private slots:
             QVERIFY(loaded.wait(5000));
         }
         QCOMPARE(expired.requests.size(), 2u);
+    }
+
+    // Without a network every request fails; a map that moves on before a
+    // failed request has reported its end drops that request without
+    // aborting it: it has ended, and aborting it would report a second
+    // error, which Qt warns of.
+    void aFailedRequestThatNoMapWantsAnyMoreEndsWithoutASecondError() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QNetworkReply")));
+        QTcpServer closed;  // a port that refuses connections, as an unreachable server does
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        TileLoader loader({QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port), 19, "test"});
+        const int map = 0;
+        int failures = 0;
+        int moves = 0;
+        loader.setWanted(&map, row(4, 2, 2));
+        const auto replies = loader.findChildren<QNetworkReply*>();
+        QCOMPARE(replies.size(), 2);
+        for (QNetworkReply* reply : replies) {
+            connect(reply, &QNetworkReply::errorOccurred, this, [&](QNetworkReply::NetworkError error) {
+                if (error == QNetworkReply::OperationCanceledError) return;  // dropped before it failed
+                ++failures;
+                // The map pans between the failure and its end.
+                loader.setWanted(&map, row(4, 5 + moves++, 2));
+            });
+        }
+        QTRY_VERIFY(failures > 0);
+        // The requests of the new places fail too, and none is left.
+        QTRY_COMPARE(loader.requestsInFlight(), 0);
     }
 
     void aMissingTileIsNotAskedForAgainAtOnce() {

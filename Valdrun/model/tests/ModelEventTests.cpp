@@ -253,6 +253,40 @@ private slots:
         QVERIFY(stored.find("Hello again") == std::string::npos);
     }
 
+    // What was received while the stores' folder cannot be written (a file
+    // stands in its place, as a full disk or a lost permission would) is
+    // kept and written with the next saves that succeed; the user is told of
+    // the failure once, not once per record.
+    void receivedWhileTheStoresCannotBeWrittenIsToldOnceAndSavedLater() {
+        ModelRig rig;
+        std::ofstream(rig.meshFolder()) << "a file where the folder belongs";
+        auto& model = rig.startConnected();
+        QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
+        const auto blockedPosition = position(7, 52.5);
+        rig.feed({lines::message(received(1, 0x2A, "While blocked")),
+                  lines::node(lines::meshNode(7, "Bike", blockedPosition)),
+                  lines::message(received(2, 0x2A, "Still blocked"))});
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, deadline);
+        QVERIFY2(model.errorMessage()->contains(QStringLiteral(".json")), qPrintable(*model.errorMessage()));
+
+        std::filesystem::remove(rig.meshFolder());
+        const auto laterPosition = position(7, 52.6);
+        rig.feed({lines::message(received(3, 0x2A, "Free again")),
+                  lines::node(lines::meshNode(7, "Bike", laterPosition))});
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.messagesFile()).find("Free again") != std::string::npos, deadline);
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.positionsFile()).find(laterPosition.id().toString()) != std::string::npos,
+                                 deadline);
+        // All three, in the order received.
+        const auto messages = fileText(rig.messagesFile());
+        const auto first = messages.find("While blocked");
+        const auto second = messages.find("Still blocked");
+        QVERIFY2(first != std::string::npos && second != std::string::npos, messages.c_str());
+        QVERIFY(first < second && second < messages.find("Free again"));
+        QVERIFY(fileText(rig.positionsFile()).find(blockedPosition.id().toString()) != std::string::npos);
+        QTest::qWait(100);  // any completion still posted has run
+        QCOMPARE(alerts.count(), 1);
+    }
+
     void remembersTheBaseRadioNameOfThePort() {
         ModelRig rig;
         auto& model = rig.startConnected();

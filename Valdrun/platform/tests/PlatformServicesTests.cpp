@@ -1,10 +1,13 @@
 // The real notification, wake, location and sound services of the platform
-// layer, against python3-dbusmock on private buses and Qt's NMEA source.
+// layer, against python3-dbusmock on private buses and Qt's NMEA source; and
+// the single-instance lock within one process (each lock opens its files
+// anew, so the kernel keeps two of them apart as it keeps two processes).
 
 #include <QtTest>
 
 #include "Valdrun/tests/doubles/DBusMock.h"
 #include "Valdrun/platform/DBusNotifier.h"
+#include "Valdrun/platform/InstanceLock.h"
 #include "Valdrun/platform/LogindWakeMonitor.h"
 #include "Valdrun/platform/QtLocationProvider.h"
 #include "Valdrun/platform/QtSoundPlayer.h"
@@ -12,6 +15,11 @@
 #include <QBuffer>
 #include <QDBusArgument>
 #include <QNmeaPositionInfoSource>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <filesystem>
 
 using namespace valdrun;
 using namespace valdrun::testing;
@@ -196,6 +204,48 @@ private slots:
         provider.requestLocation();
         QTRY_VERIFY(!errors.isEmpty());
         QCOMPARE(errors[0].code, 0);
+    }
+
+    // The data folder's lock guards without a runtime folder; the runtime
+    // folder's lock guards a data folder that cannot hold its own, however
+    // that folder's path is written; a lock given up is taken at the next
+    // try, and its files are gone.
+    void theLocksGuardTheFolderHoweverItIsNamed() {
+        namespace fs = std::filesystem;
+        QTemporaryDir home;
+        const fs::path data = home.filePath("data").toStdString();
+        const fs::path runtime = home.filePath("runtime").toStdString();
+        const fs::path folder = data / "Corvane Valdrun";
+        fs::create_directories(folder);
+        fs::create_directories(runtime);
+
+        auto holder = std::make_unique<InstanceLock>(folder, runtime);
+        QCOMPARE(holder->outcome(), InstanceLock::Outcome::held);
+        InstanceLock withoutRuntime(folder, std::nullopt);
+        QCOMPARE(withoutRuntime.outcome(), InstanceLock::Outcome::heldByAnother);
+        QCOMPARE(withoutRuntime.holder()->file, folder / "Valdrun.lock");
+        QCOMPARE(withoutRuntime.holder()->pid, std::optional<qint64>(::getpid()));
+        holder.reset();
+        QVERIFY(!fs::exists(folder / "Valdrun.lock"));
+        QVERIFY(fs::is_empty(runtime));
+        QCOMPARE(withoutRuntime.tryAgain(), InstanceLock::Outcome::held);
+
+        // A folder where the lock file belongs: only the runtime lock guards.
+        const fs::path blocked = data / "Blocked";
+        fs::create_directories(blocked / "Valdrun.lock");
+        fs::create_symlink(data, home.filePath("link").toStdString());
+        InstanceLock runtimeOnly(blocked, runtime);
+        QCOMPARE(runtimeOnly.outcome(), InstanceLock::Outcome::held);
+        for (const auto& written : {blocked, data / "." / "Blocked" / "",
+                                    fs::path(home.filePath("link").toStdString()) / "Blocked"}) {
+            InstanceLock other(written, runtime);
+            QCOMPARE(other.outcome(), InstanceLock::Outcome::heldByAnother);
+            QCOMPARE(other.holder()->file.parent_path(), runtime);
+            QCOMPARE(other.holder()->pid, std::optional<qint64>(::getpid()));
+        }
+        InstanceLock unguarded(blocked, std::nullopt);
+        QCOMPARE(unguarded.outcome(), InstanceLock::Outcome::failed);
+        QVERIFY(unguarded.problem().contains(QStringLiteral("Valdrun.lock")));
     }
 
     void finderSoundIsBundled() {

@@ -5,8 +5,9 @@ Presses a push button of a running program as a keyboard user with a screen
 reader does: finds the button by its accessible name through the
 accessibility bus (AT-SPI), moves the focus to it there, waits until it is
 in view (a button scrolled out of view comes into it with the focus), and
-presses Space in its window (xdotool, through the X server). Waits up to `seconds`
-(default 60) for the program to show an enabled button of that name. Exits
+presses Space in its window (xdotool, through the X server). Waits up to
+`seconds` (default 60) for the program to show an enabled button of that
+name. Exits
 with 0 once it is pressed, with 1 when no such button showed up in time, and
 with 77 when a tool is missing.
 
@@ -31,9 +32,9 @@ if not shutil.which("xdotool"):
     sys.exit(77)
 
 
-def buttons(node, name):
+def buttons(node, name=None):
     try:
-        if node.getRoleName() == "push button" and node.name == name:
+        if node.getRoleName() == "push button" and (name is None or node.name == name):
             yield node
         for i in range(node.childCount):
             yield from buttons(node.getChildAtIndex(i), name)
@@ -96,7 +97,12 @@ def main():
         if press(application, name):
             return 0
         time.sleep(0.2)
-    sys.stderr.write("press-accessible-button: %s shows no button %r\n" % (application, name))
+    sys.stderr.write("press-accessible-button: %s shows no button %r; its buttons:\n" % (application, name))
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == application:
+            for button in buttons(app):
+                states = [pyatspi.stateToString(state) for state in button.getState().getStates()]
+                sys.stderr.write("  %r: %s\n" % (button.name, ", ".join(states)))
     return 1
 
 

@@ -123,6 +123,14 @@ private slots:
             copy.waitForFinished();
         });
 
+        // The window as large as the display, so that the inspector shows
+        // every button without scrolling.
+        QProcess resize;
+        resize.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Corvane Valdrun$"),
+                                                 QStringLiteral("windowsize"), QStringLiteral("1600"),
+                                                 QStringLiteral("1000")});
+        QVERIFY(resize.waitForFinished(generously) && resize.exitCode() == 0);
         // Once the guarded node has come, the map fits it and its marked
         // area, draws its path and takes it away again, and draws without
         // the mark once it is cleared; each button waits until it can be

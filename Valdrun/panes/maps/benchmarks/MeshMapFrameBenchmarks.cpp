@@ -7,7 +7,8 @@
 // Reports the median and 90th percentile frame of a drag and of zoom steps
 // redrawn from tiles already loaded, each against the same frames of a bare
 // map (the map component with the same tiles and no overlays) taken in turns
-// with them. Run from a Release build.
+// with them; both also tilted to 60°, against the bare map at that tilt and
+// flat. Run from a Release build.
 
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/TileLoader.h"
@@ -73,8 +74,10 @@ struct Fixture {
     std::unique_ptr<MapRig> maps;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickWindow> bareWindow;
+    std::unique_ptr<QQuickWindow> flatBareWindow;
     map::MapSurface* map = nullptr;
     map::MapSurface* bareMap = nullptr;
+    map::MapSurface* flatBareMap = nullptr;
 
     Fixture() {
         maps = std::make_unique<MapRig>([this](ModelRig& rig) {
@@ -142,12 +145,16 @@ struct Fixture {
                 MapView { objectName: "bareMap"; anchors.fill: parent; tiles: root.tiles }
             })",
                      QUrl(QStringLiteral("qrc:/BareMapFrameBenchmark.qml")));
-        bareWindow.reset(qobject_cast<QQuickWindow*>(bare.createWithInitialProperties(
-            {{QStringLiteral("tiles"), QVariant::fromValue(static_cast<QObject*>(maps->app().tiles()))}})));
-        if (!bareWindow) qFatal("%s", qPrintable(bare.errorString()));
-        bareMap = bareWindow->findChild<map::MapSurface*>(QStringLiteral("bareMap"));
-        if (!bareMap) qFatal("No bare map.");
-        bareWindow->show();
+        const auto makeBare = [&](std::unique_ptr<QQuickWindow>& made, map::MapSurface*& madeMap) {
+            made.reset(qobject_cast<QQuickWindow*>(bare.createWithInitialProperties(
+                {{QStringLiteral("tiles"), QVariant::fromValue(static_cast<QObject*>(maps->app().tiles()))}})));
+            if (!made) qFatal("%s", qPrintable(bare.errorString()));
+            madeMap = made->findChild<map::MapSurface*>(QStringLiteral("bareMap"));
+            if (!madeMap) qFatal("No bare map.");
+            made->show();
+        };
+        makeBare(bareWindow, bareMap);
+        makeBare(flatBareWindow, flatBareMap);
         if (!scene.meshMap()->hasMovementPath() || scene.meshMap()->movementPath().coordinates().size() < pathLength ||
             scene.meshMap()->markers()->rowCount() != nodeCount || !scene.meshMap()->hasMarkedArea()) {
             qFatal("The mesh map does not show what it should.");
@@ -156,8 +163,11 @@ struct Fixture {
 
     map::benchmarks::ShownMap full() { return {*window, *map}; }
     map::benchmarks::ShownMap bare() { return {*bareWindow, *bareMap}; }
+    // For the tilted frames, the bare map flat beside them.
+    map::benchmarks::ShownMap flatBare() { return {*flatBareWindow, *flatBareMap}; }
 
     ~Fixture() {
+        flatBareWindow.reset();
         bareWindow.reset();
         window.reset();
         maps.reset();
@@ -183,6 +193,19 @@ void BM_MeshMapZoomStepFromCachedTiles(benchmark::State& state) {
     map::benchmarks::measureZoomSteps(state, f.full(), f.bare(), town);
 }
 BENCHMARK(BM_MeshMapZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// The same, tilted to 60°.
+void BM_MeshMapTiltedPanFrame(benchmark::State& state) {
+    Fixture& f = fixture();
+    map::benchmarks::measureTiltedPan(state, f.full(), f.bare(), f.flatBare(), town, 60);
+}
+BENCHMARK(BM_MeshMapTiltedPanFrame)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_MeshMapTiltedZoomStepFromCachedTiles(benchmark::State& state) {
+    Fixture& f = fixture();
+    map::benchmarks::measureTiltedZoomSteps(state, f.full(), f.bare(), f.flatBare(), town, 60);
+}
+BENCHMARK(BM_MeshMapTiltedZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

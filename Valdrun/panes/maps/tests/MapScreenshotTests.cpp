@@ -1,9 +1,10 @@
-// Renders the maps, offscreen, into PNG files in the build tree's
-// "screenshots" folder: the main window's mesh map over the model that a
-// stand-in bridge feeds (a guarded bicycle with its marked area, a hiker's
-// path of the last hours, a node known by its short name only), and the
-// Bluetooth last-seen map of a tracked device, in light and dark. The tiles
-// are a made-up town in a local folder.
+// Renders the maps into PNG files in the build tree's "screenshots" folder:
+// the main window's mesh map over the model that a stand-in bridge feeds (a
+// guarded bicycle with its marked area, a hiker's path of the last hours, a
+// node known by its short name only), and the Bluetooth last-seen map of a
+// tracked device, in light and dark; each flat and tilted by 30° and 60°, at
+// the default size and the smallest. The tiles are a made-up town in a local
+// folder.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/TileLoader.h"
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/ContentViewState.h"
@@ -52,6 +54,25 @@ class MapScreenshotTests : public QObject {
     MainWindowScene* main_ = nullptr;
 
     ValdrunModel& model() const { return maps_->model(); }
+
+    // Pictures of `window` with its map flat and tilted by 30° and 60°: at
+    // the window's size as it is, and at `smallest`; `name` with the tilt
+    // and "-small" added. The map is left flat at the size it had.
+    static void tiltedPictures(QQuickWindow& window, map::MapSurface& map, const QString& name, QSize smallest) {
+        const QSize size = window.size();
+        for (const QSize& shown : {size, smallest}) {
+            window.resize(shown);
+            for (const int tilt : {0, 30, 60}) {
+                map.setTilt(tilt);
+                QString picture = name;
+                if (tilt != 0) picture += QStringLiteral("-tilt%1").arg(tilt);
+                if (shown != size) picture += QStringLiteral("-small");
+                screenshot(window, picture);
+            }
+        }
+        map.setTilt(0);
+        window.resize(size);
+    }
 
     void report(std::uint32_t node, double latitude, double longitude, std::chrono::seconds before) {
         const char* names[][2] = {{"Bicycle", "BK"}, {"Hiker <b>Anna</b>", "HA"}, {"", "RLY"}};
@@ -99,7 +120,9 @@ private slots:
         model().setSelectedNodeID(hikerNode);
         state.map().setMovementNodeID(hikerNode);
         state.map().fitMeshtasticDevices();
-        screenshot(*main_->window(), QStringLiteral("map-meshtastic"));
+        auto* map = main_->window()->findChild<map::MapSurface*>(QStringLiteral("meshMapView"));
+        QVERIFY(map);
+        tiltedPictures(*main_->window(), *map, QStringLiteral("map-meshtastic"), QSize(1080, 680));
     }
 
     // A tracked device's last-seen place, as the Bluetooth content shows it.
@@ -135,11 +158,15 @@ private slots:
         auto* window = qobject_cast<QQuickWindow*>(object.get());
         QVERIFY(window);
         window->show();
-        screenshot(*window, QStringLiteral("map-bluetooth-last-seen"));
+        auto* map = window->findChild<map::MapSurface*>();
+        QVERIFY(map);
+        // The smallest the Bluetooth content gives its map.
+        tiltedPictures(*window, *map, QStringLiteral("map-bluetooth-last-seen"), QSize(420, 360));
 
         const QPalette original = QGuiApplication::palette();
         QGuiApplication::setPalette(darkPalette());
-        screenshot(*window, QStringLiteral("map-bluetooth-last-seen-dark"));
+        // (Drawn on a dark palette, the picture's name ends in "-dark".)
+        screenshot(*window, QStringLiteral("map-bluetooth-last-seen"));
         QGuiApplication::setPalette(original);
     }
 };

@@ -1,0 +1,254 @@
+// One copy of the real Valdrun program on one data folder, as users meet
+// the guard: lock files that no running copy holds, a start while a copy
+// quits, two starts at the same instant, a data folder that cannot hold a
+// lock, and a quit while a map tile's host name is still being looked up.
+// Each test runs copies offscreen over a home of its own (ValdrunCopies.h),
+// on the private session bus of run-with-dbusmock.sh.
+
+#include <QtTest>
+
+#include "Valdrun/platform/tests/ValdrunCopies.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSysInfo>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace valdrun::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString portName = QStringLiteral("ttyACM77");
+
+// The lines a lock file of QLockFile's kind holds.
+QByteArray lockText(qint64 pid, const QByteArray& host, const QByteArray& machine, const QByteArray& boot) {
+    return QByteArray::number(pid) + "\nValdrun\n" + host + '\n' + machine + '\n' + boot + '\n';
+}
+
+void writeFile(const fs::path& path, const QByteArray& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+}
+
+QByteArray readFile(const fs::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits until `copy` owns the bus name or has ended; true when it runs.
+bool runsAndAnswers(const QProcess& copy) {
+    return eventually([&] { return ownsTheBusName(copy) || copy.state() == QProcess::NotRunning; }) &&
+           copy.state() == QProcess::Running;
+}
+
+QString whatItSaid(QProcess& copy) { return QString::fromUtf8(copy.readAllStandardError()); }
+
+// A stand-in bridge that connects and, at the end of its input, stays a
+// while (ignoring SIGTERM), as a bridge whose radio keeps it busy: the
+// application then waits its whole grace period as it quits. The file
+// `started` appears when it starts, `ended` when its input ends.
+QStringList lingeringBridge(const Home& home, const QString& started, const QString& ended) {
+    const QString plan = home.path("lingering-bridge.json");
+    QFile file(plan);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(QJsonDocument(QJsonObject{
+                                 {"answers", QJsonArray{QJsonArray{
+                                                 R"({"event":"connected","port":"{port}","protocolVersion":1,)"
+                                                 R"("requestID":"{id}","status":"Connected"})"
+                                                 "\n"}}},
+                                 {"started", started},
+                                 {"eof", ended},
+                                 {"busyAtEnd", 10},
+                                 {"ignoreTerminate", true},
+                             })
+                   .toJson());
+    return {QStringLiteral("CORVANE_TARNWICK_PATH=" FAKE_BRIDGE), "FAKE_BRIDGE_PLAN=" + plan};
+}
+
+// Whether the process has a socket towards the name server that the
+// --unanswered-dns namespace names (10.53.0.53, port 53): a lookup waits.
+bool looksUpAHostName(qint64 pid) {
+    QFile sockets(QStringLiteral("/proc/%1/net/udp").arg(pid));
+    if (!sockets.open(QIODevice::ReadOnly)) return false;
+    return sockets.readAll().contains("3500350A:0035");
+}
+
+}  // namespace
+
+class SingleCopyProcessTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A lock file that no running copy holds is taken over, whatever it says:
+    // a crash's, one restored from a backup onto another machine, one from a
+    // machine sharing the home, or a power cut's empty or zeroed file.
+    void aLockThatNoRunningCopyHoldsIsTakenOver_data() {
+        QTest::addColumn<QByteArray>("lock");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const QByteArray machine = QSysInfo::machineUniqueId();
+        const QByteArray boot = QSysInfo::bootUniqueId();
+
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 deadPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+
+        // A live process that an earlier lock would take for a copy: one
+        // named Valdrun, as a reused process id after a restart may be.
+        if (!holderLookalikeFolder_.isValid()) QFAIL("no folder for the look-alike");
+        const QString lookalike = holderLookalikeFolder_.filePath(QStringLiteral("Valdrun"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), lookalike) || QFile::exists(lookalike));
+        holderLookalike_ = std::make_unique<QProcess>();
+        holderLookalike_->start(lookalike, {QStringLiteral("600")});
+        QVERIFY(holderLookalike_->waitForStarted());
+        const qint64 livePid = holderLookalike_->processId();
+
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("NUL bytes") << QByteArray(96, '\0');
+        QTest::newRow("dead process") << lockText(deadPid, host, machine, boot);
+        QTest::newRow("other machine id") << lockText(livePid, host, "0123456789abcdef0123456789abcdef", boot);
+        QTest::newRow("other host") << QByteArray::number(livePid) + "\nValdrun\nelsewhere.example\n";
+        QTest::newRow("live unrelated process") << lockText(livePid, host, machine, boot);
+    }
+    void aLockThatNoRunningCopyHoldsIsTakenOver() {
+        QFETCH(QByteArray, lock);
+        needPrivateBuses();
+        Home home;
+        writeFile(home.lockFile(), lock);
+
+        QProcess copy;
+        home.start(copy);
+        QVERIFY2(runsAndAnswers(copy), qPrintable(whatItSaid(copy)));
+        // The file now names this copy.
+        QVERIFY(readFile(home.lockFile()).startsWith(QByteArray::number(copy.processId()) + "\nValdrun\n"));
+        quitCleanly(copy);
+        QVERIFY(!fs::exists(home.lockFile()));
+    }
+    void cleanupTestCase() {
+        if (holderLookalike_) {
+            holderLookalike_->kill();
+            holderLookalike_->waitForFinished();
+        }
+    }
+
+    // Starting again while the running copy quits (it waits for its bridge)
+    // leaves a copy running: the new start waits for the old copy to end.
+    void aStartDuringAQuitRunsOnceTheFirstIsGone() {
+        needPrivateBuses();
+        Home home;
+        home.setSetting("serialPort", "/dev/" + portName);
+        const QString bridgeStarted = home.path("bridge-started");
+        const QString bridgeEnded = home.path("bridge-ended");
+        QProcess quitting;
+        home.start(quitting, lingeringBridge(home, bridgeStarted, bridgeEnded), home.usbPort(portName));
+        QVERIFY(eventually([&] { return QFile::exists(bridgeStarted) || quitting.state() == QProcess::NotRunning; }));
+        if (quitting.state() == QProcess::NotRunning && quitting.exitCode() == wrapperUnavailable) {
+            QSKIP(qPrintable("no USB port can be made here: " + whatItSaid(quitting)));
+        }
+        QVERIFY(runsAndAnswers(quitting));
+
+        sendSignal(quitting, SIGTERM);
+        // Its event loop has ended once its bridge's input has: it now waits
+        // up to 2 s for the bridge.
+        QVERIFY(eventually([&] { return QFile::exists(bridgeEnded); }));
+        QProcess next;
+        home.start(next);
+        QVERIFY(quitting.waitForFinished(generously));
+        QCOMPARE(quitting.exitCode(), 0);
+        QVERIFY2(runsAndAnswers(next), qPrintable(whatItSaid(next)));
+        quitCleanly(next);
+    }
+
+    // Two starts at the same instant: one runs, the other has it show a
+    // window and leaves, both with status 0.
+    void simultaneousStartsLeaveOneCopy() {
+        needPrivateBuses();
+        // Forty starts: the leak check at each end (which other tests make)
+        // would double the time.
+        const QStringList noLeakCheck{"ASAN_OPTIONS=detect_leaks=0"};
+        for (int pair = 0; pair < 20; ++pair) {
+            Home home;
+            QProcess first;
+            QProcess second;
+            home.start(first, noLeakCheck);
+            home.start(second, noLeakCheck);
+            QVERIFY(eventually(
+                [&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; }));
+            QProcess& left = first.state() == QProcess::NotRunning ? first : second;
+            QProcess& running = &left == &first ? second : first;
+            QVERIFY2(left.exitStatus() == QProcess::NormalExit && left.exitCode() == 0,
+                     qPrintable(QStringLiteral("pair %1: %2").arg(pair).arg(whatItSaid(left))));
+            QVERIFY2(runsAndAnswers(running), qPrintable(QStringLiteral("pair %1").arg(pair)));
+            quitCleanly(running);
+            if (QTest::currentTestFailed()) return;
+        }
+    }
+
+    // A data folder mounted read-only cannot hold the lock file: the lock in
+    // the runtime folder still keeps a second copy off the data.
+    void aReadOnlyDataFolderStillAdmitsOneCopy() {
+        needPrivateBuses();
+        Home home;
+        fs::create_directories(home.meshDataFolder());
+        fs::create_directories(home.monitorsFolder());
+        const QStringList readOnly = privateNamespaces(
+            {QStringLiteral("--read-only"), QString::fromStdString(home.meshDataFolder().string())});
+
+        QProcess first;
+        home.start(first, {}, readOnly);
+        const bool runs = runsAndAnswers(first);
+        if (!runs && first.exitCode() == wrapperUnavailable) QSKIP(qPrintable(whatItSaid(first)));
+        QVERIFY(runs);
+        QVERIFY(!fs::exists(home.lockFile()));  // the folder could not take it
+
+        QProcess second;
+        home.start(second, {}, readOnly);
+        QVERIFY2(second.waitForFinished(generously), "the second copy runs beside the first");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() == 0, qPrintable(whatItSaid(second)));
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(ownsTheBusName(first));
+        quitCleanly(first);
+    }
+
+    // A map tile whose host name DNS never answers must not hold the end of
+    // the process up: it ends within the bridge's grace period (2 s).
+    void aQuitWithAnUnansweredHostLookupEndsWithinTheGracePeriod() {
+        needPrivateBuses();
+        Home home;
+        home.setSetting("tiles.urlTemplate", "https://tiles.unanswered.test/{z}/{x}/{y}.png");
+        QVERIFY(QDir().mkpath(home.path("resolver")));
+        QProcess copy;
+        // The leak check at the end is the sanitizer's time, not the program's.
+        home.start(copy, {"ASAN_OPTIONS=detect_leaks=0"},
+                   privateNamespaces({QStringLiteral("--unanswered-dns"), home.path("resolver")}));
+        QVERIFY(eventually([&] { return looksUpAHostName(copy.processId()) || copy.state() == QProcess::NotRunning; }));
+        if (copy.state() == QProcess::NotRunning && copy.exitCode() == wrapperUnavailable) {
+            QSKIP(qPrintable(whatItSaid(copy)));
+        }
+        QVERIFY(runsAndAnswers(copy));
+
+        QElapsedTimer quitting;
+        quitting.start();
+        sendSignal(copy, SIGTERM);
+        QVERIFY(copy.waitForFinished(generously));
+        const qint64 took = quitting.elapsed();
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("quitting took %1 ms").arg(took)));
+    }
+
+private:
+    QTemporaryDir holderLookalikeFolder_;
+    std::unique_ptr<QProcess> holderLookalike_;
+};
+
+QTEST_GUILESS_MAIN(SingleCopyProcessTests)
+#include "SingleCopyProcessTests.moc"

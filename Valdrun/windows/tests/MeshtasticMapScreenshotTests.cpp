@@ -43,10 +43,11 @@ private slots:
         rig_.radio().sendPosition(Rig::hikerNode, 525163000, 133777000, Rig::secondsSince1970() - 90);
         QVERIFY(QTest::qWaitFor([&] { return model().history().size() == 1; }, 10000));
         rig_.main().meshtasticSidebar()->select(Rig::hikerNode);
-        rig_.shootMain(QStringLiteral("main-meshtastic-node"), true);
+        const QImage picture = rig_.shootMain(QStringLiteral("main-meshtastic-node"), true);
         // The primary action stands out: filled with the accent colour.
-        QCOMPARE(rig_.fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("messageButton")).rgb(), Rig::accent());
-        QVERIFY(rig_.fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("guardButton")).rgb() != Rig::accent());
+        const QString inspector = QStringLiteral("inspectorColumn");
+        QCOMPARE(rig_.fillOf(picture, inspector, QStringLiteral("messageButton")).rgb(), Rig::accent());
+        QVERIFY(rig_.fillOf(picture, inspector, QStringLiteral("guardButton")).rgb() != Rig::accent());
     }
 
     // The bicycle is guarded and its position marked; two reports from
@@ -67,8 +68,9 @@ private slots:
         // The inspector's movement button draws the bicycle's path and frames it.
         rig_.main().nodeInspector()->toggleMovement();
         QCOMPARE(state().map().movementNodeID(), std::optional(Rig::bicycleNode));
-        rig_.shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"), true);
-        QCOMPARE(rig_.fillOf(QStringLiteral("inspectorColumn"), QStringLiteral("markButton")).rgb(), Rig::accent());
+        const QImage picture = rig_.shootMain(QStringLiteral("main-meshtastic-guarded-bicycle"), true);
+        QCOMPARE(rig_.fillOf(picture, QStringLiteral("inspectorColumn"), QStringLiteral("markButton")).rgb(),
+                 Rig::accent());
 
         // Taller than the window: the inspector shows its scroll bar and
         // scrolls to its last control.

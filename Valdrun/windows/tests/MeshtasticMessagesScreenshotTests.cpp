@@ -26,8 +26,8 @@ class MeshtasticMessagesScreenshotTests : public QObject {
 
     ContentViewState& state() const { return rig_.state(); }
     ValdrunModel& model() const { return rig_.model(); }
-    QRgb sidebarFill(const QString& name) const {
-        return rig_.fillOf(QStringLiteral("sidebarColumn"), name).rgb();
+    QRgb sidebarFill(const QImage& picture, const QString& name) const {
+        return rig_.fillOf(picture, QStringLiteral("sidebarColumn"), name).rgb();
     }
 
 private slots:
@@ -66,16 +66,16 @@ private slots:
         rig_.main().meshtasticSidebar()->disconnectBase();
         QCOMPARE(rig_.main().meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::Ports);
         QCOMPARE(rig_.main().meshtasticSidebar()->connectionState(), QStringLiteral("Disconnected"));
-        rig_.shootMain(QStringLiteral("main-meshtastic-usb-devices"), true);
+        const QImage devices = rig_.shootMain(QStringLiteral("main-meshtastic-usb-devices"), true);
         // "Verify & Connect" is the list's primary action: filled with the
         // accent colour, as the other primary actions are.
-        QCOMPARE(sidebarFill(QStringLiteral("portButton")), Rig::accent());
+        QCOMPARE(sidebarFill(devices, QStringLiteral("portButton")), Rig::accent());
 
         QDir(rig_.app().portFolder()).removeRecursively();
         rig_.main().meshtasticSidebar()->scan();
         QCOMPARE(rig_.main().meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::NoPorts);
-        rig_.shootMain(QStringLiteral("main-meshtastic-no-radio"));
-        QCOMPARE(sidebarFill(QStringLiteral("scanAgainButton")), Rig::accent());
+        const QImage noRadio = rig_.shootMain(QStringLiteral("main-meshtastic-no-radio"));
+        QCOMPARE(sidebarFill(noRadio, QStringLiteral("scanAgainButton")), Rig::accent());
     }
 };
 

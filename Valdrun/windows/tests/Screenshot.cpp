@@ -80,14 +80,18 @@ namespace {
 
 // Lets time jump and waits for the frame drawn then; false when none comes.
 bool drawAfterAJump(QQuickWindow& window) {
-    QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
+    // Told through this thread's event loop: on an OpenGL display the render
+    // thread says a frame is drawn, and a signal spy here would be written
+    // there, as this call returns and takes it away.
+    QObject listener;
+    bool drawn = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &listener, [&drawn] { drawn = true; }, Qt::QueuedConnection);
     // Animations that a change has just asked for start from the event
     // loop: let them start before time jumps, or they are caught unstarted.
     QCoreApplication::processEvents();
     animationDriver().jump(1000);
     window.update();
-    // Not QSignalSpy::wait(), which does not wait once the test has failed.
-    return QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 5000);
+    return QTest::qWaitFor([&] { return drawn; }, 5000);
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ void dragColumnEdge(QQuickWindow& window, const QString& column, double dx) {
     QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
 }
 
-QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum) {
+QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum,
+                             const std::function<void(const QImage&)>& atDefaultSize) {
     const auto widthOf = [&](const QString& column) {
         const auto* item = window.findChild<QQuickItem*>(column);
         return item ? item->width() : 0.0;
@@ -273,7 +274,9 @@ QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool sho
     const double sidebar = widthOf(QStringLiteral("sidebarColumn"));
     const double inspector = widthOf(QStringLiteral("inspectorColumn"));
 
-    check(QStringLiteral("default size"), name);
+    const QImage picture = screenshot(window, name);
+    if (atDefaultSize) atDefaultSize(picture);
+    for (const QString& item : itemsPastTheirColumns(window)) past.append(QStringLiteral("default size: ") + item);
     // The columns' own limits stop the edges.
     sizeSides(1000, 1000);
     check(QStringLiteral("side columns widened"), QString());

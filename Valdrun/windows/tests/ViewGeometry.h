@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 class QQuickItem;
 class QQuickWindow;
@@ -71,6 +73,9 @@ void dragColumnEdge(QQuickWindow& window, const QString& column, double dx);
 // `shootMinimum`) and at that size with the side columns as narrow as they
 // go. Then puts the window back as it was. Returns what runs past, after the
 // size it was seen at.
-QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum);
+// `atDefaultSize`, when given, is handed the picture at the default size as
+// soon as it is taken, while the window is still as it shows.
+QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum,
+                             const std::function<void(const QImage&)>& atDefaultSize = {});
 
 }  // namespace valdrun::testing

@@ -88,20 +88,26 @@ public:
     ContentViewState& state() const { return main_->state(); }
     ValdrunModel& model() const { return app_->model(); }
 
-    // The colour most of the named item shown in `column` is drawn in, now.
-    QColor fillOf(const QString& column, const QString& name) const {
+    // The colour most of the named item shown in `column` is drawn in on
+    // `picture`, a rendering of the main window as it is.
+    QColor fillOf(const QImage& picture, const QString& column, const QString& name) const {
         const auto* in = mainWindow().findChild<QQuickItem*>(column);
         const QQuickItem* item = in ? shownItem(*in, name) : nullptr;
-        return item ? fillColour(settle(mainWindow()), *item) : QColor();
+        return item ? fillColour(picture, *item) : QColor();
     }
     static QRgb accent() { return QGuiApplication::palette().color(QPalette::Highlight).rgb(); }
 
-    // The picture at the default size, and each pane within its column at
-    // every size; `minimum`: a picture at the minimum size too.
-    void shootMain(const QString& name, bool minimum = false) {
-        const QStringList past = shootAtEverySize(mainWindow(), name, minimum);
-        QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n')));
-        checkReadable(mainWindow(), settle(mainWindow()));
+    // The picture at the default size, which it returns, readable, and each
+    // pane within its column at every size; `minimum`: a picture at the
+    // minimum size too.
+    QImage shootMain(const QString& name, bool minimum = false) {
+        QImage picture;
+        const QStringList past = shootAtEverySize(mainWindow(), name, minimum, [&](const QImage& taken) {
+            picture = taken;
+            checkReadable(mainWindow(), taken);
+        });
+        [&] { QVERIFY2(past.isEmpty(), qPrintable(u'\n' + past.join(u'\n'))); }();
+        return picture;
     }
 
     void shootSettings(ValdrunModel::SettingsTab tab, const QString& name) {

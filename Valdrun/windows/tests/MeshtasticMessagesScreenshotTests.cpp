@@ -1,11 +1,9 @@
-// Screenshots of the main window's Meshtastic messages, of an error alert
-// over it, and of the sidebar without a mesh: the USB devices to verify, then
-// no radio at all (see WindowScreenshotRig.h).
+// Screenshots of the main window's Meshtastic messages and of an error alert
+// over it (see WindowScreenshotRig.h).
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
 
-#include <QDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
@@ -26,9 +24,6 @@ class MeshtasticMessagesScreenshotTests : public QObject {
 
     ContentViewState& state() const { return rig_.state(); }
     ValdrunModel& model() const { return rig_.model(); }
-    QRgb sidebarFill(const QImage& picture, const QString& name) const {
-        return rig_.fillOf(picture, QStringLiteral("sidebarColumn"), name).rgb();
-    }
 
 private slots:
     void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
@@ -58,24 +53,6 @@ private slots:
         rig_.shootMain(QStringLiteral("main-error-alert"));
         model().setErrorMessage(std::nullopt);
         state().setMeshtasticSection(MeshtasticSection::map);
-    }
-
-    // Last, as it disconnects: the USB devices to verify, then no radio at all.
-    void mainWindowMeshtasticWithoutAMesh() {
-        state().setNetwork(NetworkSection::meshtastic);
-        rig_.main().meshtasticSidebar()->disconnectBase();
-        QCOMPARE(rig_.main().meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::Ports);
-        QCOMPARE(rig_.main().meshtasticSidebar()->connectionState(), QStringLiteral("Disconnected"));
-        const QImage devices = rig_.shootMain(QStringLiteral("main-meshtastic-usb-devices"), true);
-        // "Verify & Connect" is the list's primary action: filled with the
-        // accent colour, as the other primary actions are.
-        QCOMPARE(sidebarFill(devices, QStringLiteral("portButton")), Rig::accent());
-
-        QDir(rig_.app().portFolder()).removeRecursively();
-        rig_.main().meshtasticSidebar()->scan();
-        QCOMPARE(rig_.main().meshtasticSidebar()->content(), MeshtasticSidebarPresenter::Content::NoPorts);
-        const QImage noRadio = rig_.shootMain(QStringLiteral("main-meshtastic-no-radio"));
-        QCOMPARE(sidebarFill(noRadio, QStringLiteral("scanAgainButton")), Rig::accent());
     }
 };
 

@@ -99,6 +99,12 @@ private slots:
 
     // What launching the application again asks of the running copy.
     void showingAMainWindowBringsTheNewestToTheFront() {
+        // Which window comes to the front is the window manager's to say, and
+        // the X display of the OpenGL pass has none: it then depends on the
+        // order the X server takes focus requests in. The offscreen pass
+        // checks what the application asks for.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QSKIP("the test display has no window manager to bring windows to the front");
         App app;
         app.scenes.openMainWindow();
         MainWindowScene* newest = app.scenes.openMainWindow();

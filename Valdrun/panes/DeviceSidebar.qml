@@ -113,6 +113,7 @@ ColumnLayout {
         Icon {
             name: sidebar.symbol
             size: 16
+            color: Theme.primary
         }
         Label {
             objectName: "sidebarStatus"

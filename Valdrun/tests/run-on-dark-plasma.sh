@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Runs a program as a Plasma user with the Breeze Dark colour scheme has it:
-# Qt's own KDE platform theme reads the colours from ~/.config/kdeglobals of
-# a private home, on a virtual X display (the theme is not used offscreen).
+# Runs a test program as a Plasma user with the Breeze Dark colour scheme has
+# it: on an X display that draws with OpenGL (run-on-gl-display.sh, which
+# gives the program a private home), Qt's own KDE platform theme reads the
+# colours from that home's ~/.config/kdeglobals, and the program has the
+# session bus a Plasma session has (without one, the theme's look-ups on the
+# bus would have D-Bus start a bus daemon of its own for the display).
 set -euo pipefail
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/.config" "$home/runtime"
-chmod 700 "$home/runtime"
-cp "$(dirname "$0")/breeze-dark-kdeglobals" "$home/.config/kdeglobals"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime"
-export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 1600x1000x24 +extension GLX" "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [[ "${1:-}" != --in-private-home ]]; then
+  exec "$here/run-on-gl-display.sh" "$here/run-on-dark-plasma.sh" --in-private-home "$@"
+fi
+shift
+
+mkdir -p "$HOME/.config"
+cp "$here/breeze-dark-kdeglobals" "$HOME/.config/kdeglobals"
+export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+exec dbus-run-session -- "$@"

@@ -26,6 +26,8 @@ ColumnLayout {
         radius: 8
         color: Theme.controlBackground
         border.color: Theme.separator
+        // The fields it holds stand out from it.
+        palette.base: Theme.fieldBackground
 
         ColumnLayout {
             id: box

@@ -54,6 +54,7 @@ QColor Theme::primary() const { return palette().color(QPalette::WindowText); }
 QColor Theme::secondary() const { return withAlpha(primary(), isDark() ? 0.55 : 0.5); }
 QColor Theme::accent() const { return palette().color(QPalette::Highlight); }
 QColor Theme::controlBackground() const { return palette().color(QPalette::Base); }
+QColor Theme::fieldBackground() const { return palette().color(isDark() ? QPalette::Button : QPalette::Base); }
 QColor Theme::windowBackground() const { return palette().color(QPalette::Window); }
 QColor Theme::separator() const { return withAlpha(primary(), isDark() ? 0.2 : 0.12); }
 

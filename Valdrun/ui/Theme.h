@@ -30,6 +30,11 @@ class Theme final : public QObject {
     Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor controlBackground READ controlBackground NOTIFY changed)
+    // The fill of a text field or stepper in a box of that colour: the box's
+    // own colour in the light appearance, where the field's frame shows; the
+    // buttons' on a dark desktop, where the style's frame, darker than the
+    // window, is lost on the box.
+    Q_PROPERTY(QColor fieldBackground READ fieldBackground NOTIFY changed)
     // Behind the columns and panels of a window.
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY changed)
     Q_PROPERTY(QColor separator READ separator NOTIFY changed)
@@ -57,6 +62,7 @@ public:
     QColor secondary() const;
     QColor accent() const;
     QColor controlBackground() const;
+    QColor fieldBackground() const;
     QColor windowBackground() const;
     QColor separator() const;
 

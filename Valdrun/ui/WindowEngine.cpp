@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -38,6 +39,13 @@ void prepareWindowEngine(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // For as long as the engine's views are there.
     new ReturnPressesButtons(&engine);
+}
+
+void useTheApplicationsPalette(QQuickWindow& window) {
+    // What the application sends its windows when its palette changes: the
+    // window takes it, and hands it on to its items and popups.
+    QEvent changed(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(&window, &changed);
 }
 
 }  // namespace valdrun

@@ -1,6 +1,7 @@
 #pragma once
 
 class QQmlEngine;
+class QQuickWindow;
 
 namespace valdrun {
 
@@ -9,5 +10,11 @@ namespace valdrun {
 // Valdrun.Ui module's import path; Return and Enter press a focused button.
 // Call before the engine loads any view.
 void prepareWindowEngine(QQmlEngine& engine);
+
+// Has a window that such an engine has just made draw with the application's
+// palette, as its controls and the theme do: Qt 6.4 gives a new window the
+// style's own light palette, and hands it the application's only when that
+// changes. Call before the window is shown.
+void useTheApplicationsPalette(QQuickWindow& window);
 
 }  // namespace valdrun

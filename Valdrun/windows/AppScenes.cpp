@@ -60,6 +60,7 @@ std::unique_ptr<QQuickWindow> AppScenes::create(QQmlComponent& component, QObjec
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(object.get()));
     if (!window) throw std::runtime_error("A window's view is not a window.");
     object.release();
+    useTheApplicationsPalette(*window);
     return window;
 }
 

@@ -75,6 +75,7 @@ ToolBar {
             contentItem: Icon {
                 name: "arrow.clockwise"
                 size: 18
+                color: Theme.primary
             }
             Accessible.name: bar.toolbar.reconnectAccessibleName
             Accessible.description: bar.toolbar.reconnectAccessibleValue

@@ -32,6 +32,7 @@ ColumnLayout {
                         anchors.verticalCenter: parent.verticalCenter
                         name: modelData[1]
                         size: 16
+                        color: Theme.primary
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter

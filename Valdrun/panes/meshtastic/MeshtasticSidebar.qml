@@ -38,6 +38,7 @@ ColumnLayout {
         Icon {
             name: "cable.connector"
             size: 16
+            color: Theme.primary
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -257,6 +258,7 @@ ColumnLayout {
                                 id: noticeIcon
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "antenna.radiowaves.left.and.right.slash"
+                                color: Theme.primary
                             }
                         }
                         Label {

@@ -22,6 +22,7 @@ ColumnLayout {
         Icon {
             name: "message.fill"
             size: 16
+            color: Theme.primary
         }
         Label {
             Layout.leftMargin: -6
@@ -99,9 +100,11 @@ ColumnLayout {
             objectName: "composerFrame"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBottom
-            // One line to four, then the field scrolls.
+            // One line to four, then the field scrolls. A line is as high as
+            // the field lays it out, which the font's own height, fractional
+            // with some fonts, falls short of.
             Layout.preferredHeight: Math.min(composer.implicitHeight, composer.topPadding + composer.bottomPadding
-                                             + 4 * composerMetrics.height)
+                                             + 4 * composer.contentHeight / Math.max(composer.lineCount, 1))
 
             TextArea {
                 id: composer
@@ -130,10 +133,6 @@ ColumnLayout {
                         return
                     }
                     view.presenter.sendDraft()
-                }
-                FontMetrics {
-                    id: composerMetrics
-                    font: composer.font
                 }
             }
         }

@@ -127,6 +127,9 @@ class DevicePanesScreenshotTests : public QObject {
 
 private slots:
     void initTestCase() {
+        // Before the first window: on an OpenGL display Qt's threaded render
+        // loop would take the animations otherwise.
+        takeAnimationsInSteps();
         window_ = std::make_unique<PaneWindow>();
         // The last-seen map over a made-up town around the bike's place.
         FixtureTown().write(window_->rig.tileFolder());

@@ -3,9 +3,11 @@
 
 Presses a push button of a running program as a keyboard user with a screen
 reader does: finds the button by its accessible name through the
-accessibility bus (AT-SPI), moves the focus to it there, and presses Space
-in its window (xdotool, through the X server). Waits up to `seconds`
-(default 60) for the program to show an enabled button of that name. Exits
+accessibility bus (AT-SPI), moves the focus to it there, waits until it is
+in view (a button scrolled out of view comes into it with the focus), and
+presses Space in its window (xdotool, through the X server). Waits up to
+`seconds` (default 60) for the program to show an enabled button of that
+name. Exits
 with 0 once it is pressed, with 1 when no such button showed up in time, and
 with 77 when a tool is missing.
 
@@ -51,17 +53,21 @@ def window_of(node):
     return node.name
 
 
+def wait_for(node, state, seconds=5):
+    deadline = time.monotonic() + seconds
+    while not has(node, state):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
 def focus(button):
     action = button.queryAction()
     for i in range(action.nActions):
         if action.getName(i) == "SetFocus":
             action.doAction(i)
-    deadline = time.monotonic() + 5
-    while not has(button, pyatspi.STATE_FOCUSED):
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
+    return wait_for(button, pyatspi.STATE_FOCUSED)
 
 
 def press(application, name):
@@ -69,9 +75,11 @@ def press(application, name):
         if app is None or app.name != application:
             continue
         for button in buttons(app, name):
-            if not (has(button, pyatspi.STATE_ENABLED) and has(button, pyatspi.STATE_SHOWING)):
+            # One scrolled out of view comes into view with the focus; one
+            # not shown at all takes no focus.
+            if not has(button, pyatspi.STATE_ENABLED) or not focus(button):
                 continue
-            if not focus(button):
+            if not wait_for(button, pyatspi.STATE_SHOWING):
                 continue
             title = "^%s$" % window_of(button)
             return subprocess.run(["xdotool", "search", "--name", title, "windowfocus", "--sync", "key", "space"],

@@ -41,6 +41,8 @@ SteppedAnimationDriver& animationDriver() {
 
 }  // namespace
 
+void takeAnimationsInSteps() { animationDriver(); }
+
 QString screenshotFolder() {
     // A second pass of the same tests (on another graphics API, say) keeps
     // its pictures apart.
@@ -74,28 +76,47 @@ int distinctColours(const QImage& image, int limit) {
     return static_cast<int>(colours.size());
 }
 
+namespace {
+
+// Lets time jump and waits for the frame drawn then; false when none comes.
+bool drawAfterAJump(QQuickWindow& window) {
+    // Told through this thread's event loop: on an OpenGL display the render
+    // thread says a frame is drawn, and a signal spy here would be written
+    // there, as this call returns and takes it away.
+    QObject listener;
+    bool drawn = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &listener, [&drawn] { drawn = true; }, Qt::QueuedConnection);
+    // Animations that a change has just asked for start from the event
+    // loop: let them start before time jumps, or they are caught unstarted.
+    QCoreApplication::processEvents();
+    animationDriver().jump(1000);
+    window.update();
+    return QTest::qWaitFor([&] { return drawn; }, 5000);
+}
+
+}  // namespace
+
+void layOut(QQuickWindow& window) {
+    // The first frame may have been under way before the change (on the
+    // render thread of an OpenGL display); the second is polished after it.
+    for (int frame = 0; frame < 2; ++frame) {
+        if (!drawAfterAJump(window)) throw std::runtime_error("window: no frame was drawn");
+    }
+}
+
 QImage settle(QQuickWindow& window, const QString& name) {
     if (!window.isVisible()) throw std::runtime_error(name.toStdString() + ": the window is not shown");
     if (!QTest::qWaitForWindowExposed(&window)) throw std::runtime_error(name.toStdString() + ": never exposed");
     // Let a second pass between frames until two in a row are the same:
     // bindings, loaders and images have settled, animations have ended.
-    SteppedAnimationDriver& driver = animationDriver();
+    animationDriver();
     // Animations started just now join the timer at the next turn of the
     // event loop; a jump before that would pass them by.
     QCoreApplication::processEvents();
     QImage image;
     QDeadlineTimer deadline(10000);
     while (true) {
-        QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
-        // Animations that a change has just asked for start from the event
-        // loop: let them start before time jumps, or they are caught unstarted.
-        QCoreApplication::processEvents();
-        driver.jump(1000);
-        window.update();
-        // Not QSignalSpy::wait(), which does not wait once the test has failed.
-        if (!QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 5000)) {
-            throw std::runtime_error(name.toStdString() + ": no frame was drawn");
-        }
+        if (!drawAfterAJump(window)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
         QImage next = window.grabWindow();
         if (next == image) return image;
         if (deadline.hasExpired()) throw std::runtime_error(name.toStdString() + ": the window never settles");

@@ -2,6 +2,8 @@
 
 #include "Valdrun/windows/tests/Screenshot.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace valdrun::testing {
 
@@ -92,16 +95,33 @@ QStringList itemsPastTheSides(const QQuickItem& column) {
     return past;
 }
 
-QColor fillColour(const QImage& picture, const QQuickItem& item) {
-    const QRect rect = sceneRect(item).toAlignedRect().intersected(picture.rect());
+namespace {
+
+// The colour most of the pixels of `picture` that `inside` says are drawn in.
+QColor mostCommonColour(const QImage& picture, const QRect& rect, const std::function<bool(int, int)>& inside) {
+    const QRect box = rect.intersected(picture.rect());
     std::map<QRgb, int> counts;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) ++counts[picture.pixel(x, y)];
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (inside(x, y)) ++counts[picture.pixel(x, y)];
+        }
     }
     const auto most = std::max_element(counts.begin(), counts.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
     return most == counts.end() ? QColor() : QColor::fromRgba(most->first);
 }
+
+QColor mostCommonColour(const QImage& picture, const QRect& rect) {
+    return mostCommonColour(picture, rect, [](int, int) { return true; });
+}
+
+}  // namespace
+
+QColor fillColour(const QImage& picture, const QQuickItem& item) {
+    return fillColour(picture, sceneRect(item).toAlignedRect());
+}
+
+QColor fillColour(const QImage& picture, const QRect& rect) { return mostCommonColour(picture, rect); }
 
 namespace {
 
@@ -125,34 +145,54 @@ double shownOpacity(const QQuickItem& item) {
 
 }  // namespace
 
-QStringList unreadableTexts(const QQuickWindow& window, const QImage& picture) {
+QStringList unreadableTextsAndIcons(const QQuickWindow& window, const QImage& picture) {
+    const bool darkDesktop = QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
     QStringList unreadable;
     forEachShown(*window.contentItem(), [&](const QQuickItem& item, const QRectF& drawn) {
         const bool isText =
             item.inherits("QQuickText") || item.inherits("QQuickTextEdit") || item.inherits("QQuickTextInput");
+        const bool isIcon = item.inherits("valdrun::IconItem");
         if (!item.isEnabled()) return false;
-        const QString text = item.property("text").toString().trimmed();
-        if (!isText || text.isEmpty() || drawn.width() < 2 || drawn.height() < 2) return true;
+        const QString text = isIcon ? QStringLiteral("icon ") + item.property("name").toString()
+                                    : item.property("text").toString().trimmed();
+        if (!(isText || isIcon) || text.isEmpty() || drawn.width() < 2 || drawn.height() < 2) return true;
         QColor colour = item.property("color").value<QColor>();
-        const QRect box = drawn.toAlignedRect().intersected(picture.rect());
-        std::map<QRgb, int> counts;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) ++counts[picture.pixel(x, y)];
-        }
-        if (counts.empty()) return true;
-        const QColor behind = QColor::fromRgb(
-            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
-                ->first);
+        const QColor behind = mostCommonColour(picture, drawn.toAlignedRect());
+        if (!behind.isValid()) return true;
         const double alpha = colour.alphaF() * shownOpacity(item);
         const QColor seen = QColor::fromRgbF(static_cast<float>(colour.redF() * alpha + behind.redF() * (1 - alpha)),
                                              static_cast<float>(colour.greenF() * alpha + behind.greenF() * (1 - alpha)),
                                              static_cast<float>(colour.blueF() * alpha + behind.blueF() * (1 - alpha)));
-        if (contrast(seen, behind) < 1.5) {
-            unreadable.append(QStringLiteral("'%1' %2 on %3").arg(text.left(40), seen.name(), behind.name()));
-        }
+        // An icon is a shape of thicker strokes than a text's: on a dark
+        // desktop, one darker than what is behind it is drawn for the light
+        // one (black, say), however coloured icons on selections fare.
+        const bool lost = isIcon ? darkDesktop && luminance(seen) < luminance(behind) : contrast(seen, behind) < 1.5;
+        if (lost) unreadable.append(QStringLiteral("'%1' %2 on %3").arg(text.left(40), seen.name(), behind.name()));
         return true;
     });
     return unreadable;
+}
+
+QStringList fieldsLostInTheirBoxes(const QQuickWindow& window, const QImage& picture) {
+    QStringList lost;
+    forEachShown(*window.contentItem(), [&](const QQuickItem& item, const QRectF& drawn) {
+        if (!item.isEnabled()) return false;
+        if (!item.inherits("QQuickTextField") && !item.inherits("QQuickSpinBox")) return true;
+        const QRect field = sceneRect(item).toAlignedRect();
+        if (drawn.toAlignedRect() != field || field.width() < 8 || field.height() < 8) return false;
+        const QColor fill = mostCommonColour(picture, field.adjusted(2, 2, -2, -2));
+        const QColor frame = mostCommonColour(picture, field, [&](int x, int y) {
+            return x == field.left() || x == field.right() || y == field.top() || y == field.bottom();
+        });
+        const QRect around = field.adjusted(-3, -3, 3, 3);
+        const QColor box = mostCommonColour(picture, around, [&](int x, int y) { return !field.adjusted(-1, -1, 1, 1).contains(x, y); });
+        if (!fill.isValid() || !box.isValid()) return false;
+        if (contrast(fill, box) < 1.2 && contrast(frame, box) < 1.2) {
+            lost.append(QStringLiteral("%1 %2 framed %3 on %4").arg(nameOf(item), fill.name(), frame.name(), box.name()));
+        }
+        return false;
+    });
+    return lost;
 }
 
 QStringList shownTexts(const QObject& root) {
@@ -202,7 +242,8 @@ void dragColumnEdge(QQuickWindow& window, const QString& column, double dx) {
     QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
 }
 
-QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum) {
+QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum,
+                             const std::function<void(const QImage&)>& atDefaultSize) {
     const auto widthOf = [&](const QString& column) {
         const auto* item = window.findChild<QQuickItem*>(column);
         return item ? item->width() : 0.0;
@@ -210,13 +251,20 @@ QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool sho
     // The side columns to these widths, by their edges.
     const auto sizeSides = [&](double sidebar, double inspector) {
         dragColumnEdge(window, QStringLiteral("sidebarColumn"), sidebar - widthOf(QStringLiteral("sidebarColumn")));
-        settle(window);
+        layOut(window);
         dragColumnEdge(window, QStringLiteral("contentColumn"), widthOf(QStringLiteral("inspectorColumn")) - inspector);
+    };
+    // On an X display the window takes its new size once the server says so.
+    const auto resizeTo = [&](const QSize& to) {
+        window.resize(to);
+        if (!QTest::qWaitFor([&] { return window.size() == to; }, 5000)) {
+            throw std::runtime_error("the window was not resized");
+        }
     };
     QStringList past;
     const auto check = [&](const QString& when, const QString& picture) {
         if (picture.isEmpty()) {
-            settle(window);
+            layOut(window);
         } else {
             screenshot(window, picture);
         }
@@ -226,19 +274,21 @@ QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool sho
     const double sidebar = widthOf(QStringLiteral("sidebarColumn"));
     const double inspector = widthOf(QStringLiteral("inspectorColumn"));
 
-    check(QStringLiteral("default size"), name);
+    const QImage picture = screenshot(window, name);
+    if (atDefaultSize) atDefaultSize(picture);
+    for (const QString& item : itemsPastTheirColumns(window)) past.append(QStringLiteral("default size: ") + item);
     // The columns' own limits stop the edges.
     sizeSides(1000, 1000);
     check(QStringLiteral("side columns widened"), QString());
     sizeSides(sidebar, inspector);
-    window.resize(window.minimumSize());
+    resizeTo(window.minimumSize());
     check(QStringLiteral("minimum size"), shootMinimum ? name + QStringLiteral("-minimum") : QString());
     sizeSides(0, 0);
     check(QStringLiteral("minimum size, side columns narrowed"), QString());
 
     sizeSides(sidebar, inspector);
-    window.resize(size);
-    settle(window);
+    resizeTo(size);
+    layOut(window);
     return past;
 }
 

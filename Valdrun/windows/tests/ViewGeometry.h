@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 class QQuickItem;
 class QQuickWindow;
@@ -31,14 +33,24 @@ QStringList itemsPastTheSides(const QQuickItem& column);
 // The colour that most of `item` is drawn in on `picture` (a rendering of
 // its window): a button's fill, say.
 QColor fillColour(const QImage& picture, const QQuickItem& item);
+// The same for a rectangle of the picture.
+QColor fillColour(const QImage& picture, const QRect& rect);
 
 // The texts shown in `window` that do not stand out from what is drawn
 // behind them on `picture` (its rendering): a contrast below 1.5:1 between
 // the text's colour, laid over the colour most of its box is drawn in, and
 // that colour (near-white on light grey, black on near-black; the design's
-// coloured texts on white stay above it). Disabled controls, faded on purpose, are left out. Each as
-// "'<text>' <colour> on <colour>".
-QStringList unreadableTexts(const QQuickWindow& window, const QImage& picture);
+// coloured texts on white stay above it). On a dark desktop, also the icons
+// drawn darker than what is behind them. Disabled controls, faded on
+// purpose, are left out. Each as "'<text>' <colour> on <colour>", an icon
+// as "'icon <name>' …".
+QStringList unreadableTextsAndIcons(const QQuickWindow& window, const QImage& picture);
+
+// The text fields and steppers shown in `window` that a user cannot tell
+// from the box around them on `picture`: neither their fill nor their
+// frame stands out (a contrast below 1.2:1) from the colour just outside
+// them. Each as "<objectName or type> <fill> framed <frame> on <colour>".
+QStringList fieldsLostInTheirBoxes(const QQuickWindow& window, const QImage& picture);
 
 // The texts shown under `root` (visible texts, text fields and text areas), in no order.
 QStringList shownTexts(const QObject& root);
@@ -61,6 +73,9 @@ void dragColumnEdge(QQuickWindow& window, const QString& column, double dx);
 // `shootMinimum`) and at that size with the side columns as narrow as they
 // go. Then puts the window back as it was. Returns what runs past, after the
 // size it was seen at.
-QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum);
+// `atDefaultSize`, when given, is handed the picture at the default size as
+// soon as it is taken, while the window is still as it shows.
+QStringList shootAtEverySize(QQuickWindow& window, const QString& name, bool shootMinimum,
+                             const std::function<void(const QImage&)>& atDefaultSize = {});
 
 }  // namespace valdrun::testing

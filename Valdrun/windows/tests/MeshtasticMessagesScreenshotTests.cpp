@@ -1,0 +1,60 @@
+// Screenshots of the main window's Meshtastic messages and of an error alert
+// over it (see WindowScreenshotRig.h).
+
+// Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
+#include <QtTest>
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "Valdrun/panes/meshtastic/MeshtasticSidebarPresenter.h"
+#include "Valdrun/panes/meshtastic/MessagesPresenter.h"
+#include "Valdrun/windows/tests/QmlWarnings.h"
+#include "Valdrun/windows/tests/WindowScreenshotRig.h"
+
+Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
+
+using namespace valdrun;
+using namespace valdrun::testing;
+
+class MeshtasticMessagesScreenshotTests : public QObject {
+    Q_OBJECT
+
+    using Rig = WindowScreenshotRig;
+    Rig rig_;
+
+    ContentViewState& state() const { return rig_.state(); }
+    ValdrunModel& model() const { return rig_.model(); }
+
+private slots:
+    void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
+    void cleanupTestCase() { rig_.stop(); }
+
+    void mainWindowMeshtasticMessages() {
+        state().setNetwork(NetworkSection::meshtastic);
+        state().setMeshtasticSection(MeshtasticSection::messages);
+        rig_.main().meshtasticSidebar()->select(Rig::bicycleNode);
+        rig_.radio().sendText(Rig::hikerNode,
+                              "Made it to the hut. The path along the ridge was icy in places, so we took the "
+                              "long way round through the forest; it added an hour, but nobody slipped. "
+                              "Leaving at 7 tomorrow if the weather holds.");
+        rig_.radio().sendText(Rig::bicycleNode, "Battery low <i>soon</i>", Rig::baseNode, 0, 0x5151);
+        QVERIFY(QTest::qWaitFor([&] { return model().messages().size() == 2; }, 10000));
+        state().setDraft(QStringLiteral("Great, see you at the bottom!"));
+        rig_.main().messages()->sendDraft();
+        QVERIFY(QTest::qWaitFor([&] { return model().messages().size() == 3; }, 10000));
+        state().setDraft(QStringLiteral("Bring the spare"));
+        rig_.shootMain(QStringLiteral("main-meshtastic-messages"), true);
+        state().setDraft(QString());
+    }
+
+    void mainWindowErrorAlert() {
+        state().setNetwork(NetworkSection::meshtastic);
+        model().setErrorMessage(QStringLiteral("The message could not be sent: the radio did not answer."));
+        rig_.shootMain(QStringLiteral("main-error-alert"));
+        model().setErrorMessage(std::nullopt);
+        state().setMeshtasticSection(MeshtasticSection::map);
+    }
+};
+
+VALDRUN_VIEW_TEST_MAIN(MeshtasticMessagesScreenshotTests)
+#include "MeshtasticMessagesScreenshotTests.moc"

@@ -109,8 +109,14 @@ void MapAnnotationLayers::layOut(const std::vector<MapAnnotation*>& drawn, qreal
         boxes.push_back({camera.toScreen(world), face.bodySize.width(), face.bodySize.height(),
                          face.titleSize.width(), face.titleSize.height()});
     }
-    const std::vector<double> shifts = stackedTitleShifts(boxes, MapAnnotation::titleGap);
-    for (std::size_t i = 0; i < onGround.size(); ++i) onGround[i]->setTitleShift(shifts[i]);
+    // While the camera moves, the titles keep the stacking they had (as the
+    // items keep their places): a dense cluster costs more to stack than to
+    // draw. It is done anew once the movement has ended.
+    titlesStale_ = map_.isMoving();
+    if (!titlesStale_) {
+        const std::vector<double> shifts = stackedTitleShifts(boxes, MapAnnotation::titleGap);
+        for (std::size_t i = 0; i < onGround.size(); ++i) onGround[i]->setTitleShift(shifts[i]);
+    }
     for (MapAnnotationLayer* layer : layers_) layer->layOut(camera, devicePixelRatio, picturesChanged);
 }
 
@@ -151,6 +157,7 @@ void MapAnnotationLayers::polish() {
     }
     if (std::abs(shift.x()) > MapAnnotationLayer::reach || std::abs(shift.y()) > MapAnnotationLayer::reach)
         layoutStale_ = true;
+    if (titlesStale_ && !map_.isMoving()) layoutStale_ = true;
     if (layoutStale_) {
         layoutStale_ = false;
         pictures_.forgetUnused();

@@ -21,11 +21,11 @@ class MapSurface;
 // that follow each other in the drawing order (declaration order, then z)
 // are drawn by one layer stacked where the first of them is, so overlays
 // declared between annotations still come between them. The layers are laid
-// out anew, with the titles of annotations at the same place stacked
-// (TitleStacking), whenever the annotations move against each other (a zoom
-// or a turn, a new coordinate, a new picture); a pan moves them all alike and
-// only shifts the layout. The annotations' items are placed, for their
-// clicks, only once the camera has settled.
+// out anew whenever the annotations move against each other (a zoom, a turn
+// or a tilt, a new coordinate, a new picture); a flat pan moves them all
+// alike and only shifts the layout. Once the camera has settled, the titles
+// of annotations at the same place are stacked (TitleStacking) and the
+// annotations' items are placed, for their clicks.
 class MapAnnotationLayers : public QObject {
     Q_OBJECT
 
@@ -54,6 +54,8 @@ private:
     bool layoutStale_ = true;
     bool picturesStale_ = true;
     bool placesStale_ = true;
+    // The layout's titles keep the stacking of an earlier camera (see layOut).
+    bool titlesStale_ = false;
     // The camera and view the layers were laid out and the items placed for.
     std::optional<CameraState> laidOutFor_;
     QSizeF laidOutIn_;

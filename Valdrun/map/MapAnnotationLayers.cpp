@@ -96,24 +96,24 @@ std::vector<MapAnnotation*> MapAnnotationLayers::drawn() const {
 void MapAnnotationLayers::layOut(const std::vector<MapAnnotation*>& drawn, qreal devicePixelRatio,
                                  bool picturesChanged) {
     const MapCamera& camera = map_.camera();
-    // Tilted, the annotations beyond the drawn ground are left out.
-    std::vector<MapAnnotation*> onGround;
-    std::vector<AnnotationBox> boxes;
-    onGround.reserve(drawn.size());
-    boxes.reserve(drawn.size());
-    for (MapAnnotation* annotation : drawn) {
-        const WorldPoint world = camera.nearestCopy(annotation->worldPoint());
-        if (!camera.isOnDrawnGround(world)) continue;
-        const AnnotationFace& face = annotation->paintedFace();
-        onGround.push_back(annotation);
-        boxes.push_back({camera.toScreen(world), face.bodySize.width(), face.bodySize.height(),
-                         face.titleSize.width(), face.titleSize.height()});
-    }
     // While the camera moves, the titles keep the stacking they had (as the
     // items keep their places): a dense cluster costs more to stack than to
     // draw. It is done anew once the movement has ended.
     titlesStale_ = map_.isMoving();
     if (!titlesStale_) {
+        // Tilted, the annotations beyond the drawn ground are left out.
+        std::vector<MapAnnotation*> onGround;
+        std::vector<AnnotationBox> boxes;
+        onGround.reserve(drawn.size());
+        boxes.reserve(drawn.size());
+        for (MapAnnotation* annotation : drawn) {
+            const WorldPoint world = camera.nearestCopy(annotation->worldPoint());
+            if (!camera.isOnDrawnGround(world)) continue;
+            const AnnotationFace& face = annotation->paintedFace();
+            onGround.push_back(annotation);
+            boxes.push_back({camera.toScreen(world), face.bodySize.width(), face.bodySize.height(),
+                             face.titleSize.width(), face.titleSize.height()});
+        }
         const std::vector<double> shifts = stackedTitleShifts(boxes, MapAnnotation::titleGap);
         for (std::size_t i = 0; i < onGround.size(); ++i) onGround[i]->setTitleShift(shifts[i]);
     }

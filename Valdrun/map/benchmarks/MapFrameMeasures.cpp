@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,14 @@ void show(const ShownMap& shown, const GeoRegion& region, double tilt = 0) {
     settle(shown.window, shown.map);
 }
 
+// Calls `frame` for each of `count` maps, starting with a different one on
+// each turn: the first frame after a pause meets caches the others have not
+// filled, and the maps share their tiles' pictures, so a map always drawn
+// first would pay for the others.
+void inTurns(std::size_t count, std::size_t turn, const std::function<void(std::size_t)>& frame) {
+    for (std::size_t k = 0; k < count; ++k) frame((turn + k) % count);
+}
+
 double median(std::vector<double>& frames) {
     std::ranges::sort(frames);
     return frames[frames.size() / 2];
@@ -106,14 +115,24 @@ std::vector<std::vector<double>> zoomStepFrames(::benchmark::State& state,
     }
     std::vector<std::vector<double>> frames(maps.size());
     bool in = true;
+    std::size_t turn = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < maps.size(); ++i)
+        inTurns(maps.size(), turn++, [&](std::size_t i) {
             frames[i].push_back(zoomFrame(*maps[i].first, in ? closer : region, maps[i].second));
+        });
         in = !in;
         // The movement ends once the event loop turns.
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
+    }
+    // A step in costs more than the step back out; a median over both kinds
+    // would fall between them, wherever the few frames near the middle lie.
+    // Each figure is the mean of a step in and the step back out.
+    for (std::vector<double>& mapFrames : frames) {
+        std::vector<double> pairs;
+        for (std::size_t i = 0; i + 1 < mapFrames.size(); i += 2) pairs.push_back((mapFrames[i] + mapFrames[i + 1]) / 2);
+        mapFrames = std::move(pairs);
     }
     return frames;
 }
@@ -143,10 +162,10 @@ void measurePan(::benchmark::State& state, const ShownMap& full, const ShownMap&
     std::vector<double> fullFrames, bareFrames;
     {
         Drag fullDrag(full.window), bareDrag(bare.window);
-        for (auto _ : state) {
-            fullFrames.push_back(fullDrag.step());
-            bareFrames.push_back(bareDrag.step());
-        }
+        Drag* drags[] = {&fullDrag, &bareDrag};
+        std::vector<double>* frames[] = {&fullFrames, &bareFrames};
+        std::size_t turn = 0;
+        for (auto _ : state) inTurns(2, turn++, [&](std::size_t i) { frames[i]->push_back(drags[i]->step()); });
     }
     reportFrames(state, fullFrames, bareFrames);
 }
@@ -164,11 +183,10 @@ void measureTiltedPan(::benchmark::State& state, const ShownMap& full, const Sho
     std::vector<double> fullFrames, bareFrames, flatBareFrames;
     {
         Drag fullDrag(full.window), bareDrag(bare.window), flatBareDrag(flatBare.window);
-        for (auto _ : state) {
-            fullFrames.push_back(fullDrag.step());
-            bareFrames.push_back(bareDrag.step());
-            flatBareFrames.push_back(flatBareDrag.step());
-        }
+        Drag* drags[] = {&fullDrag, &bareDrag, &flatBareDrag};
+        std::vector<double>* frames[] = {&fullFrames, &bareFrames, &flatBareFrames};
+        std::size_t turn = 0;
+        for (auto _ : state) inTurns(3, turn++, [&](std::size_t i) { frames[i]->push_back(drags[i]->step()); });
     }
     reportFrames(state, fullFrames, bareFrames);
     reportFlatBare(state, flatBareFrames);
@@ -187,13 +205,19 @@ void measureRepaint(::benchmark::State& state, const ShownMap& full, const Shown
     show(bare, region);
     std::vector<double> fullFrames, bareFrames;
     Drag bareDrag(bare.window);
+    std::size_t turn = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        repaint();
-        ::benchmark::DoNotOptimize(full.window.grabWindow());
-        fullFrames.push_back(millisecondsSince(timer));
-        bareFrames.push_back(bareDrag.step());
+        inTurns(2, turn++, [&](std::size_t i) {
+            if (i == 1) {
+                bareFrames.push_back(bareDrag.step());
+                return;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            repaint();
+            ::benchmark::DoNotOptimize(full.window.grabWindow());
+            fullFrames.push_back(millisecondsSince(timer));
+        });
     }
     reportFrames(state, fullFrames, bareFrames);
 }

@@ -16,18 +16,10 @@ Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 using namespace valdrun;
 using namespace valdrun::testing;
 
-class DeviceSectionsScreenshotTests : public QObject {
+class DeviceSectionsScreenshotTests : public WindowScreenshotTestCase {
     Q_OBJECT
 
-    WindowScreenshotRig rig_;
-
-    ContentViewState& state() const { return rig_.state(); }
-    ValdrunModel& model() const { return rig_.model(); }
-
 private slots:
-    void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
-    void cleanupTestCase() { rig_.stop(); }
-
     void mainWindowBluetooth() {
         state().setNetwork(NetworkSection::bluetooth);
         QVERIFY(model().bluetoothTrackers().isScanning());

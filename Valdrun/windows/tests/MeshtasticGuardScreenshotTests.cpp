@@ -18,19 +18,10 @@ Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 using namespace valdrun;
 using namespace valdrun::testing;
 
-class MeshtasticGuardScreenshotTests : public QObject {
+class MeshtasticGuardScreenshotTests : public WindowScreenshotTestCase {
     Q_OBJECT
 
-    using Rig = WindowScreenshotRig;
-    Rig rig_;
-
-    ContentViewState& state() const { return rig_.state(); }
-    ValdrunModel& model() const { return rig_.model(); }
-
 private slots:
-    void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
-    void cleanupTestCase() { rig_.stop(); }
-
     // The bicycle is guarded and its position marked; two reports from
     // farther away raise the alert.
     void mainWindowMeshtasticGuardedBicycle() {

@@ -15,19 +15,10 @@ Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 using namespace valdrun;
 using namespace valdrun::testing;
 
-class MeshtasticMapScreenshotTests : public QObject {
+class MeshtasticMapScreenshotTests : public WindowScreenshotTestCase {
     Q_OBJECT
 
-    using Rig = WindowScreenshotRig;
-    Rig rig_;
-
-    ContentViewState& state() const { return rig_.state(); }
-    ValdrunModel& model() const { return rig_.model(); }
-
 private slots:
-    void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
-    void cleanupTestCase() { rig_.stop(); }
-
     void mainWindowMeshtasticMap() {
         state().setNetwork(NetworkSection::meshtastic);
         state().setMeshtasticSection(MeshtasticSection::map);

@@ -16,21 +16,14 @@ Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 using namespace valdrun;
 using namespace valdrun::testing;
 
-class MeshtasticPortsScreenshotTests : public QObject {
+class MeshtasticPortsScreenshotTests : public WindowScreenshotTestCase {
     Q_OBJECT
 
-    using Rig = WindowScreenshotRig;
-    Rig rig_;
-
-    ContentViewState& state() const { return rig_.state(); }
     QRgb sidebarFill(const QImage& picture, const QString& name) const {
         return rig_.fillOf(picture, QStringLiteral("sidebarColumn"), name).rgb();
     }
 
 private slots:
-    void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
-    void cleanupTestCase() { rig_.stop(); }
-
     // Disconnected: the USB devices to verify, then no radio at all.
     void mainWindowMeshtasticWithoutAMesh() {
         state().setNetwork(NetworkSection::meshtastic);

@@ -23,18 +23,12 @@ int distance(QRgb a, QRgb b) {
 
 }  // namespace
 
-class SettingsScreenshotTests : public QObject {
+class SettingsScreenshotTests : public WindowScreenshotTestCase {
     Q_OBJECT
 
-    WindowScreenshotRig rig_;
-
-    ValdrunModel& model() const { return rig_.model(); }
     QQuickWindow& settingsWindow() const { return *rig_.scenes().settings()->window(); }
 
 private slots:
-    void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
-    void cleanupTestCase() { rig_.stop(); }
-
     void settingsGeneral() {
         rig_.shootSettings(ValdrunModel::SettingsTab::general, QStringLiteral("settings-general"));
     }

@@ -10,7 +10,8 @@
 // Run on a dark Plasma desktop (tests/run-on-dark-plasma.sh), their pictures
 // end in "-dark".
 //
-// A test function brings the window to the state to show (section,
+// A program's test class derives from `WindowScreenshotTestCase`; a test
+// function brings the window to the state to show (section,
 // selection, fixture data through `app()` and `radio()`), then calls
 // `shootMain("main-<section>-<what>")`.
 
@@ -171,6 +172,24 @@ private:
     std::unique_ptr<AppRig> app_;
     std::unique_ptr<AppScenes> scenes_;
     MainWindowScene* main_ = nullptr;
+};
+
+// A screenshot program's test class: the rig, started before the first test
+// function (through the program's bridge, TARNWICK_EXECUTABLE) and stopped
+// after the last.
+class WindowScreenshotTestCase : public QObject {
+    Q_OBJECT
+
+protected:
+    using Rig = WindowScreenshotRig;
+    Rig rig_;
+
+    ContentViewState& state() const { return rig_.state(); }
+    ValdrunModel& model() const { return rig_.model(); }
+
+private slots:
+    void initTestCase() { rig_.start(TARNWICK_EXECUTABLE); }
+    void cleanupTestCase() { rig_.stop(); }
 };
 
 }  // namespace valdrun::testing

@@ -134,12 +134,16 @@ void MapAnnotationLayers::polish() {
     const qreal ratio = map_.window() ? map_.window()->effectiveDevicePixelRatio() : 1;
     if (ratio != ratio_) layoutStale_ = picturesStale_ = true;
     ratio_ = ratio;
-    const std::vector<MapAnnotation*> shown = drawn();
-    for (MapAnnotation* annotation : shown) {
-        // A picture painted now (for an annotation shown for the first time,
-        // say) is not yet among those the layers draw.
-        if (annotation->needsPainting(ratio)) layoutStale_ = picturesStale_ = true;
-        annotation->face(ratio, pictures_);
+    // Which annotations are drawn, and their pictures, change only with the
+    // annotations (each change marks the layout stale), not with the camera.
+    if (layoutStale_) {
+        shown_ = drawn();
+        for (MapAnnotation* annotation : shown_) {
+            // A picture painted now (for an annotation shown for the first
+            // time, say) is not yet among those the layers draw.
+            if (annotation->needsPainting(ratio)) picturesStale_ = true;
+            annotation->face(ratio, pictures_);
+        }
     }
 
     // A pan moves every annotation alike: the layout made for the camera's
@@ -163,7 +167,7 @@ void MapAnnotationLayers::polish() {
         pictures_.forgetUnused();
         laidOutFor_ = camera.state();
         laidOutIn_ = view;
-        layOut(shown, ratio, picturesStale_);
+        layOut(shown_, ratio, picturesStale_);
         picturesStale_ = false;
         placesStale_ = true;
     } else {

@@ -48,6 +48,9 @@ private:
     MapSurface& map_;
     std::vector<MapAnnotationLayer*> layers_;
     std::vector<QPointer<MapAnnotation>> annotations_;
+    // Those drawn, as the layout last found them (an annotation that goes
+    // marks the runs stale, and so the layout).
+    std::vector<MapAnnotation*> shown_;
     SharedPictures pictures_;
     qreal ratio_ = 0;
     bool runsStale_ = true;

@@ -198,9 +198,26 @@ MapAnnotationLayer::MapAnnotationLayer(QQuickItem* map) : QQuickItem(map) { setF
 
 void MapAnnotationLayer::setAnnotations(std::vector<QPointer<MapAnnotation>> annotations) {
     annotations_ = std::move(annotations);
+    drawnStale_ = true;
 }
 
-void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio, bool picturesChanged) {
+void MapAnnotationLayer::findDrawn(qreal devicePixelRatio) {
+    drawnStale_ = false;
+    drawn_.clear();
+    for (std::size_t i = 0; i < annotations_.size(); ++i) {
+        const MapAnnotation* annotation = annotations_[i];
+        if (!annotation || !annotation->isVisible() || annotation->opacity() <= 0) continue;
+        if (!isDrawable(annotation->coordinate())) continue;
+        const AnnotationFace& face = annotation->paintedFace();
+        if (face.devicePixelRatio != devicePixelRatio) continue;
+        drawn_.push_back({i, annotation->worldPoint(), annotation->opacity(), face.body.rect, face.title.rect,
+                          annotation->titleShift()});
+    }
+}
+
+void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio, bool picturesChanged,
+                                bool annotationsChanged) {
+    if (drawnStale_ || picturesChanged || annotationsChanged) findDrawn(devicePixelRatio);
     // Each annotation's pictures, content then title, in drawing order.
     if (picturesChanged || !pictures_) {
         auto pictures = std::make_shared<std::vector<QImage>>();
@@ -227,30 +244,25 @@ void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio,
         layout->drawn |= rect;
     };
     struct Placed {
-        std::size_t index;
+        const Drawn* annotation;
         QPointF at;
         double depth;
     };
     std::vector<Placed> placed;
-    placed.reserve(annotations_.size());
-    for (std::size_t i = 0; i < annotations_.size(); ++i) {
-        const MapAnnotation* annotation = annotations_[i];
-        if (!annotation || !annotation->isVisible() || annotation->opacity() <= 0) continue;
-        if (!isDrawable(annotation->coordinate())) continue;
-        if (annotation->paintedFace().devicePixelRatio != devicePixelRatio) continue;
+    placed.reserve(drawn_.size());
+    for (const Drawn& annotation : drawn_) {
         // Tilted, one behind the camera or beyond the far line is not drawn.
-        const WorldPoint world = camera.nearestCopy(annotation->worldPoint());
+        const WorldPoint world = camera.nearestCopy(annotation.world);
         if (!camera.isOnDrawnGround(world)) continue;
         const ScreenPoint anchor = camera.toScreen(world);
-        placed.push_back({i, QPointF(anchor.x, anchor.y), camera.depth(world)});
+        placed.push_back({&annotation, QPointF(anchor.x, anchor.y), camera.depth(world)});
     }
     // Tilted, nearer annotations are drawn over farther ones; flat, in order.
     if (camera.state().tilt != 0) std::ranges::stable_sort(placed, std::ranges::greater(), &Placed::depth);
     for (const Placed& p : placed) {
-        const MapAnnotation* annotation = annotations_[p.index];
-        const AnnotationFace& face = annotation->paintedFace();
-        add(2 * p.index, face.body.rect, p.at, annotation->opacity());
-        add(2 * p.index + 1, face.title.rect, p.at + QPointF(0, annotation->titleShift()), annotation->opacity());
+        const Drawn& annotation = *p.annotation;
+        add(2 * annotation.index, annotation.body, p.at, annotation.opacity);
+        add(2 * annotation.index + 1, annotation.title, p.at + QPointF(0, annotation.titleShift), annotation.opacity);
     }
     layout->index();
     layout_ = std::move(layout);

@@ -65,8 +65,11 @@ public:
     void setAnnotations(std::vector<QPointer<MapAnnotation>> annotations);
 
     // Lays the annotations' pictures (painted for `devicePixelRatio`) out for
-    // the camera; `picturesChanged` when any of them may have.
-    void layOut(const MapCamera& camera, qreal devicePixelRatio, bool picturesChanged);
+    // the camera; `picturesChanged` when any of them may have, and
+    // `annotationsChanged` when anything else of them may have (which are
+    // drawn, a coordinate, an opacity, a title's shift): otherwise only the
+    // camera moved.
+    void layOut(const MapCamera& camera, qreal devicePixelRatio, bool picturesChanged, bool annotationsChanged);
     // Shifts the pictures laid out last by whole view pixels.
     void shift(QPoint offset);
 
@@ -74,7 +77,22 @@ protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
 private:
+    // What a layout needs of a drawn annotation, kept while only the camera
+    // moves: a layout then reads one array, not hundreds of items.
+    struct Drawn {
+        std::size_t index = 0;
+        WorldPoint world;
+        qreal opacity = 1;
+        QRectF body;
+        QRectF title;
+        double titleShift = 0;
+    };
+
+    void findDrawn(qreal devicePixelRatio);
+
     std::vector<QPointer<MapAnnotation>> annotations_;
+    std::vector<Drawn> drawn_;
+    bool drawnStale_ = true;
     std::shared_ptr<const std::vector<QImage>> pictures_;
     std::shared_ptr<const FaceLayout> layout_;
     QPoint shift_;

@@ -94,13 +94,15 @@ std::vector<MapAnnotation*> MapAnnotationLayers::drawn() const {
 }
 
 void MapAnnotationLayers::layOut(const std::vector<MapAnnotation*>& drawn, qreal devicePixelRatio,
-                                 bool picturesChanged) {
+                                 bool picturesChanged, bool annotationsChanged) {
     const MapCamera& camera = map_.camera();
     // While the camera moves, the titles keep the stacking they had (as the
     // items keep their places): a dense cluster costs more to stack than to
     // draw. It is done anew once the movement has ended.
     titlesStale_ = map_.isMoving();
     if (!titlesStale_) {
+        // The titles' shifts are the annotations' own, which the layers keep.
+        annotationsChanged = true;
         // Tilted, the annotations beyond the drawn ground are left out.
         std::vector<MapAnnotation*> onGround;
         std::vector<AnnotationBox> boxes;
@@ -117,7 +119,8 @@ void MapAnnotationLayers::layOut(const std::vector<MapAnnotation*>& drawn, qreal
         const std::vector<double> shifts = stackedTitleShifts(boxes, MapAnnotation::titleGap);
         for (std::size_t i = 0; i < onGround.size(); ++i) onGround[i]->setTitleShift(shifts[i]);
     }
-    for (MapAnnotationLayer* layer : layers_) layer->layOut(camera, devicePixelRatio, picturesChanged);
+    for (MapAnnotationLayer* layer : layers_)
+        layer->layOut(camera, devicePixelRatio, picturesChanged, annotationsChanged);
 }
 
 void MapAnnotationLayers::placeItems() {
@@ -136,7 +139,8 @@ void MapAnnotationLayers::polish() {
     ratio_ = ratio;
     // Which annotations are drawn, and their pictures, change only with the
     // annotations (each change marks the layout stale), not with the camera.
-    if (layoutStale_) {
+    const bool annotationsChanged = layoutStale_;
+    if (annotationsChanged) {
         shown_ = drawn();
         for (MapAnnotation* annotation : shown_) {
             // A picture painted now (for an annotation shown for the first
@@ -167,7 +171,7 @@ void MapAnnotationLayers::polish() {
         pictures_.forgetUnused();
         laidOutFor_ = camera.state();
         laidOutIn_ = view;
-        layOut(shown_, ratio, picturesStale_);
+        layOut(shown_, ratio, picturesStale_, annotationsChanged);
         picturesStale_ = false;
         placesStale_ = true;
     } else {

@@ -42,7 +42,8 @@ private:
     void follow(MapAnnotation* annotation);
     void changed(bool pictures);
     std::vector<MapAnnotation*> drawn() const;
-    void layOut(const std::vector<MapAnnotation*>& drawn, qreal devicePixelRatio, bool picturesChanged);
+    void layOut(const std::vector<MapAnnotation*>& drawn, qreal devicePixelRatio, bool picturesChanged,
+                bool annotationsChanged);
     void placeItems();
 
     MapSurface& map_;

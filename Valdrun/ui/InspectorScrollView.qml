@@ -3,11 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Valdrun.Ui
 
-// The vertical scroll view of an inspector: one column of blocks (the
-// children), 24 apart, padded 20 on every side and as wide as the view. Its
-// scroll bar shows whenever the blocks are taller than the view. A control
-// of the blocks that takes the focus (Tab, a screen reader) is scrolled into
-// view.
+// The vertical scroll view of an inspector: its children in one column, 24
+// apart, padded 20 on every side and as wide as the view. Its scroll bar
+// shows whenever the column is taller than the view. A control in the column
+// that takes the focus (Tab, a screen reader) is scrolled into view.
 ScrollView {
     id: scroll
 

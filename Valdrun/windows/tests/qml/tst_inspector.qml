@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import QtTest
 import Valdrun.Ui
 
-// An inspector taller than its column: Tab onto a control below the fold
+// An inspector taller than its column: Tab onto a control out of sight
 // scrolls it into view, and Shift+Tab back up scrolls back.
 TestCase {
     id: testCase

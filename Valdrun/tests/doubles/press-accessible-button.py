@@ -94,8 +94,13 @@ def main():
     application, name = sys.argv[1], sys.argv[2]
     deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) == 4 else 60)
     while time.monotonic() < deadline:
-        if press(application, name):
-            return 0
+        try:
+            if press(application, name):
+                return 0
+        except Exception as error:
+            # A busy application may not answer the accessibility bus in
+            # time; ask again while the deadline allows.
+            sys.stderr.write("press-accessible-button: %s; trying again\n" % error)
         time.sleep(0.2)
     sys.stderr.write("press-accessible-button: %s shows no button %r; its buttons:\n" % (application, name))
     for app in pyatspi.Registry.getDesktop(0):

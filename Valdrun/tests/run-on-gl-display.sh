@@ -12,6 +12,23 @@ if ! command -v Xvfb >/dev/null; then
   exit 1
 fi
 
+# The pass draws as set up here, whoever runs it: nothing of the caller's
+# desktop or shell reaches the program. Cleared are Qt's own settings (its
+# platform theme and style, scaling, font resolution, the scene graph's
+# backend and render loop, QML import paths, logging rules), the desktop's
+# identity (from which Qt picks a theme: KDE's reads its colours from the
+# desktop's settings folders, GNOME's from GTK's), its settings and data
+# folders, its session bus, session manager, sound server and input method,
+# fonts' configuration, and what picks or tunes the OpenGL driver.
+for variable in $(compgen -e); do
+  case "$variable" in
+    QT_* | QSG_* | QML_* | QML2_* | QV4_* | XDG_* | KDE* | GNOME_* | GTK_* | GTK2_* | GDK_* | \
+    DESKTOP_SESSION | SESSION_MANAGER | DBUS_SESSION_BUS_ADDRESS | WAYLAND_* | XAUTHORITY | XCURSOR_* | \
+    XMODIFIERS | FONTCONFIG_* | PULSE_* | LANGUAGE | LIBGL_* | MESA_* | GALLIUM_* | LP_* | __GLX_* | __EGL_*)
+      unset "$variable" ;;
+  esac
+done
+
 rundir=$(mktemp -d "${TMPDIR:-/tmp}/valdrun-xvfb.XXXXXX")
 xpid=""
 cleanup() {
@@ -32,14 +49,19 @@ if ! read -r -t 20 display <"$rundir/display" || [[ -z "$display" ]]; then
 fi
 
 # A home of its own: the same program runs at the same time in the
-# offscreen pass, and Qt's test paths (settings, caches) live in the home.
+# offscreen pass, and Qt's test paths (settings, caches) live in the home;
+# the settings, data and cache folders are the home's. A runtime folder of
+# its own, without the sockets of the caller's session.
 mkdir "$rundir/home"
 export HOME="$rundir/home"
-unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME
+mkdir -m 700 "$rundir/runtime"
+export XDG_RUNTIME_DIR="$rundir/runtime"
 
 export DISPLAY=":$display"
 export QT_QPA_PLATFORM=xcb
-unset QT_QUICK_BACKEND QSG_RHI_BACKEND WAYLAND_DISPLAY
+# The palette the program is to find (run-on-dark-plasma.sh sets "dark"): the
+# view tests' main fails at once when it finds the other one.
+export VALDRUN_DESKTOP_PALETTE=light
 # Screenshots of this pass go to a folder of their own beside those of the
 # offscreen pass.
 export VALDRUN_SCREENSHOT_SUBFOLDER=gl

@@ -1,5 +1,9 @@
 #include "Valdrun/windows/tests/QmlWarnings.h"
 
+#include "Valdrun/windows/tests/Screenshot.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -77,6 +81,21 @@ void failOnQmlWarnings(QQmlEngine& quickTestEngine) {
         throw std::runtime_error("The Quick Test log could not be started: " + component.errorString().toStdString());
     }
     failOnQmlWarnings();
+}
+
+bool hasThePassesPalette() {
+    const QString wanted = qEnvironmentVariable("VALDRUN_DESKTOP_PALETTE");
+    if (wanted.isEmpty()) return true;
+    const QString found = desktopIsDark() ? QStringLiteral("dark") : QStringLiteral("light");
+    if (found == wanted) return true;
+    std::fprintf(stderr,
+                 "FAIL!  : the pass gives a %s desktop, but the application's palette is %s (window colour %s; "
+                 "QT_QPA_PLATFORMTHEME \"%s\", XDG_CURRENT_DESKTOP \"%s\")\n",
+                 qPrintable(wanted), qPrintable(found),
+                 qPrintable(QGuiApplication::palette().color(QPalette::Window).name()),
+                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORMTHEME")),
+                 qPrintable(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+    return false;
 }
 
 int withQmlWarningsOutsideTests(int failures) { return std::min(failures + warningsOutsideTests, 127); }

@@ -31,14 +31,23 @@ int withQmlWarningsOutsideTests(int failures);
 // Runs the test functions of `test` as QTest::qExec does, failing on QML warnings.
 int runFailingOnQmlWarnings(QObject& test, int argc, char** argv);
 
+// Whether the application's palette is the one the pass that runs the
+// program gives ($VALDRUN_DESKTOP_PALETTE, "light" or "dark", set by the
+// scripts that run it on an X display; any palette when it is not set).
+// When not, says so on the standard error: a theme the pass did not choose
+// has drawn it in the other colours.
+bool hasThePassesPalette();
+
 }  // namespace valdrun::testing
 
 // QTEST_MAIN for the programs that show views: the test object is made and
-// deleted with QML warnings failing the program too.
+// deleted with QML warnings failing the program too. A program run on a
+// desktop of the wrong colours fails before its tests.
 #define VALDRUN_VIEW_TEST_MAIN(TestObject)                                               \
     int main(int argc, char* argv[]) {                                                  \
         QGuiApplication app(argc, argv);                                                \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                        \
+        if (!valdrun::testing::hasThePassesPalette()) return 1;                         \
         QTEST_SET_MAIN_SOURCE_PATH                                                      \
         int failures = 0;                                                               \
         {                                                                               \

@@ -65,6 +65,8 @@ QPalette darkPalette() {
     return dark;
 }
 
+bool desktopIsDark() { return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5; }
+
 int distinctColours(const QImage& image, int limit) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
@@ -133,8 +135,8 @@ QImage screenshot(QQuickWindow& window, const QString& name) {
     if (distinctColours(image) < 8) throw std::runtime_error(name.toStdString() + ": the render is one flat colour");
     QDir().mkpath(screenshotFolder());
     // Pictures taken on a dark desktop are named so, beside the light ones.
-    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
-    const QString path = screenshotFolder() + u'/' + name + (dark ? QStringLiteral("-dark") : QString()) + QStringLiteral(".png");
+    const QString path = screenshotFolder() + u'/' + name + (desktopIsDark() ? QStringLiteral("-dark") : QString()) +
+                         QStringLiteral(".png");
     if (!image.save(path)) throw std::runtime_error("Could not write " + path.toStdString());
     return image;
 }

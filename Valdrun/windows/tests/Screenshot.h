@@ -39,6 +39,10 @@ QString screenshotFolder();
 // A dark desktop palette, for the pictures of the windows in the dark.
 QPalette darkPalette();
 
+// Whether the application's palette is a dark one (its window colour darker
+// than mid-grey), as a dark desktop gives it.
+bool desktopIsDark();
+
 // How many distinct colours `image` holds, counting at most `limit`.
 int distinctColours(const QImage& image, int limit = 64);
 

@@ -146,7 +146,7 @@ double shownOpacity(const QQuickItem& item) {
 }  // namespace
 
 QStringList unreadableTextsAndIcons(const QQuickWindow& window, const QImage& picture) {
-    const bool darkDesktop = QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    const bool darkDesktop = desktopIsDark();
     QStringList unreadable;
     forEachShown(*window.contentItem(), [&](const QQuickItem& item, const QRectF& drawn) {
         const bool isText =

@@ -19,17 +19,26 @@ SplitView {
     // The side columns give up what the content column needs of its minimum
     // in a small window, the sidebar first, down to their own minimums; a
     // column the user has sized keeps that size. The widths wanted are the
-    // defaults until the user drags an edge, then what the drag left: a
-    // window's resize starts from them, never from the window's width alone.
+    // defaults until the user drags a column's edge, then what the drag left
+    // of that column: a window's resize starts from them, never from the
+    // window's width alone. The other column may be squeezed by a small
+    // window meanwhile: that width is the window's, not the user's.
     readonly property real handleWidth: 1
     readonly property real spareForSides: width - 480 - 2 * handleWidth
     property real sidebarWanted: 280
     property real inspectorWanted: 320
+    property real sidebarWidthAtDragStart
+    property real inspectorWidthAtDragStart
 
     onResizingChanged: {
-        if (resizing) return
-        sidebarWanted = sidebarColumn.width
-        inspectorWanted = inspectorColumn.width
+        if (resizing) {
+            sidebarWidthAtDragStart = sidebarColumn.width
+            inspectorWidthAtDragStart = inspectorColumn.width
+            return
+        }
+        // The drag moved the edge of the column whose width it changed.
+        if (sidebarColumn.width !== sidebarWidthAtDragStart) sidebarWanted = sidebarColumn.width
+        if (inspectorColumn.width !== inspectorWidthAtDragStart) inspectorWanted = inspectorColumn.width
     }
 
     orientation: Qt.Horizontal

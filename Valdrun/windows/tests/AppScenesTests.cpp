@@ -1,10 +1,11 @@
 // The application's windows: main windows over one model, the settings window
-// made once, the keys every window answers, and quitting with the last main
-// window.
+// made once, the keys every window answers, quitting with the last main
+// window, and the main window's columns under the mouse.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -38,6 +39,20 @@ void press(QQuickWindow* window, Qt::Key key) {
     window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, key, Qt::ControlModifier);
+}
+
+// Resizes `window` as a drag of its frame does; false when the window does
+// not take the size (on an X display, the server says when it has).
+bool resize(QQuickWindow& window, QSize to) {
+    window.resize(to);
+    if (!QTest::qWaitFor([&] { return window.size() == to; }, 5000)) return false;
+    layOut(window);
+    return true;
+}
+
+double widthOf(const QQuickWindow& window, const char* column) {
+    const auto* item = window.findChild<QQuickItem*>(QLatin1StringView(column));
+    return item ? item->width() : -1;
 }
 
 }  // namespace
@@ -186,6 +201,45 @@ private slots:
         screenshot(*window, QStringLiteral("settings-general-made-on-") + QTest::currentDataTag());
         QCOMPARE(formRows(*window),
                  (QStringList{QStringLiteral("Movement radius"), QStringLiteral("Send signal-loss alerts with Messages")}));
+    }
+
+    // A column the user has dragged comes back to the width the user gave it
+    // when the window has room again, and one the user left alone to its
+    // default, also after the other column's edge was dragged while they
+    // were squeezed in a small window.
+    void draggedColumnsComeBackAfterASqueeze_data() {
+        QTest::addColumn<double>("sidebarDraggedTo");  // at the default size; 0: left alone
+        QTest::addColumn<double>("sidebarAtMinimum");  // after the inspector's edge is dragged there
+        QTest::addColumn<double>("sidebarAtDefault");  // back at the default size
+        // At the minimum size the sidebar gets what the content and the inspector leave.
+        QTest::newRow("sidebar dragged") << 340.0 << 298.0 << 340.0;
+        QTest::newRow("sidebar left alone") << 0.0 << 280.0 << 280.0;
+    }
+    void draggedColumnsComeBackAfterASqueeze() {
+        QFETCH(double, sidebarDraggedTo);
+        QFETCH(double, sidebarAtMinimum);
+        QFETCH(double, sidebarAtDefault);
+        App app;
+        QQuickWindow& window = *app.scenes.openMainWindow()->window();
+        const QSize defaultSize = window.size();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        layOut(window);
+        if (sidebarDraggedTo > 0) {
+            dragColumnEdge(window, QStringLiteral("sidebarColumn"), sidebarDraggedTo - widthOf(window, "sidebarColumn"));
+            layOut(window);
+            QCOMPARE(widthOf(window, "sidebarColumn"), sidebarDraggedTo);
+        }
+
+        QVERIFY(resize(window, window.minimumSize()));
+        QVERIFY(widthOf(window, "sidebarColumn") < sidebarAtDefault);  // squeezed
+        dragColumnEdge(window, QStringLiteral("contentColumn"), widthOf(window, "inspectorColumn") - 300);
+        layOut(window);
+        QCOMPARE(widthOf(window, "inspectorColumn"), 300.0);
+        QCOMPARE(widthOf(window, "sidebarColumn"), sidebarAtMinimum);
+
+        QVERIFY(resize(window, defaultSize));
+        QCOMPARE(widthOf(window, "sidebarColumn"), sidebarAtDefault);
+        QCOMPARE(widthOf(window, "inspectorColumn"), 300.0);
     }
 
     void theReconnectButtonWithoutARadioOpensTheSettingsOnTheBaseTab() {

@@ -1,6 +1,6 @@
 // The application's windows: main windows over one model, the settings window
 // made once, the keys every window answers, quitting with the last main
-// window, and the main window's columns under the mouse.
+// window, and the main window's columns and toolbar under the mouse.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtTest>
@@ -53,6 +53,15 @@ bool resize(QQuickWindow& window, QSize to) {
 double widthOf(const QQuickWindow& window, const char* column) {
     const auto* item = window.findChild<QQuickItem*>(QLatin1StringView(column));
     return item ? item->width() : -1;
+}
+
+// A picker's segment, by index, as drawn.
+QQuickItem* segment(const QQuickItem& picker, int index) {
+    const QString name = QStringLiteral("segment%1").arg(index);
+    for (QQuickItem* item : picker.childItems()) {
+        if (item->objectName() == name) return item;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -240,6 +249,56 @@ private slots:
         QVERIFY(resize(window, defaultSize));
         QCOMPARE(widthOf(window, "sidebarColumn"), sidebarAtDefault);
         QCOMPARE(widthOf(window, "inspectorColumn"), 300.0);
+    }
+
+    // The controls beside the Network picker change with the section and the
+    // Meshtastic view; the picker stays where it is, and the segment just
+    // clicked under the pointer, at every switch.
+    void theNetworkPickerStaysUnderThePointer_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default size") << QSize(1320, 820);
+        QTest::newRow("minimum size") << QSize(1080, 680);
+    }
+    void theNetworkPickerStaysUnderThePointer() {
+        QFETCH(QSize, size);
+        App app;
+        MainWindowScene* scene = app.scenes.openMainWindow();
+        QQuickWindow& window = *scene->window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(resize(window, size));
+        const auto* network = window.findChild<QQuickItem*>(QStringLiteral("networkPicker"));
+        const auto* view = window.findChild<QQuickItem*>(QStringLiteral("viewPicker"));
+        QVERIFY(network && view);
+        const QRectF place = sceneRect(*network);
+        enum { bluetooth, localNetwork, meshtastic };
+        enum { map, messages };
+        QCOMPARE(scene->state().sectionIndex(), meshtastic);
+        QCOMPARE(scene->state().meshtasticSectionIndex(), map);
+
+        struct Click {
+            const QQuickItem* picker;
+            int segment;
+        };
+        // From each of Bluetooth, Local Network, the map and the messages to each other.
+        const Click clicks[] = {{network, bluetooth}, {network, localNetwork}, {network, bluetooth},
+                                {network, meshtastic}, {network, localNetwork}, {network, meshtastic},
+                                {view, messages},      {network, bluetooth},    {network, meshtastic},
+                                {network, localNetwork}, {network, meshtastic}, {view, map}};
+        for (const Click& click : clicks) {
+            const QString step = QStringLiteral("%1 %2").arg(click.picker->objectName()).arg(click.segment);
+            const QQuickItem* clicked = segment(*click.picker, click.segment);
+            QVERIFY2(clicked, qPrintable(step));
+            const QPoint pointer = sceneRect(*clicked).center().toPoint();
+            QTest::mouseMove(&window, pointer);
+            QTest::mouseClick(&window, Qt::LeftButton, {}, pointer);
+            const int shown = click.picker == network ? scene->state().sectionIndex()
+                                                      : scene->state().meshtasticSectionIndex();
+            QVERIFY2(shown == click.segment, qPrintable(step + QStringLiteral(": not chosen")));
+            layOut(window);
+            QVERIFY2(sceneRect(*network) == place, qPrintable(step + QStringLiteral(": the Network picker moved")));
+            QVERIFY2(sceneRect(*clicked).contains(pointer),
+                     qPrintable(step + QStringLiteral(": the segment left the pointer")));
+        }
     }
 
     void theReconnectButtonWithoutARadioOpensTheSettingsOnTheBaseTab() {

@@ -124,7 +124,8 @@ ScreenPoint between(const ScreenPoint& a, const ScreenPoint& b, double t) {
 
 // The ground the view shows and how the view shows it, for every step's lines.
 struct Ground {
-    Ground(const MapCamera& camera) : camera(camera), toView(camera.worldToScreen()), toWorld(toView.inverted()) {
+    explicit Ground(const MapCamera& camera)
+        : camera(camera), toView(camera.worldToScreen()), toWorld(toView.inverted()) {
         const std::array corners = camera.visibleGround();
         polygon.assign(corners.begin(), corners.end());
         const auto [north, south] = std::ranges::minmax(polygon, {}, &WorldPoint::y);

@@ -24,15 +24,15 @@ struct Graticule {
     std::vector<GraticuleLine> lines;
 };
 
-// Lines a round number of degrees apart (from 30° down to 0.0001°) over the
-// ground the view shows (MapCamera::visibleGround()). The finest step is
-// the one whose lines lie at least `minimumSpacing` pixels apart along the
-// equator at the scale of the view's centre, as a flat view draws them
-// everywhere. Tilted, the ground farther away shrinks: coarser steps go on
-// where finer lines would crowd, each step a whole multiple of the one
-// nearer so that lines run on unbroken, and a line is drawn only where the
-// lines beside it (at its step) lie at least `minimumSpacing` pixels away
-// on screen.
+// Lines a round number of degrees apart over the ground the view shows
+// (MapCamera::visibleGround()). The finest step, from 30° down to 0.0001°,
+// is the one whose lines lie at least `minimumSpacing` pixels apart along
+// the equator at the scale of the view's centre, as a flat view draws them
+// everywhere. Tilted, the ground farther away shrinks: coarser steps (up to
+// 60°) go on where finer lines would crowd, each a whole multiple of the
+// one nearer so that lines run on unbroken, and a line is drawn only where
+// the lines beside it (at its step) lie at least `minimumSpacing` pixels
+// away on screen.
 Graticule graticuleFor(const MapCamera& camera, double minimumSpacing = 96);
 
 }  // namespace valdrun::map

@@ -15,11 +15,19 @@ namespace valdrun::map {
 
 namespace {
 
-// A line along a pixel column or row runs through its pixels' centres.
+// A line along a pixel column or row (to a rounding error: turned by
+// 180°, say) runs through its pixels' centres.
 QLineF onPixels(const QLineF& line) {
-    const auto centre = [](double v) { return std::floor(v) + 0.5; };
-    if (line.x1() == line.x2()) return {centre(line.x1()), line.y1(), centre(line.x2()), line.y2()};
-    if (line.y1() == line.y2()) return {line.x1(), centre(line.y1()), line.x2(), centre(line.y2())};
+    constexpr double straight = 1e-6;
+    const auto centre = [](double a, double b) { return std::floor((a + b) / 2) + 0.5; };
+    if (std::abs(line.dx()) < straight) {
+        const double x = centre(line.x1(), line.x2());
+        return {x, line.y1(), x, line.y2()};
+    }
+    if (std::abs(line.dy()) < straight) {
+        const double y = centre(line.y1(), line.y2());
+        return {line.x1(), y, line.x2(), y};
+    }
     return line;
 }
 

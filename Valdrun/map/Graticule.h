@@ -2,34 +2,37 @@
 
 #include "Valdrun/map/MapCamera.h"
 
-#include <optional>
 #include <vector>
 
 namespace valdrun::map {
 
+// A line of latitude or longitude where the view shows it: a meridian at
+// world x `at` or a parallel at world y `at`, from `from` to `to` in view
+// pixels (a straight line, flat and tilted alike).
+struct GraticuleLine {
+    bool meridian = true;
+    double at = 0;
+    ScreenPoint from;
+    ScreenPoint to;
+};
+
 // The lines of latitude and longitude drawn under the tiles, so that a map
 // without tiles still shows where it is and how it moves.
 struct Graticule {
+    // The step near the view's centre in degrees: the finest drawn.
     double stepDegrees = 0;
-    std::vector<double> meridianXs;  // world x of each visible meridian (unwrapped)
-    std::vector<double> parallelYs;  // world y of each visible parallel
+    std::vector<GraticuleLine> lines;
 };
 
-// The part of a line of the graticule on the ground the camera shows: world
-// y from `from` to `to` along a meridian, world x along a parallel.
-struct GraticuleSpan {
-    double from = 0;
-    double to = 0;
-};
-
-// Where a meridian (`meridian`, at world x `at`) or a parallel (at world y
-// `at`) crosses the ground the camera shows (MapCamera::visibleGround()),
-// kept within the world's height; none where it does not.
-std::optional<GraticuleSpan> spanOnGround(const MapCamera& camera, bool meridian, double at);
-
-// Lines a round number of degrees apart (from 30° down to 0.0001°), at least
-// `minimumSpacing` pixels apart along the equator at the view's centre, over
-// the ground the view shows.
+// Lines a round number of degrees apart over the ground the view shows
+// (MapCamera::visibleGround()). The finest step, from 30° down to 0.0001°,
+// is the one whose lines lie at least `minimumSpacing` pixels apart along
+// the equator at the scale of the view's centre, as a flat view draws them
+// everywhere. Tilted, the ground farther away shrinks: coarser steps (up to
+// 60°) go on where finer lines would crowd, each a whole multiple of the
+// one nearer so that lines run on unbroken, and a line is drawn only where
+// the lines beside it (at its step) lie at least `minimumSpacing` pixels
+// away on screen.
 Graticule graticuleFor(const MapCamera& camera, double minimumSpacing = 96);
 
 }  // namespace valdrun::map

@@ -1,6 +1,7 @@
 #include "Valdrun/map/MapScene.h"
 
 #include "Valdrun/map/Graticule.h"
+#include "Valdrun/map/GraticuleNode.h"
 #include "Valdrun/map/TileLoader.h"
 
 #include <QQuickWindow>
@@ -48,13 +49,14 @@ void adopt(QSGNode* parent, const std::vector<Node*>& nodes) {
 }  // namespace
 
 MapScene::MapScene(QQuickWindow* window)
-    : window_(window), background_(new QSGNode), turned_(new QSGTransformNode), graticule_(new QSGNode),
-      tiles_(new QSGNode) {
+    : window_(window), background_(new QSGNode), graticule_(new GraticuleNode(window)),
+      turned_(new QSGTransformNode), tiles_(new QSGNode) {
     appendChildNode(background_);
+    appendChildNode(graticule_);
     appendChildNode(turned_);
-    turned_->appendChildNode(graticule_);
     turned_->appendChildNode(tiles_);
-    for (QSGNode* node : {background_, graticule_, tiles_}) node->setFlag(QSGNode::OwnedByParent);
+    for (QSGNode* node : std::initializer_list<QSGNode*>{background_, graticule_, tiles_})
+        node->setFlag(QSGNode::OwnedByParent);
 }
 
 MapScene::~MapScene() = default;
@@ -109,40 +111,18 @@ void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<T
     const double tilePixels = size / double(1 << tileZoom);
     const bool onPixels = state.bearing == 0 && !tilted && std::abs(tilePixels - WebMercator::tileSize) < 1e-9;
     const auto snap = [onPixels](double v) { return onPixels ? std::round(v) : v; };
-    // Unturned and flat, graticule lines sit on whole pixels too.
+    // Unturned and flat, the tiles' layer is placed on a whole pixel too.
     const bool upright = state.bearing == 0 && !tilted;
-    const auto snapLine = [upright](double v) { return upright ? std::round(v) : v - 0.5; };
     const double shiftX = upright ? std::round(w / 2) : w / 2, shiftY = upright ? std::round(h / 2) : h / 2;
     const double originX = snap(state.center.x * size), originY = snap(state.center.y * size);
 
-    // The graticule: flat, across the view's circumcircle so it also covers
-    // turned corners; tilted, over the ground the view shows.
-    const double reach = std::hypot(w, h) / 2 + 1;
+    // The graticule in the view's pixels: straight lines, flat or tilted.
     const Graticule graticule = graticuleFor(camera);
-    const double top = std::max(-reach, -originY), bottom = std::min(reach, size - originY);
-    std::vector<QRectF> lineRects;
-    lineRects.reserve(graticule.meridianXs.size() + graticule.parallelYs.size());
-    for (const double x : graticule.meridianXs) {
-        if (!tilted) {
-            lineRects.emplace_back(snapLine(x * size - originX), top, 1, std::max(0.0, bottom - top));
-        } else if (const auto span = spanOnGround(camera, true, x)) {
-            lineRects.emplace_back(x * size - originX - 0.5, span->from * size - originY, 1, (span->to - span->from) * size);
-        }
-    }
-    for (const double y : graticule.parallelYs) {
-        if (!tilted) {
-            lineRects.emplace_back(-reach, snapLine(y * size - originY), 2 * reach, 1);
-        } else if (const auto span = spanOnGround(camera, false, y)) {
-            lineRects.emplace_back(span->from * size - originX, y * size - originY - 0.5, (span->to - span->from) * size, 1);
-        }
-    }
-    auto lines =
-        children<QSGRectangleNode>(graticule_, int(lineRects.size()), [this] { return window_->createRectangleNode(); });
-    for (std::size_t line = 0; line < lineRects.size(); ++line) {
-        lines[line]->setRect(lineRects[line]);
-        lines[line]->setColor(graticuleColor);
-    }
-    adopt(graticule_, lines);
+    std::vector<QLineF> lines;
+    lines.reserve(graticule.lines.size());
+    for (const GraticuleLine& line : graticule.lines)
+        lines.emplace_back(line.from.x, line.from.y, line.to.x, line.to.y);
+    graticule_->setLines(std::move(lines), graticuleColor);
 
     // Each slot shows its own tile, or while that loads the nearest loaded
     // ancestor's part of it, scaled up.

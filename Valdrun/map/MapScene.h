@@ -17,6 +17,7 @@ class QSGTexture;
 
 namespace valdrun::map {
 
+class GraticuleNode;
 class TileLoader;
 
 // The scene-graph nodes of the map's base: a plain background, the graticule
@@ -52,8 +53,8 @@ private:
 
     QQuickWindow* window_;
     QSGNode* background_;
+    GraticuleNode* graticule_;
     QSGTransformNode* turned_;
-    QSGNode* graticule_;
     QSGNode* tiles_;
     std::unordered_map<std::uint64_t, CachedTexture> textures_;
     std::uint64_t frame_ = 0;

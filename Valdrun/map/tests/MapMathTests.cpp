@@ -535,14 +535,108 @@ TEST(Graticule, spacesRoundDegreesAcrossTheView) {
     const MapCamera camera = cameraOfSize(800, 600, {WebMercator::project({47.37, 8.54}), 12, 0});
     const Graticule graticule = graticuleFor(camera);
     EXPECT_DOUBLE_EQ(graticule.stepDegrees, 0.05);
-    EXPECT_GE(graticule.meridianXs.size(), 5u);
-    EXPECT_GE(graticule.parallelYs.size(), 2u);
-    for (const double x : graticule.meridianXs) {
-        const ScreenPoint p = camera.toScreen({x, camera.state().center.y});
-        EXPECT_GE(p.x, 0);
-        EXPECT_LE(p.x, 800);
+    const auto meridians = std::ranges::count(graticule.lines, true, &GraticuleLine::meridian);
+    EXPECT_GE(meridians, 5);
+    EXPECT_GE(std::ssize(graticule.lines) - meridians, 2);
+    // Flat, each line crosses the whole view.
+    for (const GraticuleLine& line : graticule.lines) {
+        if (line.meridian) {
+            EXPECT_DOUBLE_EQ(line.from.x, line.to.x);
+            EXPECT_DOUBLE_EQ(std::abs(line.to.y - line.from.y), 600);
+        } else {
+            EXPECT_DOUBLE_EQ(line.from.y, line.to.y);
+            EXPECT_DOUBLE_EQ(std::abs(line.to.x - line.from.x), 800);
+        }
     }
     EXPECT_DOUBLE_EQ(graticuleFor(cameraOfSize(800, 600, {{0.5, 0.5}, 2, 0})).stepDegrees, 30);
+}
+
+namespace {
+
+double distanceToSegment(const ScreenPoint& p, const GraticuleLine& line) {
+    const double dx = line.to.x - line.from.x, dy = line.to.y - line.from.y;
+    const double t = std::clamp(((p.x - line.from.x) * dx + (p.y - line.from.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(line.from.x + t * dx - p.x, line.from.y + t * dy - p.y);
+}
+
+// The degrees of a meridian's (world x) or a parallel's (world y) world coordinate.
+double degreesOf(bool meridian, double at) {
+    return meridian ? at * 360 - 180 : WebMercator::unproject({0, at}).latitude;
+}
+
+}  // namespace
+
+// Tilted, the ground far ahead shrinks on screen: its lines take coarser
+// steps there and leave out what would crowd, at every size, tilt and
+// bearing. (Spaced by the centre's scale and drawn up to the far line, a
+// tall view at 60° drew about a thousand lines of each kind.)
+TEST(Graticule, keepsItsLinesApartOnScreenAtEveryTiltAndBearing) {
+    constexpr double spacing = 96;
+    struct Case {
+        double width, height, zoom;
+        GeoCoordinate center;
+    } cases[] = {
+        {800, 600, 14.2, {47.37, 8.54}}, {500, 1000, 14.2, {47.37, 8.54}}, {360, 900, 9.5, {-33.9, 151.2}},
+        {1600, 500, 17.7, {69.65, 18.96}}, {400, 400, 3, {0, 179.9}},      {300, 1200, 21.5, {47.37, 8.54}},
+    };
+    for (const Case& c : cases) {
+        for (const double tilt : {0.0, 30.0, 60.0}) {
+            for (const double bearing : {0.0, 37.0, 90.0, 200.0}) {
+                SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " z" << c.zoom << " tilt " << tilt
+                                                << " bearing " << bearing);
+                const MapCamera camera =
+                    cameraOfSize(c.width, c.height, {WebMercator::project(c.center), c.zoom, bearing, tilt});
+                const Graticule graticule = graticuleFor(camera, spacing);
+                const double step = graticule.stepDegrees;
+
+                // Lines of a kind start at least the spacing apart on the
+                // view's edge.
+                const auto meridians = std::ranges::count(graticule.lines, true, &GraticuleLine::meridian);
+                const double most = 2 * (c.width + c.height) / spacing + 2;
+                EXPECT_LE(meridians, most);
+                EXPECT_LE(std::ssize(graticule.lines) - meridians, most);
+
+                // Each line on whole steps, within the view; nowhere along
+                // it (its ends, where it was cut, and its middle) does
+                // another line of its kind come nearer than the spacing.
+                const double top = std::max(0.0, camera.farLineY()) - 1e-6;
+                const auto inView = [&](const ScreenPoint& p) {
+                    return p.x > -1e-6 && p.x < c.width + 1e-6 && p.y > top && p.y < c.height + 1e-6;
+                };
+                int offSteps = 0, outside = 0;
+                double closest = infinity;
+                for (const GraticuleLine& line : graticule.lines) {
+                    const double multiple = degreesOf(line.meridian, line.at) / step;
+                    offSteps += std::abs(multiple - std::round(multiple)) > 1e-6;
+                    outside += !inView(line.from) || !inView(line.to);
+                    for (const GraticuleLine& other : graticule.lines) {
+                        if (&other == &line || other.meridian != line.meridian) continue;
+                        for (const double t : {0.0, 0.5, 1.0}) {
+                            const ScreenPoint p{line.from.x + t * (line.to.x - line.from.x),
+                                                line.from.y + t * (line.to.y - line.from.y)};
+                            closest = std::min(closest, distanceToSegment(p, other));
+                        }
+                    }
+                }
+                EXPECT_EQ(offSteps, 0);
+                EXPECT_EQ(outside, 0);
+                EXPECT_GE(closest, spacing * (1 - 1e-6));
+
+                // Along the view's bottom edge, the nearest ground, every
+                // line of the centre's step is drawn, as flat.
+                const WorldPoint left = camera.toWorld({0, c.height}), right = camera.toWorld({c.width, c.height});
+                for (const bool meridian : {true, false}) {
+                    const double a = degreesOf(meridian, meridian ? left.x : left.y);
+                    const double b = degreesOf(meridian, meridian ? right.x : right.y);
+                    const auto crossing = std::lround(std::abs(std::floor(a / step) - std::floor(b / step)));
+                    const auto reaching = std::ranges::count_if(graticule.lines, [&](const GraticuleLine& line) {
+                        return line.meridian == meridian && std::max(line.from.y, line.to.y) > c.height - 1e-6;
+                    });
+                    EXPECT_EQ(reaching, crossing) << (meridian ? "meridians" : "parallels");
+                }
+            }
+        }
+    }
 }
 
 TEST(TitleStacking, titlesOfOnePlaceStackBelowTheirBodies) {

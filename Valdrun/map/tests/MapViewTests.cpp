@@ -78,6 +78,8 @@ private slots:
     void tilesAreDrawnInTheirPlaces();
     void parentTilesStandInForMissingChildren();
     void withoutTilesTheBackgroundShowsAGraticule();
+    void graticuleLinesRunUnbrokenTiltedAndTurned_data();
+    void graticuleLinesRunUnbrokenTiltedAndTurned();
     void overlaysAreDrawnInDeclarationOrder();
     void overlaysWithNothingToDrawLeaveTheMapAsItWas_data();
     void overlaysWithNothingToDrawLeaveTheMapAsItWas();
@@ -207,6 +209,72 @@ void MapViewTests::withoutTilesTheBackgroundShowsAGraticule() {
     const int lines = std::min(colors.begin()->second, colors.rbegin()->second);
     QVERIFY2(lines >= 2 && lines < 12, qPrintable(QString::number(lines)));
     QVERIFY(!map_->scaleBarText().isEmpty());
+}
+
+void MapViewTests::graticuleLinesRunUnbrokenTiltedAndTurned_data() {
+    QTest::addColumn<double>("tilt");
+    QTest::addColumn<double>("bearing");
+    QTest::newRow("turned") << 0.0 << 30.0;
+    QTest::newRow("tilted") << 60.0 << 0.0;
+    QTest::newRow("tilted and turned") << 60.0 << 30.0;
+    QTest::newRow("tilted a little, turned back") << 30.0 << 200.0;
+}
+
+// Along the meridian and the parallel through the view's centre, each pixel
+// of the way is covered by the line, within a pixel of where the camera
+// puts it: no dashes.
+void MapViewTests::graticuleLinesRunUnbrokenTiltedAndTurned() {
+    QFETCH(double, tilt);
+    QFETCH(double, bearing);
+    show("none");
+    // Whole degrees: lines of every step cross at the centre.
+    const GeoCoordinate crossing{47, 8};
+    map_->setRegion(GeoRegion{crossing, 0.05, 0.05}, false);
+    const QPointF centre(256, 256);
+    // Fingers turning anticlockwise turn north to the right.
+    map_->beginPinch(1, 0, centre);
+    map_->updatePinch(1, -bearing, centre);
+    map_->endPinch();
+    map_->setTilt(tilt);
+    QCOMPARE(map_->bearing(), bearing);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    const QImage image = grab();
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++colours[image.pixel(x, y)];
+    const QColor background(std::ranges::max_element(colours, {}, [](const auto& entry) { return entry.second; })->first);
+    // How much darker than the background the darkest pixel is whose
+    // centre lies within a pixel of a point.
+    const auto darknessNear = [&](const QPointF& p) {
+        int darkest = 0;
+        for (int y = int(std::floor(p.y())) - 1; y <= int(std::floor(p.y())) + 1; ++y) {
+            for (int x = int(std::floor(p.x())) - 1; x <= int(std::floor(p.x())) + 1; ++x) {
+                if (QLineF(p, QPointF(x + 0.5, y + 0.5)).length() > 1) continue;
+                const QColor c = image.pixelColor(x, y);
+                darkest = std::max(darkest, background.red() + background.green() + background.blue() - c.red() -
+                                                c.green() - c.blue());
+            }
+        }
+        return darkest;
+    };
+
+    const WorldPoint at = WebMercator::project(crossing);
+    for (const bool meridian : {true, false}) {
+        // The line on screen, through the centre, walked in half pixels
+        // within 200 px of it (clear of the controls in the corners).
+        const ScreenPoint a = map_->camera().toScreen(at);
+        const ScreenPoint b = map_->camera().toScreen({at.x + (meridian ? 0 : 1e-4), at.y + (meridian ? 1e-4 : 0)});
+        const QPointF along = QPointF(b.x - a.x, b.y - a.y) / std::hypot(b.x - a.x, b.y - a.y);
+        std::vector<int> darkness;
+        for (double t = -200; t <= 200; t += 0.5) darkness.push_back(darknessNear(QPointF(a.x, a.y) + t * along));
+        const int line = *std::ranges::max_element(darkness);
+        QVERIFY2(line > 30, qPrintable(QString::number(line)));
+        const auto gap = std::ranges::find_if(darkness, [&](int d) { return 3 * d < line; });
+        QVERIFY2(gap == darkness.end(), qPrintable(QString("%1: a gap %2 px from the centre")
+                                                       .arg(meridian ? "meridian" : "parallel")
+                                                       .arg(-200 + 0.5 * double(gap - darkness.begin()))));
+    }
 }
 
 void MapViewTests::overlaysAreDrawnInDeclarationOrder() {

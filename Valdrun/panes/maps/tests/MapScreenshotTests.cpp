@@ -169,6 +169,46 @@ private slots:
         screenshot(*window, QStringLiteral("map-bluetooth-last-seen"));
         QGuiApplication::setPalette(original);
     }
+
+    // A tall, narrow map tilted by 60° over a place without tiles, north up
+    // and turned: the lines of latitude and longitude, farther apart in
+    // degrees the farther away, none crowding under the horizon.
+    void graticuleOnATallTiltedMap() {
+        QQmlComponent component(&maps_->app().engine());
+        component.setData(R"(
+            import QtQuick
+            import Valdrun.Map
+            Window {
+                id: root
+                required property QtObject tiles
+                width: 500
+                height: 1000
+                MapView { anchors.fill: parent; tiles: root.tiles }
+            })",
+                          QUrl(QStringLiteral("qrc:/TallMapScreenshot.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("tiles"), QVariant::fromValue(static_cast<QObject*>(maps_->app().tiles()))}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(object.get());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* map = window->findChild<map::MapSurface*>();
+        QVERIFY(map);
+        // Zoom 14.2 across the view's 500 px.
+        const double longitudeSpan = 500 / (map::WebMercator::tileSize * std::exp2(14.2)) * 360;
+        map->setRegion(map::GeoRegion{{47.37, 8.54}, 0, longitudeSpan}, false);
+        QCOMPARE(qRound(map->zoomLevel() * 10), 142);
+        map->setTilt(60);
+        screenshot(*window, QStringLiteral("map-graticule-tall-tilt60"));
+        // Two fingers turning anticlockwise by 30°.
+        const QPointF centre(250, 500);
+        map->beginPinch(1, 0, centre);
+        map->updatePinch(1, -30, centre);
+        map->endPinch();
+        QCOMPARE(map->bearing(), 30.0);
+        screenshot(*window, QStringLiteral("map-graticule-tall-tilt60-turned"));
+    }
 };
 
 VALDRUN_VIEW_TEST_MAIN(MapScreenshotTests)

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace valdrun;
 using namespace valdrun::testing;
@@ -246,6 +247,62 @@ private slots:
         InstanceLock unguarded(blocked, std::nullopt);
         QCOMPARE(unguarded.outcome(), InstanceLock::Outcome::failed);
         QVERIFY(unguarded.problem().contains(QStringLiteral("Valdrun.lock")));
+    }
+
+    // A later start asks the copy that holds the lock by the process ID its
+    // lock files name: the runtime folder's, which the holder could write,
+    // before the data folder's, which it may only have locked (empty on a
+    // full disk, still naming whoever wrote it last when read-only); but not
+    // a runtime file that a crashed copy left, and the data folder's word
+    // when nothing else names the holder (it may run on another machine).
+    void theHolderIsTheProcessItsLockFilesName_data() {
+        QTest::addColumn<bool>("holderHasRuntimeLock");
+        QTest::addColumn<QByteArray>("dataFileText");     // over the holder's own; null: its own
+        QTest::addColumn<QByteArray>("runtimeFileText");  // likewise
+        QTest::addColumn<qint64>("named");                // 0: this process, the holder
+
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"), {});
+        QVERIFY(ended.waitForStarted());
+        const QByteArray gone = QByteArray::number(ended.processId()) + "\nValdrun\n";
+        QVERIFY(ended.waitForFinished());
+        const QByteArray elsewhere = "999999999\nValdrun\nelsewhere.example\n";  // beyond any pid here
+
+        QTest::newRow("data file empty") << true << QByteArray("") << QByteArray() << qint64(0);
+        QTest::newRow("data file naming another process") << true << QByteArray("1\nValdrun\n") << QByteArray()
+                                                           << qint64(0);
+        QTest::newRow("runtime file of a crashed copy") << false << QByteArray() << gone << qint64(0);
+        QTest::newRow("data file alone, naming a holder elsewhere")
+            << false << elsewhere << QByteArray() << qint64(999999999);
+    }
+    void theHolderIsTheProcessItsLockFilesName() {
+        QFETCH(bool, holderHasRuntimeLock);
+        QFETCH(QByteArray, dataFileText);
+        QFETCH(QByteArray, runtimeFileText);
+        QFETCH(qint64, named);
+        namespace fs = std::filesystem;
+        QTemporaryDir home;
+        const fs::path folder = home.filePath("data").toStdString();
+        const fs::path runtime = home.filePath("runtime").toStdString();
+        fs::create_directories(folder);
+        fs::create_directories(runtime);
+        fs::path runtimeFile;  // named as a copy names it
+        {
+            const InstanceLock first(folder, runtime);
+            runtimeFile = fs::directory_iterator(runtime)->path();
+        }
+        const auto overwrite = [](const fs::path& file, const QByteArray& text) {
+            if (!text.isNull()) std::ofstream(file, std::ios::binary).write(text.constData(), text.size());
+        };
+
+        const InstanceLock holder(folder, holderHasRuntimeLock ? std::optional(runtime) : std::nullopt);
+        QCOMPARE(holder.outcome(), InstanceLock::Outcome::held);
+        overwrite(folder / "Valdrun.lock", dataFileText);
+        overwrite(runtimeFile, runtimeFileText);
+
+        const InstanceLock later(folder, runtime);
+        QCOMPARE(later.outcome(), InstanceLock::Outcome::heldByAnother);
+        QCOMPARE(later.holder()->pid, std::optional<qint64>(named == 0 ? ::getpid() : named));
     }
 
     void finderSoundIsBundled() {

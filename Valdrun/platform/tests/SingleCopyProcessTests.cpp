@@ -1,7 +1,8 @@
 // One copy of the real Valdrun program on one data folder, as users meet
 // the guard: lock files that no running copy holds, a start while a copy
 // quits, two starts at the same instant, a data folder that cannot hold a
-// lock, and a quit while a map tile's host name is still being looked up.
+// lock or its text (read-only, a full disk), and a quit while a map tile's
+// host name is still being looked up.
 // Each test runs copies offscreen over a home of its own (ValdrunCopies.h),
 // on the private session bus of run-with-dbusmock.sh.
 
@@ -69,6 +70,25 @@ QStringList lingeringBridge(const Home& home, const QString& started, const QStr
                              })
                    .toJson());
     return {QStringLiteral("CORVANE_TARNWICK_PATH=" FAKE_BRIDGE), "FAKE_BRIDGE_PLAN=" + plan};
+}
+
+// A wrapper that fills the file system holding `folder` (a small disk) up
+// before it runs the rest.
+QStringList fillingUp(const QString& folder) {
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral(R"(cat /dev/zero >"$0/filler" 2>/dev/null; exec "$@")"), folder};
+}
+
+// A wrapper that runs the rest in the mount namespace of `copy`, which sees
+// the disks that its wrappers made.
+QStringList inMountNamespaceOf(const QProcess& copy) {
+    return {QStringLiteral("nsenter"), QStringLiteral("--target"), QString::number(copy.processId()),
+            QStringLiteral("--mount"), QStringLiteral("--")};
+}
+
+// `path` as `copy` sees it, in its own mount namespace.
+fs::path asSeenBy(const QProcess& copy, const fs::path& path) {
+    return fs::path("/proc/" + std::to_string(copy.processId()) + "/root") / path.relative_path();
 }
 
 // Whether the process has a socket towards the name server that the
@@ -191,25 +211,51 @@ private slots:
         }
     }
 
-    // A data folder mounted read-only cannot hold the lock file: the lock in
-    // the runtime folder still keeps a second copy off the data.
-    void aReadOnlyDataFolderStillAdmitsOneCopy() {
+    // A data folder mounted read-only cannot hold a new lock file, and the
+    // one it holds still names whoever wrote it; on a full disk the lock
+    // file stays empty. The lock in the runtime folder still keeps a second
+    // copy off the data, and names the running copy, which that start has
+    // show a window.
+    void aReadOnlyOrFullDataFolderStillAdmitsOneCopy_data() {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<bool>("lockFileLeft");  // one naming another process
+        QTest::newRow("read-only, no lock file") << "--read-only" << false;
+        QTest::newRow("read-only, lock file naming another process") << "--read-only" << true;
+        QTest::newRow("full, lock file left empty") << "--small-disk" << false;
+    }
+    void aReadOnlyOrFullDataFolderStillAdmitsOneCopy() {
+        QFETCH(QString, disk);
+        QFETCH(bool, lockFileLeft);
         needPrivateBuses();
         Home home;
+        const QString folder = QString::fromStdString(home.meshDataFolder().string());
         fs::create_directories(home.meshDataFolder());
         fs::create_directories(home.monitorsFolder());
-        const QStringList readOnly = privateNamespaces(
-            {QStringLiteral("--read-only"), QString::fromStdString(home.meshDataFolder().string())});
+        const QByteArray left = lockText(4242, QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(),
+                                         QSysInfo::bootUniqueId());
+        if (lockFileLeft) writeFile(home.lockFile(), left);
+        const bool fullDisk = disk == "--small-disk";
+        const QStringList wrappers = fullDisk
+                                         ? privateNamespaces({disk, folder, QStringLiteral("256")}) + fillingUp(folder)
+                                         : privateNamespaces({disk, folder});
 
         QProcess first;
-        home.start(first, {}, readOnly);
+        home.start(first, {}, wrappers);
         const bool runs = runsAndAnswers(first);
         if (!runs && first.exitCode() == wrapperUnavailable) QSKIP(qPrintable(whatItSaid(first)));
         QVERIFY(runs);
-        QVERIFY(!fs::exists(home.lockFile()));  // the folder could not take it
+        // The folder could not take the holder's lock file, or its text.
+        const fs::path lockSeen = asSeenBy(first, home.lockFile());
+        if (fullDisk) {
+            QCOMPARE(readFile(lockSeen), QByteArray());
+        } else {
+            QCOMPARE(fs::exists(lockSeen), lockFileLeft);
+            QCOMPARE(readFile(lockSeen), lockFileLeft ? left : QByteArray());
+        }
 
         QProcess second;
-        home.start(second, {}, readOnly);
+        // On the same disk: the first copy's small one is in its namespace.
+        home.start(second, {}, fullDisk ? inMountNamespaceOf(first) : wrappers);
         QVERIFY2(second.waitForFinished(generously), "the second copy runs beside the first");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, qPrintable(whatItSaid(second)));

@@ -7,6 +7,7 @@
 
 #include "Valdrun/tests/doubles/DBusMock.h"
 #include "Valdrun/platform/DBusNotifier.h"
+#include "Valdrun/platform/DataFolder.h"
 #include "Valdrun/platform/InstanceLock.h"
 #include "Valdrun/platform/LogindWakeMonitor.h"
 #include "Valdrun/platform/QtLocationProvider.h"
@@ -17,6 +18,7 @@
 #include <QNmeaPositionInfoSource>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -303,6 +305,56 @@ private slots:
         const InstanceLock later(folder, runtime);
         QCOMPARE(later.outcome(), InstanceLock::Outcome::heldByAnother);
         QCOMPARE(later.holder()->pid, std::optional<qint64>(named == 0 ? ::getpid() : named));
+    }
+
+    // Without $XDG_RUNTIME_DIR the runtime lock goes to a folder in /tmp,
+    // where anyone may have made that name first: it is taken only when it
+    // is a folder of this user's alone, and what is found is left as it is.
+    void aPrivateFolderIsTakenOnlyWhenItIsThisUsersAlone_data() {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing: made") << "nothing" << true;
+        QTest::newRow("this user's folder") << "own folder" << true;
+        QTest::newRow("a folder open to others") << "open folder" << false;
+        QTest::newRow("another user's folder") << "other's folder" << false;
+        QTest::newRow("a link to this user's folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void aPrivateFolderIsTakenOnlyWhenItIsThisUsersAlone() {
+        QFETCH(QString, found);
+        QFETCH(bool, taken);
+        namespace fs = std::filesystem;
+        QTemporaryDir parent;
+        const fs::path path = fs::path(parent.path().toStdString()) / "valdrun-private";
+        const fs::path own = fs::path(parent.path().toStdString()) / "own";
+        QCOMPARE(::mkdir(own.c_str(), 0700), 0);
+        if (found == "own folder") QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+        if (found == "open folder") {
+            QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+            QCOMPARE(::chmod(path.c_str(), 0755), 0);
+        }
+        if (found == "other's folder") {
+            QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+            if (::chown(path.c_str(), 65534, 65534) != 0) QSKIP("only root can give a folder away");
+        }
+        if (found == "link") fs::create_directory_symlink(own, path);
+        if (found == "file") std::ofstream(path).put('x');
+        struct stat before {};
+        ::lstat(path.c_str(), &before);
+
+        const auto folder = privateFolderIn(parent.path().toStdString(), "valdrun-private");
+        QCOMPARE(folder.has_value(), taken);
+        struct stat after {};
+        QCOMPARE(::lstat(path.c_str(), &after), 0);
+        if (taken) {
+            QCOMPARE(*folder, path);
+            QVERIFY(S_ISDIR(after.st_mode));
+            QCOMPARE(after.st_mode & 0777, 0700u);
+            QCOMPARE(after.st_uid, ::geteuid());
+        } else {
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_uid, before.st_uid);
+        }
     }
 
     void finderSoundIsBundled() {

@@ -213,19 +213,23 @@ private slots:
 
     // A data folder mounted read-only cannot hold a new lock file, and the
     // one it holds still names whoever wrote it; on a full disk the lock
-    // file stays empty. The lock in the runtime folder still keeps a second
-    // copy off the data, and names the running copy, which that start has
-    // show a window.
+    // file stays empty. The lock in the runtime folder (without
+    // $XDG_RUNTIME_DIR, the one in /tmp that stands in for it) still keeps a
+    // second copy off the data, and names the running copy, which that
+    // start has show a window.
     void aReadOnlyOrFullDataFolderStillAdmitsOneCopy_data() {
         QTest::addColumn<QString>("disk");
         QTest::addColumn<bool>("lockFileLeft");  // one naming another process
-        QTest::newRow("read-only, no lock file") << "--read-only" << false;
-        QTest::newRow("read-only, lock file naming another process") << "--read-only" << true;
-        QTest::newRow("full, lock file left empty") << "--small-disk" << false;
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("read-only, no lock file") << "--read-only" << false << true;
+        QTest::newRow("read-only, no lock file, no runtime folder") << "--read-only" << false << false;
+        QTest::newRow("read-only, lock file naming another process") << "--read-only" << true << true;
+        QTest::newRow("full, lock file left empty") << "--small-disk" << false << true;
     }
     void aReadOnlyOrFullDataFolderStillAdmitsOneCopy() {
         QFETCH(QString, disk);
         QFETCH(bool, lockFileLeft);
+        QFETCH(bool, runtimeFolder);
         needPrivateBuses();
         Home home;
         const QString folder = QString::fromStdString(home.meshDataFolder().string());
@@ -234,13 +238,14 @@ private slots:
         const QByteArray left = lockText(4242, QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(),
                                          QSysInfo::bootUniqueId());
         if (lockFileLeft) writeFile(home.lockFile(), left);
+        const QStringList environment = runtimeFolder ? QStringList() : QStringList{"XDG_RUNTIME_DIR"};
         const bool fullDisk = disk == "--small-disk";
         const QStringList wrappers = fullDisk
                                          ? privateNamespaces({disk, folder, QStringLiteral("256")}) + fillingUp(folder)
                                          : privateNamespaces({disk, folder});
 
         QProcess first;
-        home.start(first, {}, wrappers);
+        home.start(first, environment, wrappers);
         const bool runs = runsAndAnswers(first);
         if (!runs && first.exitCode() == wrapperUnavailable) QSKIP(qPrintable(whatItSaid(first)));
         QVERIFY(runs);
@@ -255,7 +260,7 @@ private slots:
 
         QProcess second;
         // On the same disk: the first copy's small one is in its namespace.
-        home.start(second, {}, fullDisk ? inMountNamespaceOf(first) : wrappers);
+        home.start(second, environment, fullDisk ? inMountNamespaceOf(first) : wrappers);
         QVERIFY2(second.waitForFinished(generously), "the second copy runs beside the first");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, qPrintable(whatItSaid(second)));

@@ -52,7 +52,7 @@ QString whatItSaid(QProcess& copy) { return QString::fromUtf8(copy.readAllStanda
 
 // A stand-in bridge that connects and, at the end of its input, stays a
 // while (ignoring SIGTERM), as a bridge whose radio keeps it busy: the
-// application then waits its whole grace period as it quits. The file
+// application then waits for it as long as its quit allows. The file
 // `started` appears when it starts, `ended` when its input ends.
 QStringList lingeringBridge(const Home& home, const QString& started, const QString& ended) {
     const QString plan = home.path("lingering-bridge.json");
@@ -176,7 +176,7 @@ private slots:
 
         sendSignal(quitting, SIGTERM);
         // Its event loop has ended once its bridge's input has: it now waits
-        // up to 2 s for the bridge.
+        // for the bridge, as long as its grace period allows.
         QVERIFY(eventually([&] { return QFile::exists(bridgeEnded); }));
         QProcess next;
         home.start(next);
@@ -270,17 +270,40 @@ private slots:
     }
 
     // A map tile whose host name DNS never answers must not hold the end of
-    // the process up: it ends within the bridge's grace period (2 s).
+    // the process up, nor may it add to the time a bridge that lingers
+    // takes: the quit ends within its one grace period (2 s).
+    void aQuitWithAnUnansweredHostLookupEndsWithinTheGracePeriod_data() {
+        QTest::addColumn<bool>("withBridge");
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("no bridge") << false << 2000;
+        // The bridge has all of the grace period but its last half second,
+        // which the end of the process keeps; the system's time to take a
+        // sanitized process down on a loaded machine (up to half a second)
+        // may overrun it. Two periods stacked took 2.5 s before any of that.
+        QTest::newRow("a bridge that lingers") << true << 2500;
+    }
     void aQuitWithAnUnansweredHostLookupEndsWithinTheGracePeriod() {
+        QFETCH(bool, withBridge);
+        QFETCH(int, withinMs);
         needPrivateBuses();
         Home home;
         home.setSetting("tiles.urlTemplate", "https://tiles.unanswered.test/{z}/{x}/{y}.png");
         QVERIFY(QDir().mkpath(home.path("resolver")));
-        QProcess copy;
         // The leak check at the end is the sanitizer's time, not the program's.
-        home.start(copy, {"ASAN_OPTIONS=detect_leaks=0"},
-                   privateNamespaces({QStringLiteral("--unanswered-dns"), home.path("resolver")}));
-        QVERIFY(eventually([&] { return looksUpAHostName(copy.processId()) || copy.state() == QProcess::NotRunning; }));
+        QStringList environment{"ASAN_OPTIONS=detect_leaks=0"};
+        QStringList wrappers = privateNamespaces({QStringLiteral("--unanswered-dns"), home.path("resolver")});
+        const QString bridgeStarted = home.path("bridge-started");
+        if (withBridge) {
+            home.setSetting("serialPort", "/dev/" + portName);
+            environment += lingeringBridge(home, bridgeStarted, home.path("bridge-ended"));
+            wrappers += home.usbPort(portName);
+        }
+        QProcess copy;
+        home.start(copy, environment, wrappers);
+        QVERIFY(eventually([&] {
+            const bool ready = looksUpAHostName(copy.processId()) && (!withBridge || QFile::exists(bridgeStarted));
+            return ready || copy.state() == QProcess::NotRunning;
+        }));
         if (copy.state() == QProcess::NotRunning && copy.exitCode() == wrapperUnavailable) {
             QSKIP(qPrintable(whatItSaid(copy)));
         }
@@ -293,7 +316,7 @@ private slots:
         const qint64 took = quitting.elapsed();
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy.exitCode(), 0);
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("quitting took %1 ms").arg(took)));
+        QVERIFY2(took < withinMs, qPrintable(QStringLiteral("quitting took %1 ms").arg(took)));
     }
 
 private:

@@ -45,6 +45,8 @@ void beginQuitting() noexcept {
     quitBegan.compare_exchange_strong(notYet, now);
 }
 
+bool quittingHasBegun() noexcept { return quitBegan.load() != 0; }
+
 QDeadlineTimer deadlineForWaitsAtTheEnd(std::chrono::milliseconds otherwise) {
     if (const auto end = endOfWaitsForOthers()) return QDeadlineTimer(*end, Qt::PreciseTimer);
     return QDeadlineTimer(otherwise, Qt::PreciseTimer);

@@ -23,6 +23,10 @@ inline constexpr std::chrono::milliseconds endAllowance{500};
 // signal handler.
 void beginQuitting() noexcept;
 
+// Whether quitting has begun: from then on this copy is ending, whatever
+// else comes.
+bool quittingHasBegun() noexcept;
+
 // Until when the end of the process may wait for another process (a bridge
 // that has yet to exit): once quitting has begun, its grace period but for
 // the end's allowance; before, `otherwise` from now.

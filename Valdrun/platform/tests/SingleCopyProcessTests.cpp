@@ -1,8 +1,9 @@
 // One copy of the real Valdrun program on one data folder, as users meet
 // the guard: lock files that no running copy holds, a start while a copy
 // quits, two starts at the same instant, a data folder that cannot hold a
-// lock or its text (read-only, a full disk), and a quit while a map tile's
-// host name is still being looked up.
+// lock or its text (read-only, a full disk), a copy asked for a window as it
+// begins to quit, and a quit while a map tile's host name is still being
+// looked up.
 // Each test runs copies offscreen over a home of its own (ValdrunCopies.h),
 // on the private session bus of run-with-dbusmock.sh.
 
@@ -10,11 +11,17 @@
 
 #include "Valdrun/platform/tests/ValdrunCopies.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,6 +96,12 @@ QStringList inMountNamespaceOf(const QProcess& copy) {
 // `path` as `copy` sees it, in its own mount namespace.
 fs::path asSeenBy(const QProcess& copy, const fs::path& path) {
     return fs::path("/proc/" + std::to_string(copy.processId()) + "/root") / path.relative_path();
+}
+
+// Whether the process (its main thread) has stopped on a signal.
+bool isStopped(pid_t pid) {
+    const QByteArray status = readFile("/proc/" + std::to_string(pid) + "/stat");
+    return status.mid(status.lastIndexOf(')') + 2, 1) == "T";
 }
 
 // Whether the process has a socket towards the name server that the
@@ -267,6 +280,42 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(ownsTheBusName(first));
         quitCleanly(first);
+    }
+
+    // A later start that asks once the running copy has begun to quit is
+    // refused, so that it waits for that copy to end and runs, instead of
+    // leaving on the word of a copy that is about to go. Here the signal
+    // comes first for sure: the copy, held still, gets it (on its main
+    // thread, where the question is handled) before the question, and
+    // handles both only once it goes on.
+    void aCopyThatHasBegunToQuitShowsNoWindowToALaterStart() {
+        needPrivateBuses();
+        Home home;
+        QProcess copy;
+        home.start(copy);
+        QVERIFY2(runsAndAnswers(copy), qPrintable(whatItSaid(copy)));
+        const auto pid = pid_t(copy.processId());
+
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QVERIFY(eventually([&] { return isStopped(pid); }));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        auto activate = QDBusMessage::createMethodCall(QStringLiteral("com.corvane.Valdrun"),
+                                                       QStringLiteral("/com/corvane/Valdrun"),
+                                                       QStringLiteral("org.freedesktop.Application"),
+                                                       QStringLiteral("Activate"));
+        activate << QVariantMap();
+        QDBusPendingCall asked = bus.asyncCall(activate, generously);
+        // The bus answers in order: once it has answered this, it has passed
+        // the question on.
+        QVERIFY(bus.interface()->isServiceRegistered(QStringLiteral("com.corvane.Valdrun")).value());
+        QCOMPARE(::syscall(SYS_tgkill, pid, pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+
+        asked.waitForFinished();
+        QVERIFY2(asked.isError(), "the quitting copy said that it showed a window");
+        QVERIFY(copy.waitForFinished(generously));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
     }
 
     // A map tile whose host name DNS never answers must not hold the end of

@@ -25,11 +25,9 @@ Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 namespace {
 
 // How long a later start waits for the running copy to answer or to end: a
-// copy that is quitting takes up to its bridge's grace period and the last
-// writes of its stores.
+// copy that is quitting takes up to its grace period and the last writes of
+// its stores.
 constexpr std::chrono::seconds patienceWithRunningCopy{10};
-// What the process may take after the application object has gone.
-constexpr std::chrono::milliseconds endAllowance{500};
 
 void sayAlreadyRunning(const valdrun::InstanceLock& instance) {
     std::fputs("Corvane Valdrun is already running.\n", stderr);
@@ -73,6 +71,9 @@ int run(QGuiApplication& app) {
     valdrun::ValdrunModel model(valdrun::ValdrunServices::system(clock, notifier, defaults));
 
     valdrun::AppScenes scenes(model, defaults, clock);
+    // Quitting begins here, though the event loop ends only once it gets to
+    // the queued call.
+    QObject::connect(&scenes, &valdrun::AppScenes::quitRequested, &app, [] { valdrun::beginQuitting(); });
     QObject::connect(&scenes, &valdrun::AppScenes::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // The session ending, the terminal going away or Ctrl+C quit as Ctrl+Q
@@ -82,6 +83,9 @@ int run(QGuiApplication& app) {
                      [&scenes] { scenes.showMainWindow(); });
     scenes.openMainWindow();
     const int status = app.exec();
+    // However the event loop ended, what follows is the quit, within its
+    // grace period.
+    valdrun::beginQuitting();
     // Nothing answers a later start from here on: it waits for the lock,
     // which goes once the windows, the bridge and the stores are done.
     activation.withdraw();
@@ -99,7 +103,7 @@ int main(int argc, char* argv[]) {
     // Everything of this program is done once the application object has
     // gone; a host lookup that Qt waits for then (a map tile server's name
     // that DNS never answers) does not hold the process up.
-    valdrun::boundTheEndOfTheProcess(app, status, endAllowance);
+    valdrun::boundTheEndOfTheProcess(app, status);
     status = run(app);
     return status;
 }

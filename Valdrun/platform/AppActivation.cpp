@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "Valdrun/platform/InstanceLock.h"
+#include "Valdrun/platform/ProcessEnd.h"
 #include "Valdrun/platform/TerminationSignals.h"
 
 namespace valdrun {
@@ -46,7 +47,15 @@ void ActivationService::withdraw() {
     bus_.unregisterObject(objectPath);
 }
 
-void ActivationService::Activate(const QVariantMap& /*platformData*/) { emit activationRequested(); }
+void ActivationService::Activate(const QVariantMap& /*platformData*/) {
+    // A window shown now would go with this copy, and the later start,
+    // told that it was shown, would leave no copy running.
+    if (quittingHasBegun()) {
+        sendErrorReply(QStringLiteral("com.corvane.Valdrun.Error.Quitting"), QStringLiteral("This copy is quitting."));
+        return;
+    }
+    emit activationRequested();
+}
 
 std::optional<QString> askRunningCopyToShowAWindow(const QDBusConnection& bus, qint64 holder) {
     if (!bus.isConnected()) return QStringLiteral("There is no session bus.");

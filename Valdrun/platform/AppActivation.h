@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -16,8 +17,9 @@ class TerminationSignals;
 // How a later copy of the application reaches the copy that runs, over the
 // session bus: the running copy owns the name "com.corvane.Valdrun" and
 // answers org.freedesktop.Application.Activate on "/com/corvane/Valdrun"
-// by showing a main window.
-class ActivationService final : public QObject {
+// by showing a main window. Once it has begun to quit it answers with an
+// error instead, so that the later copy waits for it to end and runs.
+class ActivationService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
@@ -39,7 +41,7 @@ public slots:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
 
 signals:
-    // A later copy asked for a main window.
+    // A later copy asked for a main window, and this one is not quitting.
     void activationRequested();
 
 private:
@@ -62,8 +64,8 @@ enum class LaterStart {
 // Waits, for at most `patience`, until the copy that holds `lock` either
 // answers on `bus` (it is asked to show a main window) or ends (its lock is
 // then taken). A copy that has just taken the lock answers once it has
-// offered its name and its event loop runs; a copy that is quitting has
-// given its name up and ends within its grace period. A signal that
+// offered its name and its event loop runs; a copy that is quitting refuses,
+// gives its name up and ends within its grace period. A signal that
 // `termination` receives meanwhile ends the wait.
 LaterStart waitForRunningCopy(InstanceLock& lock, const QDBusConnection& bus, TerminationSignals& termination,
                               std::chrono::milliseconds patience);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace valdrun {
 
@@ -15,7 +16,20 @@ std::filesystem::path dataFolder();
 std::filesystem::path meshDataFolder();
 
 // The user's runtime folder ($XDG_RUNTIME_DIR), which the session makes and
-// removes; absent when it is not set or not an absolute path.
+// removes. Where the session sets none (su, cron, some remote logins), a
+// folder of this user's own in /tmp, "valdrun-<user id>", stands in, as the
+// base-directory rules ask: like the runtime folder it is on this machine,
+// writable when the home is not, and emptied at boot, and every copy of this
+// user finds the same one whatever its environment. Absent when neither can
+// be had.
 std::optional<std::filesystem::path> runtimeFolder();
+
+// The folder `name` in `parent`, a folder where anyone may make names (as
+// /tmp, whose sticky bit keeps others from moving or removing what this user
+// made there), when it is this user's alone: made with mode 0700 when
+// missing, and taken only when it is a folder, not a link, owned by this
+// user and closed to everyone else. Anyone may have made it first, so what
+// is found there is checked and never changed.
+std::optional<std::filesystem::path> privateFolderIn(const std::filesystem::path& parent, const std::string& name);
 
 }  // namespace valdrun

@@ -5,10 +5,12 @@
 #include <QSysInfo>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -57,6 +59,8 @@ std::optional<qint64> pidIn(const std::filesystem::path& path) {
     return pid;
 }
 
+bool isRunning(qint64 pid) { return ::kill(pid_t(pid), 0) == 0 || errno == EPERM; }
+
 }  // namespace
 
 InstanceLock::InstanceLock(std::filesystem::path dataFolder, std::optional<std::filesystem::path> runtimeFolder)
@@ -77,10 +81,19 @@ InstanceLock::Outcome InstanceLock::tryAgain() {
 
 std::optional<InstanceLock::Holder> InstanceLock::holder() const {
     if (outcome_ != Outcome::heldByAnother) return std::nullopt;
-    for (const auto& slot : slots_) {
-        if (slot.busy) return Holder{slot.path, pidIn(slot.path)};
+    const auto busy = std::find_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.busy; });
+    if (busy == slots_.end()) return std::nullopt;
+    // The runtime folder's file first, which lies on this machine and which
+    // the holder could write; the data folder's may be one that it could
+    // only lock (a read-only folder, a full disk), naming whoever wrote it
+    // last or no one. A runtime file left by a copy that crashed names a
+    // process that is gone. The data folder's file is taken at its word: its
+    // holder may run on another machine that shares the folder.
+    if (slots_.size() > 1) {
+        const auto pid = pidIn(slots_.back().path);
+        if (pid && isRunning(*pid)) return Holder{busy->path, pid};
     }
-    return std::nullopt;
+    return Holder{busy->path, pidIn(slots_.front().path)};
 }
 
 void InstanceLock::takeAll() {

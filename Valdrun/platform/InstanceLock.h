@@ -15,7 +15,7 @@ namespace valdrun {
 // copies never write over each other's files. A copy holds an advisory
 // kernel lock (flock) on the lock file "Valdrun.lock" in the folder for as
 // long as it runs, and one on a lock file in the runtime folder
-// ($XDG_RUNTIME_DIR) named after the data folder, which guards the data
+// (runtimeFolder()) named after the data folder, which guards the data
 // where the folder itself cannot hold a lock (a read-only mount: the
 // monitors' files live beside it and may still be writable). The kernel lets
 // go of both when the process ends however it ends, so a lock file that no
@@ -37,7 +37,7 @@ public:
     // Who holds the lock, when another copy does.
     struct Holder {
         std::filesystem::path file;  // the lock file it holds
-        std::optional<qint64> pid;   // its process id, when the file says so
+        std::optional<qint64> pid;   // its process id, when a lock file says so
     };
 
     // Makes the data folder when it is missing and tries the locks once,
@@ -53,7 +53,7 @@ public:
     Outcome tryAgain();
 
     Outcome outcome() const { return outcome_; }
-    // Who holds it, read afresh from its lock file, when another copy does.
+    // Who holds it, read afresh from the lock files, when another copy does.
     std::optional<Holder> holder() const;
     // Why no lock could be had, when it failed.
     const QString& problem() const { return problem_; }

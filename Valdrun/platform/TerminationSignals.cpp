@@ -1,5 +1,7 @@
 #include "Valdrun/platform/TerminationSignals.h"
 
+#include "Valdrun/platform/ProcessEnd.h"
+
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -25,6 +27,10 @@ void handle(int number) {
     // Only async-signal-safe calls here. A full pipe drops the byte: the
     // quit it asks for is already on its way.
     const int savedErrno = errno;
+    // Quitting begins now, not once the event loop gets to the byte: what
+    // it handles before then (a later start asking for a window) already
+    // meets a copy that is ending.
+    beginQuitting();
     const int fd = writeEndForHandler.load(std::memory_order_relaxed);
     if (fd >= 0) {
         const auto byte = static_cast<unsigned char>(number);

@@ -17,11 +17,12 @@ namespace valdrun {
 // application can quit as Ctrl+Q does, saving what it has queued, instead of
 // dying with it.
 //
-// The handler only writes the signal's number to a pipe; a socket notifier
-// reads it in the event loop. Signals that arrive while the event loop does
-// not run (at start-up, while quitting) are kept in the pipe or dropped, never
-// fatal. One instance at a time: it owns the process's handlers for these
-// signals and puts the former ones back when destroyed.
+// The handler marks that quitting has begun (beginQuitting()) and writes the
+// signal's number to a pipe; a socket notifier reads it in the event loop.
+// Signals that arrive while the event loop does not run (at start-up, while
+// quitting) are kept in the pipe or dropped, never fatal. One instance at a
+// time: it owns the process's handlers for these signals and puts the former
+// ones back when destroyed.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 

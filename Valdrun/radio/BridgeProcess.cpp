@@ -1,5 +1,6 @@
 #include "Valdrun/radio/BridgeProcess.h"
 
+#include "Valdrun/platform/ProcessEnd.h"
 #include "Valdrun/radio/MeshRadioError.h"
 
 #include <QByteArray>
@@ -44,14 +45,15 @@ BridgeProcess::~BridgeProcess() {
 void BridgeProcess::endAll(const QList<BridgeProcess*>& bridges) {
     // At the end of its input a bridge disconnects the radio and exits; the
     // waits share one deadline, so that quitting never takes longer than one
-    // grace period, however many bridges are still ending.
+    // grace period, however many bridges are still ending; at the
+    // application's quit, what is left of the quit's own, which began earlier.
     for (BridgeProcess* bridge : bridges) {
         QObject::disconnect(&bridge->process_, nullptr, bridge, nullptr);
         bridge->onLines_ = nullptr;
         bridge->onExit_ = nullptr;
         bridge->process_.closeWriteChannel();
     }
-    const QDeadlineTimer deadline(gracePeriod);
+    const QDeadlineTimer deadline = deadlineForWaitsAtTheEnd(gracePeriod);
     for (BridgeProcess* bridge : bridges) {
         if (bridge->process_.state() != QProcess::NotRunning) {
             bridge->process_.waitForFinished(int(deadline.remainingTime()));

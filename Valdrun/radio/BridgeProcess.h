@@ -39,8 +39,10 @@ public:
     ~BridgeProcess() override;
 
     // Closes the input of every one of `bridges` and waits until they have
-    // exited, all together for at most one grace period; those still running
-    // then are killed. For the end of the application: blocks meanwhile.
+    // exited, all together for at most one grace period, or what the
+    // application's quit leaves of its own (deadlineForWaitsAtTheEnd()); those
+    // still running then are killed. For the end of the application: blocks
+    // meanwhile.
     static void endAll(const QList<BridgeProcess*>& bridges);
 
     bool isRunning() const { return process_.state() == QProcess::Running; }

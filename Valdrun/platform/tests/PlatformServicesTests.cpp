@@ -7,6 +7,7 @@
 
 #include "Valdrun/tests/doubles/DBusMock.h"
 #include "Valdrun/platform/DBusNotifier.h"
+#include "Valdrun/platform/DataFolder.h"
 #include "Valdrun/platform/InstanceLock.h"
 #include "Valdrun/platform/LogindWakeMonitor.h"
 #include "Valdrun/platform/QtLocationProvider.h"
@@ -17,9 +18,11 @@
 #include <QNmeaPositionInfoSource>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace valdrun;
 using namespace valdrun::testing;
@@ -246,6 +249,112 @@ private slots:
         InstanceLock unguarded(blocked, std::nullopt);
         QCOMPARE(unguarded.outcome(), InstanceLock::Outcome::failed);
         QVERIFY(unguarded.problem().contains(QStringLiteral("Valdrun.lock")));
+    }
+
+    // A later start asks the copy that holds the lock by the process ID its
+    // lock files name: the runtime folder's, which the holder could write,
+    // before the data folder's, which it may only have locked (empty on a
+    // full disk, still naming whoever wrote it last when read-only); but not
+    // a runtime file that a crashed copy left, and the data folder's word
+    // when nothing else names the holder (it may run on another machine).
+    void theHolderIsTheProcessItsLockFilesName_data() {
+        QTest::addColumn<bool>("holderHasRuntimeLock");
+        QTest::addColumn<QByteArray>("dataFileText");     // over the holder's own; null: its own
+        QTest::addColumn<QByteArray>("runtimeFileText");  // likewise
+        QTest::addColumn<qint64>("named");                // 0: this process, the holder
+
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"), {});
+        QVERIFY(ended.waitForStarted());
+        const QByteArray gone = QByteArray::number(ended.processId()) + "\nValdrun\n";
+        QVERIFY(ended.waitForFinished());
+        const QByteArray elsewhere = "999999999\nValdrun\nelsewhere.example\n";  // beyond any pid here
+
+        QTest::newRow("data file empty") << true << QByteArray("") << QByteArray() << qint64(0);
+        QTest::newRow("data file naming another process") << true << QByteArray("1\nValdrun\n") << QByteArray()
+                                                           << qint64(0);
+        QTest::newRow("runtime file of a crashed copy") << false << QByteArray() << gone << qint64(0);
+        QTest::newRow("data file alone, naming a holder elsewhere")
+            << false << elsewhere << QByteArray() << qint64(999999999);
+    }
+    void theHolderIsTheProcessItsLockFilesName() {
+        QFETCH(bool, holderHasRuntimeLock);
+        QFETCH(QByteArray, dataFileText);
+        QFETCH(QByteArray, runtimeFileText);
+        QFETCH(qint64, named);
+        namespace fs = std::filesystem;
+        QTemporaryDir home;
+        const fs::path folder = home.filePath("data").toStdString();
+        const fs::path runtime = home.filePath("runtime").toStdString();
+        fs::create_directories(folder);
+        fs::create_directories(runtime);
+        fs::path runtimeFile;  // named as a copy names it
+        {
+            const InstanceLock first(folder, runtime);
+            runtimeFile = fs::directory_iterator(runtime)->path();
+        }
+        const auto overwrite = [](const fs::path& file, const QByteArray& text) {
+            if (!text.isNull()) std::ofstream(file, std::ios::binary).write(text.constData(), text.size());
+        };
+
+        const InstanceLock holder(folder, holderHasRuntimeLock ? std::optional(runtime) : std::nullopt);
+        QCOMPARE(holder.outcome(), InstanceLock::Outcome::held);
+        overwrite(folder / "Valdrun.lock", dataFileText);
+        overwrite(runtimeFile, runtimeFileText);
+
+        const InstanceLock later(folder, runtime);
+        QCOMPARE(later.outcome(), InstanceLock::Outcome::heldByAnother);
+        QCOMPARE(later.holder()->pid, std::optional<qint64>(named == 0 ? ::getpid() : named));
+    }
+
+    // Without $XDG_RUNTIME_DIR the runtime lock goes to a folder in /tmp,
+    // where anyone may have made that name first: it is taken only when it
+    // is a folder of this user's alone, and what is found is left as it is.
+    void aPrivateFolderIsTakenOnlyWhenItIsThisUsersAlone_data() {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing: made") << "nothing" << true;
+        QTest::newRow("this user's folder") << "own folder" << true;
+        QTest::newRow("a folder open to others") << "open folder" << false;
+        QTest::newRow("another user's folder") << "other's folder" << false;
+        QTest::newRow("a link to this user's folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void aPrivateFolderIsTakenOnlyWhenItIsThisUsersAlone() {
+        QFETCH(QString, found);
+        QFETCH(bool, taken);
+        namespace fs = std::filesystem;
+        QTemporaryDir parent;
+        const fs::path path = fs::path(parent.path().toStdString()) / "valdrun-private";
+        const fs::path own = fs::path(parent.path().toStdString()) / "own";
+        QCOMPARE(::mkdir(own.c_str(), 0700), 0);
+        if (found == "own folder") QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+        if (found == "open folder") {
+            QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+            QCOMPARE(::chmod(path.c_str(), 0755), 0);
+        }
+        if (found == "other's folder") {
+            QCOMPARE(::mkdir(path.c_str(), 0700), 0);
+            if (::chown(path.c_str(), 65534, 65534) != 0) QSKIP("only root can give a folder away");
+        }
+        if (found == "link") fs::create_directory_symlink(own, path);
+        if (found == "file") std::ofstream(path).put('x');
+        struct stat before {};
+        ::lstat(path.c_str(), &before);
+
+        const auto folder = privateFolderIn(parent.path().toStdString(), "valdrun-private");
+        QCOMPARE(folder.has_value(), taken);
+        struct stat after {};
+        QCOMPARE(::lstat(path.c_str(), &after), 0);
+        if (taken) {
+            QCOMPARE(*folder, path);
+            QVERIFY(S_ISDIR(after.st_mode));
+            QCOMPARE(after.st_mode & 0777, 0700u);
+            QCOMPARE(after.st_uid, ::geteuid());
+        } else {
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_uid, before.st_uid);
+        }
     }
 
     void finderSoundIsBundled() {

@@ -1,7 +1,9 @@
 // One copy of the real Valdrun program on one data folder, as users meet
 // the guard: lock files that no running copy holds, a start while a copy
 // quits, two starts at the same instant, a data folder that cannot hold a
-// lock, and a quit while a map tile's host name is still being looked up.
+// lock or its text (read-only, a full disk), a copy asked for a window as it
+// begins to quit, and a quit while a map tile's host name is still being
+// looked up.
 // Each test runs copies offscreen over a home of its own (ValdrunCopies.h),
 // on the private session bus of run-with-dbusmock.sh.
 
@@ -9,11 +11,17 @@
 
 #include "Valdrun/platform/tests/ValdrunCopies.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +59,7 @@ QString whatItSaid(QProcess& copy) { return QString::fromUtf8(copy.readAllStanda
 
 // A stand-in bridge that connects and, at the end of its input, stays a
 // while (ignoring SIGTERM), as a bridge whose radio keeps it busy: the
-// application then waits its whole grace period as it quits. The file
+// application then waits for it as long as its quit allows. The file
 // `started` appears when it starts, `ended` when its input ends.
 QStringList lingeringBridge(const Home& home, const QString& started, const QString& ended) {
     const QString plan = home.path("lingering-bridge.json");
@@ -69,6 +77,31 @@ QStringList lingeringBridge(const Home& home, const QString& started, const QStr
                              })
                    .toJson());
     return {QStringLiteral("CORVANE_TARNWICK_PATH=" FAKE_BRIDGE), "FAKE_BRIDGE_PLAN=" + plan};
+}
+
+// A wrapper that fills the file system holding `folder` (a small disk) up
+// before it runs the rest.
+QStringList fillingUp(const QString& folder) {
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral(R"(cat /dev/zero >"$0/filler" 2>/dev/null; exec "$@")"), folder};
+}
+
+// A wrapper that runs the rest in the mount namespace of `copy`, which sees
+// the disks that its wrappers made.
+QStringList inMountNamespaceOf(const QProcess& copy) {
+    return {QStringLiteral("nsenter"), QStringLiteral("--target"), QString::number(copy.processId()),
+            QStringLiteral("--mount"), QStringLiteral("--")};
+}
+
+// `path` as `copy` sees it, in its own mount namespace.
+fs::path asSeenBy(const QProcess& copy, const fs::path& path) {
+    return fs::path("/proc/" + std::to_string(copy.processId()) + "/root") / path.relative_path();
+}
+
+// Whether the process (its main thread) has stopped on a signal.
+bool isStopped(pid_t pid) {
+    const QByteArray status = readFile("/proc/" + std::to_string(pid) + "/stat");
+    return status.mid(status.lastIndexOf(')') + 2, 1) == "T";
 }
 
 // Whether the process has a socket towards the name server that the
@@ -156,7 +189,7 @@ private slots:
 
         sendSignal(quitting, SIGTERM);
         // Its event loop has ended once its bridge's input has: it now waits
-        // up to 2 s for the bridge.
+        // for the bridge, as long as its grace period allows.
         QVERIFY(eventually([&] { return QFile::exists(bridgeEnded); }));
         QProcess next;
         home.start(next);
@@ -191,25 +224,56 @@ private slots:
         }
     }
 
-    // A data folder mounted read-only cannot hold the lock file: the lock in
-    // the runtime folder still keeps a second copy off the data.
-    void aReadOnlyDataFolderStillAdmitsOneCopy() {
+    // A data folder mounted read-only cannot hold a new lock file, and the
+    // one it holds still names whoever wrote it; on a full disk the lock
+    // file stays empty. The lock in the runtime folder (without
+    // $XDG_RUNTIME_DIR, the one in /tmp that stands in for it) still keeps a
+    // second copy off the data, and names the running copy, which that
+    // start has show a window.
+    void aReadOnlyOrFullDataFolderStillAdmitsOneCopy_data() {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<bool>("lockFileLeft");  // one naming another process
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("read-only, no lock file") << "--read-only" << false << true;
+        QTest::newRow("read-only, no lock file, no runtime folder") << "--read-only" << false << false;
+        QTest::newRow("read-only, lock file naming another process") << "--read-only" << true << true;
+        QTest::newRow("full, lock file left empty") << "--small-disk" << false << true;
+    }
+    void aReadOnlyOrFullDataFolderStillAdmitsOneCopy() {
+        QFETCH(QString, disk);
+        QFETCH(bool, lockFileLeft);
+        QFETCH(bool, runtimeFolder);
         needPrivateBuses();
         Home home;
+        const QString folder = QString::fromStdString(home.meshDataFolder().string());
         fs::create_directories(home.meshDataFolder());
         fs::create_directories(home.monitorsFolder());
-        const QStringList readOnly = privateNamespaces(
-            {QStringLiteral("--read-only"), QString::fromStdString(home.meshDataFolder().string())});
+        const QByteArray left = lockText(4242, QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(),
+                                         QSysInfo::bootUniqueId());
+        if (lockFileLeft) writeFile(home.lockFile(), left);
+        const QStringList environment = runtimeFolder ? QStringList() : QStringList{"XDG_RUNTIME_DIR"};
+        const bool fullDisk = disk == "--small-disk";
+        const QStringList wrappers = fullDisk
+                                         ? privateNamespaces({disk, folder, QStringLiteral("256")}) + fillingUp(folder)
+                                         : privateNamespaces({disk, folder});
 
         QProcess first;
-        home.start(first, {}, readOnly);
+        home.start(first, environment, wrappers);
         const bool runs = runsAndAnswers(first);
         if (!runs && first.exitCode() == wrapperUnavailable) QSKIP(qPrintable(whatItSaid(first)));
         QVERIFY(runs);
-        QVERIFY(!fs::exists(home.lockFile()));  // the folder could not take it
+        // The folder could not take the holder's lock file, or its text.
+        const fs::path lockSeen = asSeenBy(first, home.lockFile());
+        if (fullDisk) {
+            QCOMPARE(readFile(lockSeen), QByteArray());
+        } else {
+            QCOMPARE(fs::exists(lockSeen), lockFileLeft);
+            QCOMPARE(readFile(lockSeen), lockFileLeft ? left : QByteArray());
+        }
 
         QProcess second;
-        home.start(second, {}, readOnly);
+        // On the same disk: the first copy's small one is in its namespace.
+        home.start(second, environment, fullDisk ? inMountNamespaceOf(first) : wrappers);
         QVERIFY2(second.waitForFinished(generously), "the second copy runs beside the first");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, qPrintable(whatItSaid(second)));
@@ -218,18 +282,77 @@ private slots:
         quitCleanly(first);
     }
 
+    // A later start that asks once the running copy has begun to quit is
+    // refused, so that it waits for that copy to end and runs, instead of
+    // leaving on the word of a copy that is about to go. Here the signal
+    // comes first for sure: the copy, held still, gets it (on its main
+    // thread, where the question is handled) before the question, and
+    // handles both only once it goes on.
+    void aCopyThatHasBegunToQuitShowsNoWindowToALaterStart() {
+        needPrivateBuses();
+        Home home;
+        QProcess copy;
+        home.start(copy);
+        QVERIFY2(runsAndAnswers(copy), qPrintable(whatItSaid(copy)));
+        const auto pid = pid_t(copy.processId());
+
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QVERIFY(eventually([&] { return isStopped(pid); }));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        auto activate = QDBusMessage::createMethodCall(QStringLiteral("com.corvane.Valdrun"),
+                                                       QStringLiteral("/com/corvane/Valdrun"),
+                                                       QStringLiteral("org.freedesktop.Application"),
+                                                       QStringLiteral("Activate"));
+        activate << QVariantMap();
+        QDBusPendingCall asked = bus.asyncCall(activate, generously);
+        // The bus answers in order: once it has answered this, it has passed
+        // the question on.
+        QVERIFY(bus.interface()->isServiceRegistered(QStringLiteral("com.corvane.Valdrun")).value());
+        QCOMPARE(::syscall(SYS_tgkill, pid, pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+
+        asked.waitForFinished();
+        QVERIFY2(asked.isError(), "the quitting copy said that it showed a window");
+        QVERIFY(copy.waitForFinished(generously));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+    }
+
     // A map tile whose host name DNS never answers must not hold the end of
-    // the process up: it ends within the bridge's grace period (2 s).
+    // the process up, nor may it add to the time a bridge that lingers
+    // takes: the quit ends within its one grace period (2 s).
+    void aQuitWithAnUnansweredHostLookupEndsWithinTheGracePeriod_data() {
+        QTest::addColumn<bool>("withBridge");
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("no bridge") << false << 2000;
+        // The bridge has all of the grace period but its last half second,
+        // which the end of the process keeps; the system's time to take a
+        // sanitized process down on a loaded machine (up to half a second)
+        // may overrun it. Two periods stacked took 2.5 s before any of that.
+        QTest::newRow("a bridge that lingers") << true << 2500;
+    }
     void aQuitWithAnUnansweredHostLookupEndsWithinTheGracePeriod() {
+        QFETCH(bool, withBridge);
+        QFETCH(int, withinMs);
         needPrivateBuses();
         Home home;
         home.setSetting("tiles.urlTemplate", "https://tiles.unanswered.test/{z}/{x}/{y}.png");
         QVERIFY(QDir().mkpath(home.path("resolver")));
-        QProcess copy;
         // The leak check at the end is the sanitizer's time, not the program's.
-        home.start(copy, {"ASAN_OPTIONS=detect_leaks=0"},
-                   privateNamespaces({QStringLiteral("--unanswered-dns"), home.path("resolver")}));
-        QVERIFY(eventually([&] { return looksUpAHostName(copy.processId()) || copy.state() == QProcess::NotRunning; }));
+        QStringList environment{"ASAN_OPTIONS=detect_leaks=0"};
+        QStringList wrappers = privateNamespaces({QStringLiteral("--unanswered-dns"), home.path("resolver")});
+        const QString bridgeStarted = home.path("bridge-started");
+        if (withBridge) {
+            home.setSetting("serialPort", "/dev/" + portName);
+            environment += lingeringBridge(home, bridgeStarted, home.path("bridge-ended"));
+            wrappers += home.usbPort(portName);
+        }
+        QProcess copy;
+        home.start(copy, environment, wrappers);
+        QVERIFY(eventually([&] {
+            const bool ready = looksUpAHostName(copy.processId()) && (!withBridge || QFile::exists(bridgeStarted));
+            return ready || copy.state() == QProcess::NotRunning;
+        }));
         if (copy.state() == QProcess::NotRunning && copy.exitCode() == wrapperUnavailable) {
             QSKIP(qPrintable(whatItSaid(copy)));
         }
@@ -242,7 +365,7 @@ private slots:
         const qint64 took = quitting.elapsed();
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy.exitCode(), 0);
-        QVERIFY2(took < 2000, qPrintable(QStringLiteral("quitting took %1 ms").arg(took)));
+        QVERIFY2(took < withinMs, qPrintable(QStringLiteral("quitting took %1 ms").arg(took)));
     }
 
 private:

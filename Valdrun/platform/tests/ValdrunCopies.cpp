@@ -54,7 +54,11 @@ void Home::start(QProcess& copy, const QStringList& environment, const QStringLi
     variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
     variables.insert("LSAN_OPTIONS", QStringLiteral("suppressions=" QT_QUICK_LEAKS));
     for (const auto& variable : environment) {
-        variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        if (variable.contains('=')) {
+            variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        } else {
+            variables.remove(variable);
+        }
     }
     copy.setProcessEnvironment(variables);
     copy.setProcessChannelMode(QProcess::SeparateChannels);

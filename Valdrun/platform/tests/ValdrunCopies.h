@@ -37,8 +37,9 @@ public:
     std::filesystem::path lockFile() const { return meshDataFolder() / "Valdrun.lock"; }
     void setSetting(const QString& key, const QString& value) { settings_.insert(key, value); }
 
-    // Starts the real program over this home, with `environment` added,
-    // through `wrappers` (each a command that ends by running the rest: see
+    // Starts the real program over this home, with `environment` added
+    // ("NAME=value"; a bare "NAME" removes that variable), through
+    // `wrappers` (each a command that ends by running the rest: see
     // usbPort() and privateNamespaces()). Fails the test when it cannot.
     void start(QProcess& copy, const QStringList& environment = {}, const QStringList& wrappers = {}) const;
 

@@ -3,7 +3,8 @@
 // found by name in its accessibility tree, pressed with the keyboard): it
 // starts on a map region saved far from (0, 0) with a
 // guarded node whose position is marked, fits the map, shows and hides the
-// node's movement, clears the mark, and quits cleanly.
+// node's movement, clears the mark, and quits cleanly, without a QML or
+// scene-graph warning.
 
 #include <QtTest>
 
@@ -15,6 +16,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include "Valdrun/windows/tests/QmlWarnings.h"
+
+#include <cstdio>
 
 #include <signal.h>
 
@@ -110,17 +115,28 @@ private slots:
         variables.insert("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);
         variables.insert("FAKE_BRIDGE_PLAN", plan.fileName());
         variables.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // Its messages on its standard error, whatever that is, each with its
+        // type and category, to find its warnings among them.
+        variables.insert("QT_FORCE_STDERR_LOGGING", "1");
+        variables.insert("QT_MESSAGE_PATTERN", QString::fromLatin1(valdrun::testing::viewWarningMessagePattern));
         // Mesa's shader compiler keeps what it allocates until the process
         // ends; the offscreen tests look for the program's own leaks.
         variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
         copy.setProcessEnvironment(variables);
-        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its standard error in a file, which never blocks it as an unread
+        // pipe would while a presser runs; shown in this test's log at the end.
+        const QString output = home.filePath("valdrun-output.txt");
+        copy.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        copy.setStandardErrorFile(output);
         copy.start(QStringLiteral(USB_PORT_RUNNER), {home.filePath("overlay"), portName, QStringLiteral(VALDRUN_EXECUTABLE)});
         QVERIFY2(copy.waitForStarted(), qPrintable(copy.errorString()));
-        const auto stop = qScopeGuard([&copy] {
-            if (copy.state() == QProcess::NotRunning) return;
-            copy.kill();
-            copy.waitForFinished();
+        const auto stop = qScopeGuard([&copy, &output] {
+            if (copy.state() != QProcess::NotRunning) {
+                copy.kill();
+                copy.waitForFinished();
+            }
+            QFile written(output);
+            if (written.open(QIODevice::ReadOnly)) std::fputs(written.readAll().constData(), stderr);
         });
 
         // The window as large as the display, so that the inspector shows
@@ -147,6 +163,10 @@ private slots:
         QVERIFY(copy.waitForFinished(generously));
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy.exitCode(), 0);
+        QFile written(output);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList warnings = valdrun::testing::viewWarningsIn(written.readAll());
+        QVERIFY2(warnings.isEmpty(), qPrintable(u'\n' + warnings.join(u'\n')));
     }
 
 private:

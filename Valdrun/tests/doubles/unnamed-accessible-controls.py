@@ -17,7 +17,10 @@ bus runs (at-spi-bus-launcher).
 """
 
 import sys
-import time
+
+# The shared module is read from the source tree: no bytecode is left there.
+sys.dont_write_bytecode = True
+import accessibility_bus  # noqa: E402
 
 try:
     import pyatspi
@@ -53,29 +56,28 @@ def window(application, title):
     return None
 
 
+# The controls without a name shown in the window, "<role>: <states>" each,
+# once it shows any controls; None before.
+def unnamed_controls(application, title):
+    frame = window(application, title)
+    controls = list(shown_controls(frame)) if frame is not None else []
+    if not controls:
+        return None
+    return ["%s: %s" % (control.getRoleName(),
+                        ", ".join(pyatspi.stateToString(state) for state in control.getState().getStates()))
+            for control in controls if not control.name.strip()]
+
+
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.stderr.write(__doc__)
-        return 64
-    application, title = sys.argv[1], sys.argv[2]
-    deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) == 4 else 60)
-    while time.monotonic() < deadline:
-        try:
-            frame = window(application, title)
-            controls = list(shown_controls(frame)) if frame is not None else []
-            if controls:
-                unnamed = [control for control in controls if not control.name.strip()]
-                for control in unnamed:
-                    states = [pyatspi.stateToString(state) for state in control.getState().getStates()]
-                    print("%s: %s" % (control.getRoleName(), ", ".join(states)))
-                return 1 if unnamed else 0
-        except Exception as error:
-            # A busy application may not answer the accessibility bus in
-            # time; ask again while the deadline allows.
-            sys.stderr.write("unnamed-accessible-controls: %s; trying again\n" % error)
-        time.sleep(0.2)
-    sys.stderr.write("unnamed-accessible-controls: %s shows no window %r with controls\n" % (application, title))
-    return 1
+    application, title, deadline = accessibility_bus.arguments(__doc__)
+    unnamed = accessibility_bus.ask_until(deadline, "unnamed-accessible-controls",
+                                          lambda: unnamed_controls(application, title))
+    if unnamed is None:
+        sys.stderr.write("unnamed-accessible-controls: %s shows no window %r with controls\n" % (application, title))
+        return 1
+    for control in unnamed:
+        print(control)
+    return 1 if unnamed else 0
 
 
 sys.exit(main())

@@ -20,6 +20,7 @@ LabeledRow {
     ComboBox {
         id: combo
         objectName: "alertDelayPicker"
+        Accessible.name: picker.label
         Layout.preferredWidth: 150
         model: picker.choices
         textRole: "label"

@@ -21,6 +21,8 @@ Item {
 
     implicitWidth: layout.implicitWidth + 24
     implicitHeight: layout.implicitHeight + 8
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.name
 
     MouseArea {
         anchors.fill: parent

@@ -28,6 +28,9 @@ FormSection {
         objectName: "recipientField"
         Layout.fillWidth: true
         placeholderText: "iPhone number or Apple Account email"
+        // The placeholder is the field's only label; Qt gives it to screen
+        // readers as a description, not as the name.
+        Accessible.name: placeholderText
         inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhEmailCharactersOnly
         text: section.presenter.recipient
         onTextEdited: section.presenter.recipient = text

@@ -26,6 +26,7 @@ ScrollView {
 
                 Slider {
                     objectName: "radiusSlider"
+                    Accessible.name: "Movement radius"
                     Layout.preferredWidth: 220
                     from: 25
                     to: 500

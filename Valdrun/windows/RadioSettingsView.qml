@@ -105,6 +105,7 @@ ScrollView {
                 label: "Region"
                 ComboBox {
                     objectName: "regionPicker"
+                    Accessible.name: "Region"
                     Layout.preferredWidth: 240
                     model: tab.presenter.regionLabels
                     currentIndex: tab.presenter.regionIndex
@@ -116,6 +117,7 @@ ScrollView {
                 label: "Modem preset"
                 ComboBox {
                     objectName: "presetPicker"
+                    Accessible.name: "Modem preset"
                     Layout.preferredWidth: 240
                     model: tab.presenter.presetLabels
                     currentIndex: tab.presenter.presetIndex

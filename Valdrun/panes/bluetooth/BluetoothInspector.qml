@@ -63,6 +63,9 @@ Item {
                 objectName: "nameField"
                 Layout.fillWidth: true
                 placeholderText: "Device name"
+                // The placeholder is the field's only label; Qt gives it to
+                // screen readers as a description, not as the name.
+                Accessible.name: placeholderText
                 text: inspector.presenter.name
                 onTextEdited: inspector.presenter.rename(text)
             }

@@ -22,6 +22,7 @@ ColumnLayout {
         ComboBox {
             id: profilePicker
             objectName: "profilePicker"
+            Accessible.name: "Profile"
             Layout.fillWidth: true
             model: panel.presenter.profileTitles
             currentIndex: panel.presenter.profileIndex

@@ -38,6 +38,7 @@ ColumnLayout {
         ComboBox {
             id: recipientPicker
             objectName: "recipientPicker"
+            Accessible.name: "Recipient"
             // A layout does not shrink what does not fill: the pickers give
             // way down to a short name when the column is narrow.
             Layout.fillWidth: true
@@ -59,6 +60,7 @@ ColumnLayout {
         ComboBox {
             id: channelPicker
             objectName: "channelPicker"
+            Accessible.name: "Channel"
             Layout.fillWidth: true
             Layout.minimumWidth: 90
             Layout.maximumWidth: 180

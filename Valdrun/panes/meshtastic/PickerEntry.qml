@@ -18,8 +18,9 @@ ItemDelegate {
     enabled: !isDivider
     highlighted: picker.highlightedIndex === index
     implicitHeight: isDivider ? 9 : implicitContentHeight + topPadding + bottomPadding
-    // The entry's name for a screen reader too.
+    // The entry's name for a screen reader too; a divider is no entry to it.
     text: isDivider ? "" : modelData.title
+    Accessible.ignored: isDivider
     contentItem: Label {
         text: entry.text
         textFormat: Text.PlainText

@@ -22,6 +22,10 @@ import subprocess
 import sys
 import time
 
+# The shared module is read from the source tree: no bytecode is left there.
+sys.dont_write_bytecode = True
+import accessibility_bus  # noqa: E402
+
 try:
     import pyatspi
 except ImportError:
@@ -88,20 +92,9 @@ def press(application, name):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.stderr.write(__doc__)
-        return 64
-    application, name = sys.argv[1], sys.argv[2]
-    deadline = time.monotonic() + (float(sys.argv[3]) if len(sys.argv) == 4 else 60)
-    while time.monotonic() < deadline:
-        try:
-            if press(application, name):
-                return 0
-        except Exception as error:
-            # A busy application may not answer the accessibility bus in
-            # time; ask again while the deadline allows.
-            sys.stderr.write("press-accessible-button: %s; trying again\n" % error)
-        time.sleep(0.2)
+    application, name, deadline = accessibility_bus.arguments(__doc__)
+    if accessibility_bus.ask_until(deadline, "press-accessible-button", lambda: press(application, name) or None):
+        return 0
     sys.stderr.write("press-accessible-button: %s shows no button %r; its buttons:\n" % (application, name))
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name == application:

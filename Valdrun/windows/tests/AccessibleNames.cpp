@@ -1,28 +1,37 @@
 #include "Valdrun/windows/tests/AccessibleNames.h"
 
 #include <QAccessible>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <functional>
+#include <optional>
 
 namespace valdrun::testing {
 
 namespace {
 
-QAccessibleInterface* interfaceOf(QObject* item) { return item ? QAccessible::queryAccessibleInterface(item) : nullptr; }
+// Qt tells its controls that a screen reader has come, as the platform's
+// bridge does when one starts: each then takes its role and its place in
+// the window's accessibility tree. Controls made since the last call have
+// missed it, so every look calls it again.
+void screenReaderComes() { QAccessible::setActive(true); }
 
-// The name the interface gives, and for a control without one the name the
-// control gives itself once a screen reader is active (Qt's controls then
-// take their title, a text field its placeholder). That takes an AT-SPI
-// bus with a screen reader on it, which these tests run without.
+// The name a control gives itself once a screen reader is active, unless
+// one is set: a button its text, a picker the text it shows. Qt gives it
+// only while the platform's bridge is active, which these tests run
+// without. A text field takes none: its placeholder becomes its
+// description, which is read as a hint, not as its name.
+QString implicitName(const QObject& object) {
+    if (object.inherits("QQuickAbstractButton")) return object.property("text").toString();
+    if (object.inherits("QQuickComboBox")) return object.property("displayText").toString();
+    return {};
+}
+
 QString exposedName(QAccessibleInterface& iface) {
     const QString name = iface.text(QAccessible::Name);
-    QObject* object = iface.object();
-    if (!name.isEmpty() || !object || !object->inherits("QQuickControl")) return name;
-    const char* implicit = iface.role() == QAccessible::EditableText ? "placeholderText" : "text";
-    return object->property(implicit).toString();
+    const QObject* object = iface.object();
+    return name.isEmpty() && object ? implicitName(*object) : name;
 }
 
 bool isControl(QAccessible::Role role) {
@@ -43,44 +52,95 @@ bool isControl(QAccessible::Role role) {
     }
 }
 
+QQuickWindow* windowOf(QObject* root) {
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) return window;
+    auto* item = qobject_cast<QQuickItem*>(root);
+    return item ? item->window() : nullptr;
+}
+
+// Whether `object` is `root` or lies under it (a popup's items lie under
+// the popup's own item, wherever the window's overlay puts it).
+bool isUnder(const QObject* object, QObject* root) {
+    const auto* rootItem = qobject_cast<const QQuickItem*>(root);
+    const auto* item = qobject_cast<const QQuickItem*>(object);
+    if (!rootItem) return true;
+    return item && (item == rootItem || rootItem->isAncestorOf(item));
+}
+
+// The control's objectName, or for one without its type and the nearest
+// named item it lies in (a style's part, say).
+QString describe(const QObject* object) {
+    if (!object) return {};
+    if (!object->objectName().isEmpty()) return object->objectName();
+    QString text = QString::fromLatin1(object->metaObject()->className());
+    for (auto* item = qobject_cast<const QQuickItem*>(object); item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty()) return text + QStringLiteral(" in ") + item->objectName();
+    }
+    return text;
+}
+
+// The text of the label a form row (LabeledRow) shows beside `object`, when
+// it is one of the row's controls.
+std::optional<QString> rowLabelBeside(const QObject& object) {
+    const auto* item = qobject_cast<const QQuickItem*>(&object);
+    const QQuickItem* controls = item ? item->parentItem() : nullptr;
+    if (!controls || controls->objectName() != QStringLiteral("rowControls") || !controls->parentItem()) return {};
+    for (const QQuickItem* sibling : controls->parentItem()->childItems()) {
+        if (sibling->objectName() == QStringLiteral("rowLabel")) return sibling->property("text").toString();
+    }
+    return {};
+}
+
+// What is wrong with the name a control exposes, if anything: none, a
+// mnemonic's "&&", a picker's current choice (which says nothing of what it
+// picks), or another text than the label beside it.
+QString nameFault(const QObject* object, const QString& name, QAccessible::Role role) {
+    if (name.trimmed().isEmpty()) return QStringLiteral("no name");
+    if (name.contains(QStringLiteral("&&"))) return QStringLiteral("a mnemonic's &&");
+    if (!object) return {};
+    if (role == QAccessible::ComboBox && name == object->property("displayText").toString())
+        return QStringLiteral("its choice");
+    const std::optional<QString> label = rowLabelBeside(*object);
+    if (label && name != *label) return QStringLiteral("beside '%1'").arg(*label);
+    return {};
+}
+
 }  // namespace
 
 QString accessibleName(QObject* item) {
-    if (item) QQmlProperty(item, QStringLiteral("Accessible.role"), qmlContext(item)).read();
-    QAccessibleInterface* iface = interfaceOf(item);
+    if (!item) return {};
+    screenReaderComes();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
     return iface ? exposedName(*iface) : QString();
 }
 
 QStringList badlyNamedControls(QObject* root) {
-    // A screen reader's arrival gives each control its accessibility object
-    // (and so its place in the tree); asking for its role does the same.
-    const auto quickRoot = qobject_cast<QQuickItem*>(root);
-    QList<QQuickItem*> items = root->findChildren<QQuickItem*>();
-    if (quickRoot) {
-        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
-            for (QQuickItem* child : item->childItems()) {
-                items.append(child);
-                collect(child);
-            }
-        };
-        collect(quickRoot);
-    }
-    for (QQuickItem* item : items) {
-        if (item->inherits("QQuickControl")) QQmlProperty(item, QStringLiteral("Accessible.role"), qmlContext(item)).read();
-    }
+    QQuickWindow* window = windowOf(root);
+    if (!window) return {QStringLiteral("no window shows %1").arg(root ? root->objectName() : QStringLiteral("null"))};
+    screenReaderComes();
+    // The tree a screen reader walks: from the window down through the
+    // items Qt exposes (an item without an accessibility object passes its
+    // children up to its nearest exposed ancestor).
     QStringList bad;
-    QAccessibleInterface* top = interfaceOf(root);
     const std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* iface) {
         if (!iface || iface->state().invisible) return;
-        const QString name = exposedName(*iface);
-        if (isControl(iface->role()) && (name.trimmed().isEmpty() || name.contains(QStringLiteral("&&")))) {
-            const QObject* object = iface->object();
-            bad.append(QStringLiteral("%1 %2 '%3'")
-                           .arg(QString::number(iface->role(), 16), object ? object->objectName() : QString(), name));
+        const QObject* object = iface->object();
+        const QAccessible::Role role = iface->role();
+        if (isControl(role) && isUnder(object, root)) {
+            const QString name = exposedName(*iface);
+            const QString fault = nameFault(object, name, role);
+            if (!fault.isEmpty()) {
+                bad.append(QStringLiteral("%1 %2 '%3': %4")
+                               .arg(QString::number(role, 16), describe(object), name, fault));
+            }
         }
+        // A picker that cannot be typed in shows its choice in a text field
+        // of its own, which takes no focus: a screen reader reads it as the
+        // picker's value.
+        if (role == QAccessible::ComboBox && object && !object->property("editable").toBool()) return;
         for (int i = 0; i < iface->childCount(); ++i) visit(iface->child(i));
     };
-    visit(top);
+    visit(QAccessible::queryAccessibleInterface(window));
     return bad;
 }
 

@@ -3,7 +3,9 @@
 // found by name in its accessibility tree, pressed with the keyboard): it
 // starts on a map region saved far from (0, 0) with a
 // guarded node whose position is marked, fits the map, shows and hides the
-// node's movement, clears the mark, and quits cleanly.
+// node's movement, clears the mark, opens the settings, whose controls a
+// screen reader finds named, and quits cleanly, without a QML or
+// scene-graph warning.
 
 #include <QtTest>
 
@@ -16,6 +18,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "Valdrun/windows/tests/QmlWarnings.h"
+
+#include <cstdio>
+
 #include <signal.h>
 
 namespace {
@@ -23,14 +29,33 @@ namespace {
 constexpr int generously = 120000;  // ms: a sanitized build on a loaded machine
 const QString portName = QStringLiteral("ttyACM78");
 
+// Whether `program` runs to its end with exit code 0.
+bool succeeds(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(generously) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
 // Presses the running program's button of that accessible name
 // (tests/doubles/press-accessible-button.py); false when it shows none in time.
 bool press(const QString& button) {
-    QProcess presser;
-    presser.setProcessChannelMode(QProcess::ForwardedChannels);
-    presser.start(QStringLiteral(PRESS_ACCESSIBLE_BUTTON), {QStringLiteral("Valdrun"), button, QStringLiteral("60")});
-    return presser.waitForFinished(generously) && presser.exitStatus() == QProcess::NormalExit &&
-           presser.exitCode() == 0;
+    return succeeds(QStringLiteral(PRESS_ACCESSIBLE_BUTTON), {QStringLiteral("Valdrun"), button, QStringLiteral("60")});
+}
+
+// Whether a screen reader finds a name for every control the running
+// program shows in its window `title`
+// (tests/doubles/unnamed-accessible-controls.py lists those without).
+bool namesEveryControl(const QString& title) {
+    return succeeds(QStringLiteral(UNNAMED_ACCESSIBLE_CONTROLS), {QStringLiteral("Valdrun"), title, QStringLiteral("60")});
+}
+
+// Types `keys` (xdotool's names: "ctrl+comma") in the program's window `title`.
+bool type(const QString& title, const QString& keys) {
+    return succeeds(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                                                u'^' + title + u'$', QStringLiteral("windowfocus"),
+                                                QStringLiteral("--sync"), QStringLiteral("key"), keys});
 }
 
 // A stand-in bridge's plan (tests/doubles/fake-bridge.py): it connects and
@@ -110,27 +135,36 @@ private slots:
         variables.insert("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);
         variables.insert("FAKE_BRIDGE_PLAN", plan.fileName());
         variables.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // Its messages on its standard error, whatever that is, each with its
+        // type and category, to find its warnings among them.
+        variables.insert("QT_FORCE_STDERR_LOGGING", "1");
+        variables.insert("QT_MESSAGE_PATTERN", QString::fromLatin1(valdrun::testing::viewWarningMessagePattern));
         // Mesa's shader compiler keeps what it allocates until the process
         // ends; the offscreen tests look for the program's own leaks.
         variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
         copy.setProcessEnvironment(variables);
-        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its standard error in a file, which never blocks it as an unread
+        // pipe would while a presser runs; shown in this test's log at the end.
+        const QString output = home.filePath("valdrun-output.txt");
+        copy.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        copy.setStandardErrorFile(output);
         copy.start(QStringLiteral(USB_PORT_RUNNER), {home.filePath("overlay"), portName, QStringLiteral(VALDRUN_EXECUTABLE)});
         QVERIFY2(copy.waitForStarted(), qPrintable(copy.errorString()));
-        const auto stop = qScopeGuard([&copy] {
-            if (copy.state() == QProcess::NotRunning) return;
-            copy.kill();
-            copy.waitForFinished();
+        const auto stop = qScopeGuard([&copy, &output] {
+            if (copy.state() != QProcess::NotRunning) {
+                copy.kill();
+                copy.waitForFinished();
+            }
+            QFile written(output);
+            if (written.open(QIODevice::ReadOnly)) std::fputs(written.readAll().constData(), stderr);
         });
 
         // The window as large as the display, so that the inspector shows
         // every button without scrolling.
-        QProcess resize;
-        resize.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Corvane Valdrun$"),
-                                                 QStringLiteral("windowsize"), QStringLiteral("1600"),
-                                                 QStringLiteral("1000")});
-        QVERIFY(resize.waitForFinished(generously) && resize.exitCode() == 0);
+        QVERIFY(succeeds(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                     QStringLiteral("--name"), QStringLiteral("^Corvane Valdrun$"),
+                                                     QStringLiteral("windowsize"), QStringLiteral("1600"),
+                                                     QStringLiteral("1000")}));
         // Once the guarded node has come, the map fits it and its marked
         // area, draws its path and takes it away again, and draws without
         // the mark once it is cleared; each button waits until it can be
@@ -140,6 +174,10 @@ private slots:
         QVERIFY(press(QStringLiteral("Hide Movement")));
         QVERIFY(press(QStringLiteral("Clear")));
         QVERIFY(press(QStringLiteral("Fit Meshtastic devices on map")));
+        QVERIFY(namesEveryControl(QStringLiteral("Corvane Valdrun")));
+        // The settings, opened from the keyboard, on their General tab.
+        QVERIFY(type(QStringLiteral("Corvane Valdrun"), QStringLiteral("ctrl+comma")));
+        QVERIFY(namesEveryControl(QStringLiteral("Corvane Valdrun Settings")));
         QTest::qWait(1000);
         QCOMPARE(copy.state(), QProcess::Running);
 
@@ -147,6 +185,10 @@ private slots:
         QVERIFY(copy.waitForFinished(generously));
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy.exitCode(), 0);
+        QFile written(output);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList warnings = valdrun::testing::viewWarningsIn(written.readAll());
+        QVERIFY2(warnings.isEmpty(), qPrintable(u'\n' + warnings.join(u'\n')));
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace valdrun::testing {
@@ -25,9 +26,8 @@ std::atomic<int> warningsOutsideTests{0};
 // The QML engine names the file and line the warning is about
 // ("qrc:/…/DeviceSidebar.qml:82:13: QML SectionHeader: Binding loop …");
 // console.warn() and the QML categories say so by their category.
-bool isQmlWarning(const QMessageLogContext& context, const QString& message) {
+bool isQmlWarning(QLatin1StringView category, const QString& message) {
     static const QRegularExpression qmlLocation(QStringLiteral(R"(\.qml(:-?\d+)*: )"));
-    const QLatin1StringView category(context.category ? context.category : "");
     return category == QLatin1StringView("qml") || category == QLatin1StringView("js") ||
            category.startsWith(QLatin1StringView("qt.qml")) || qmlLocation.match(message).hasMatch();
 }
@@ -36,24 +36,26 @@ bool isQmlWarning(const QMessageLogContext& context, const QString& message) {
 // thread and without a category of its own: "No QSGTexture provided from
 // updateSampledImage(). This is wrong.", a texture or shader that could not
 // be made. On a GPU such a node draws nothing or crashes the next frame.
-bool isSceneGraphWarning(const QMessageLogContext& context, const QString& message) {
+bool isSceneGraphWarning(QLatin1StringView category, const QString& message) {
     static const QRegularExpression wrong(QStringLiteral(R"(This is wrong|QSGTexture|\b(texture|shader)s?\b)"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const QLatin1StringView category(context.category ? context.category : "");
     return category.startsWith(QLatin1StringView("qt.scenegraph")) || category.startsWith(QLatin1StringView("qt.rhi")) ||
            wrong.match(message).hasMatch();
 }
 
+// "A QML warning: <message>", "A scene-graph warning: <message>", or empty
+// for any other message.
+QByteArray viewWarning(QtMsgType type, QLatin1StringView category, const QString& message) {
+    if (type != QtWarningMsg && type != QtCriticalMsg) return {};
+    if (isQmlWarning(category, message)) return "A QML warning: " + message.toUtf8();
+    if (isSceneGraphWarning(category, message)) return "A scene-graph warning: " + message.toUtf8();
+    return {};
+}
+
 void failOnQmlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     previousHandler(type, context, message);
-    if (type != QtWarningMsg && type != QtCriticalMsg) return;
-    QByteArray text;
-    if (isQmlWarning(context, message))
-        text = "A QML warning: " + message.toUtf8();
-    else if (isSceneGraphWarning(context, message))
-        text = "A scene-graph warning: " + message.toUtf8();
-    else
-        return;
+    const QByteArray text = viewWarning(type, QLatin1StringView(context.category ? context.category : ""), message);
+    if (text.isEmpty()) return;
     // The test log is the main thread's.
     const bool inTestFunction = QTest::currentTestFunction() && QThread::currentThread() == qApp->thread();
     if (inTestFunction) {
@@ -64,7 +66,29 @@ void failOnQmlWarning(QtMsgType type, const QMessageLogContext& context, const Q
     }
 }
 
+// The types of message that count, as the message pattern's %{type} writes them.
+std::optional<QtMsgType> warningType(QStringView name) {
+    if (name == u"warning") return QtWarningMsg;
+    if (name == u"critical") return QtCriticalMsg;
+    return {};
+}
+
 }  // namespace
+
+const char* const viewWarningMessagePattern = "view-message %{type} [%{category}] %{message}";
+
+QStringList viewWarningsIn(const QByteArray& output) {
+    static const QRegularExpression line(QStringLiteral(R"(^view-message (\w+) \[([^\]]*)\] (.*)$)"),
+                                         QRegularExpression::MultilineOption);
+    QStringList warnings;
+    for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromUtf8(output))) {
+        const std::optional<QtMsgType> type = warningType(match.capturedView(1));
+        const QByteArray category = match.captured(2).toLatin1();
+        const QByteArray text = type ? viewWarning(*type, QLatin1StringView(category), match.captured(3)) : QByteArray();
+        if (!text.isEmpty()) warnings.append(QString::fromUtf8(text));
+    }
+    return warnings;
+}
 
 void failOnQmlWarnings() {
     const QtMessageHandler previous = qInstallMessageHandler(failOnQmlWarning);

@@ -38,6 +38,14 @@ int runFailingOnQmlWarnings(QObject& test, int argc, char** argv);
 // has drawn it in the other colours.
 bool hasThePassesPalette();
 
+// The same warnings in what another program (the application, run by a
+// test) wrote to its standard error, with QT_MESSAGE_PATTERN set to
+// `viewWarningMessagePattern` so that each message tells its type and
+// category: "A QML warning: <message>" or "A scene-graph warning: <message>"
+// each.
+extern const char* const viewWarningMessagePattern;
+QStringList viewWarningsIn(const QByteArray& output);
+
 }  // namespace valdrun::testing
 
 // QTEST_MAIN for the programs that show views: the test object is made and

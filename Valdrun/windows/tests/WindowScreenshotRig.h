@@ -33,6 +33,7 @@
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/SettingsScene.h"
+#include "Valdrun/windows/tests/AccessibleNames.h"
 #include "Valdrun/windows/tests/AppRig.h"
 #include "Valdrun/windows/tests/Screenshot.h"
 #include "Valdrun/windows/tests/ViewGeometry.h"
@@ -130,7 +131,7 @@ private:
         return nullptr;
     }
 
-    static void checkReadable(const QQuickWindow& window, const QImage& picture) {
+    static void checkReadable(QQuickWindow& window, const QImage& picture) {
         const QStringList unreadable = unreadableTextsAndIcons(window, picture);
         QVERIFY2(unreadable.isEmpty(), qPrintable(u'\n' + unreadable.join(u'\n')));
         const QStringList lost = fieldsLostInTheirBoxes(window, picture);
@@ -138,6 +139,9 @@ private:
         // This application runs on Linux: no text it shows speaks of a Mac.
         static const QRegularExpression namesTheMac(QStringLiteral(R"(\bMac\b)"));
         QCOMPARE(shownTexts(window).filter(namesTheMac), QStringList());
+        // A screen reader reads every control it reaches by a name.
+        const QStringList unnamed = badlyNamedControls(&window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(u'\n' + unnamed.join(u'\n')));
     }
 
     // A node of the radio's database as the mesh left it: last heard

@@ -214,22 +214,25 @@ TestCase {
         compare(baseline(isolated), baseline(plain))
     }
 
-    // Every control of the device panes has the name a sighted user reads.
+    // Every control of the device panes has the name a sighted user reads,
+    // the sidebar's rows too.
     function test_screenReadersReadWhatIsShown_data() {
-        return [{ tag: "Bluetooth", section: 0 }, { tag: "Local Network", section: 1 }]
+        return [{ tag: "Bluetooth", section: 0, device: "Keys" },
+                { tag: "Local Network", section: 1, device: "Laser Printer" }]
     }
 
     function test_screenReadersReadWhatIsShown(data) {
         const window = open(data.section)
         if (data.section === 0) {
-            harness.hearBluetooth(keys, "Keys", -58)
-            mouseClick(rowNamed(window, "Keys"))
+            harness.hearBluetooth(keys, data.device, -58)
+            mouseClick(rowNamed(window, data.device))
             mouseClick(find(window, "trackButton"))
         } else {
-            harness.announce("Laser Printer", "_ipp._tcp")
-            mouseClick(rowNamed(window, "Laser Printer"))
+            harness.announce(data.device, "_ipp._tcp")
+            mouseClick(rowNamed(window, data.device))
         }
         waitForRendering(window)
+        compare(harness.accessibleName(rowNamed(window, data.device)), data.device)
         compare(harness.badlyNamedControls(window), [])
     }
 }

@@ -16,6 +16,7 @@
 
 namespace valdrun::map {
 
+class MapAnnotation;
 class MapAnnotationLayers;
 class TileLoader;
 
@@ -90,6 +91,9 @@ public:
     // centre), or none for a coordinate that cannot be drawn.
     std::optional<QPointF> itemPosition(const GeoCoordinate& coordinate) const;
     bool isMoving() const { return moving_ != 0; }
+    // The annotation drawn on top at `point` (item coordinates) where the
+    // annotations are placed: the one a press there is for.
+    const MapAnnotation* annotationDrawnAt(const QPointF& point) const;
     // The next frame repaints the whole view (see MapSurface.cpp): for
     // changes that cover much of it, such as an overlay painted anew.
     void repaintWholeView();

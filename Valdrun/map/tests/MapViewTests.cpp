@@ -96,6 +96,8 @@ private slots:
     void aTiltedMapDrawsTheGroundInPerspective();
     void aTallTiltedMapShowsTheSkyAboveTheHorizon();
     void markersAreTappedWhereATiltedMapShowsThem();
+    void aTapIsTheAnnotationsDrawnWhereItLands_data();
+    void aTapIsTheAnnotationsDrawnWhereItLands();
     void aFitShowsItsRegionFlat();
     void aMapMovedWithinItsWindowDrawsItsTilesWhereItIs();
 
@@ -813,6 +815,58 @@ void MapViewTests::markersAreTappedWhereATiltedMapShowsThem() {
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, overlap.toPoint());
     QCOMPARE(nearClicked.count(), 2);
     QCOMPARE(farClicked.count(), 1);
+}
+
+void MapViewTests::aTapIsTheAnnotationsDrawnWhereItLands_data() {
+    QTest::addColumn<double>("tilt");
+    QTest::newRow("flat") << 0.0;
+    QTest::newRow("tilted") << 40.0;
+}
+
+// A pin and, declared after it with a shape between (so each is drawn by a
+// layer of its own), a larger marker a little north of it: the marker is
+// drawn over the pin, though tilted the pin is the nearer. Down a line
+// through both, a tap is the one whose colour is drawn where it lands.
+void MapViewTests::aTapIsTheAnnotationsDrawnWhereItLands() {
+    QFETCH(double, tilt);
+    show("none", R"(
+        MapAnnotation { objectName: "pin"; latitude: 10; longitude: 10
+                        Swatch { width: 30; height: 30; color: "lime" } }
+        MapPolyline { strokeColor: "blue" }
+        MapAnnotation { objectName: "marker"; latitude: 10.02; longitude: 10
+                        Swatch { width: 38; height: 38; color: "orange" } }
+    )");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    if (tilt != 0) map_->setTilt(tilt);
+    auto* pin = map_->findChild<QQuickItem*>("pin");
+    auto* marker = map_->findChild<QQuickItem*>("marker");
+    QSignalSpy pinClicked(pin, SIGNAL(clicked()));
+    QSignalSpy markerClicked(marker, SIGNAL(clicked()));
+    QTRY_VERIFY(!map_->isMoving());
+    const QPointF pinAt = *map_->itemPosition({10, 10}), markerAt = *map_->itemPosition({10.02, 10});
+    QTRY_COMPARE(pin->position(), pinAt);
+    QTRY_COMPARE(marker->position(), markerAt);
+    QVERIFY(markerAt.y() < pinAt.y() && pinAt.y() - markerAt.y() < 15);
+    if (tilt != 0)
+        QVERIFY(map_->camera().depth(WebMercator::project({10, 10})) <
+                map_->camera().depth(WebMercator::project({10.02, 10})));
+
+    const QImage image = grab();
+    const int x = int(markerAt.x());
+    int onMarker = 0, onPinAlone = 0;
+    for (int y = int(markerAt.y()) - 25; y <= int(pinAt.y()) + 20; y += 3) {
+        const QColor drawn = image.pixelColor(x, y);
+        const qsizetype pinBefore = pinClicked.count(), markerBefore = markerClicked.count();
+        QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(x, y));
+        const QString where = QStringLiteral("at y %1, drawn %2").arg(y).arg(drawn.name());
+        QVERIFY2(pinClicked.count() - pinBefore == (drawn == QColor("lime")), qPrintable(where));
+        QVERIFY2(markerClicked.count() - markerBefore == (drawn == QColor("orange")), qPrintable(where));
+        onMarker += drawn == QColor("orange") && y > markerAt.y() + 8;
+        onPinAlone += drawn == QColor("lime");
+    }
+    // The line crossed the marker where it lies over the pin, and the pin below it.
+    QVERIFY(onMarker > 0 && onPinAlone > 0);
+    QCOMPARE(image.pixelColor(markerAt.toPoint()), QColor("orange"));
 }
 
 void MapViewTests::aFitShowsItsRegionFlat() {

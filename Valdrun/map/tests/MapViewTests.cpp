@@ -98,6 +98,8 @@ private slots:
     void markersAreTappedWhereATiltedMapShowsThem();
     void aTapIsTheAnnotationsDrawnWhereItLands_data();
     void aTapIsTheAnnotationsDrawnWhereItLands();
+    void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted_data();
+    void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted();
     void aFitShowsItsRegionFlat();
     void aMapMovedWithinItsWindowDrawsItsTilesWhereItIs();
 
@@ -867,6 +869,54 @@ void MapViewTests::aTapIsTheAnnotationsDrawnWhereItLands() {
     // The line crossed the marker where it lies over the pin, and the pin below it.
     QVERIFY(onMarker > 0 && onPinAlone > 0);
     QCOMPARE(image.pixelColor(markerAt.toPoint()), QColor("orange"));
+}
+
+void MapViewTests::aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted_data() {
+    QTest::addColumn<double>("span");
+    QTest::addColumn<double>("tilt");
+    QTest::addColumn<double>("betweenSpan");
+    QTest::addColumn<double>("betweenTilt");
+    QTest::newRow("tilted, tilted further and back") << 1.0 << 40.0 << 1.0 << 50.0;
+    QTest::newRow("flat, tilted and back") << 1.0 << 0.0 << 1.0 << 10.0;
+    QTest::newRow("tilted, a zoom step in and back out") << 1.0 << 60.0 << 0.5 << 60.0;
+}
+
+// A shape painted for a camera, shown for another in one frame (in
+// perspective or scaled, as a movement shows it) and then back at that
+// camera, is drawn as a fresh paint there draws it.
+void MapViewTests::aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted() {
+    QFETCH(double, span);
+    QFETCH(double, tilt);
+    QFETCH(double, betweenSpan);
+    QFETCH(double, betweenTilt);
+    show("none", R"(
+        MapCircle { latitude: 10; longitude: 10; radius: 30000; color: "red"; strokeColor: "black"; lineWidth: 3 }
+        MapPolyline { objectName: "long"; strokeColor: "blue"; lineWidth: 5 }
+        MapPolyline { objectName: "short"; strokeColor: "green"; lineWidth: 5 }
+    )");
+    // A line across the view and far beyond it, and one within it: while the
+    // camera moves, a picture that covers what the camera shows is shown in
+    // perspective or scaled, which one or the other does for each step here.
+    const auto setPath = [&](const char* line, const MapPath& path) {
+        map_->findChild<QQuickItem*>(line)->setProperty("path", QVariant::fromValue(path));
+    };
+    setPath("long", MapPath({{9.2, 8.5}, {10.6, 11.5}}));
+    setPath("short", MapPath({{9.8, 9.7}, {10.1, 10.4}}));
+    // As a zoom step of a tilted map: the region (shown flat), then the tilt.
+    const auto showAt = [&](double spanShown, double tiltShown) {
+        map_->setRegion(GeoRegion{{10, 10}, spanShown, spanShown}, false);
+        if (tiltShown != 0) map_->setTilt(tiltShown);
+    };
+    showAt(span, tilt);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 1000);
+    const QImage painted = grab();
+
+    showAt(betweenSpan, betweenTilt);
+    QVERIFY(grab() != painted);
+    showAt(span, tilt);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_COMPARE(grab(), painted);
 }
 
 void MapViewTests::aFitShowsItsRegionFlat() {

@@ -43,7 +43,8 @@ class MapSurface : public QQuickItem {
     Q_PROPERTY(double zoomLevel READ zoomLevel NOTIFY cameraChanged)
     Q_PROPERTY(double bearing READ bearing NOTIFY cameraChanged)
     Q_PROPERTY(double tilt READ tilt NOTIFY cameraChanged)
-    // Above the horizon of a tilted map.
+    // Above the horizon of a tilted map: the theme's, which the view that
+    // shows the map gives it (a light sky until then).
     Q_PROPERTY(QColor skyColor READ skyColor WRITE setSkyColor NOTIFY skyColorChanged)
     Q_PROPERTY(double scaleBarWidth READ scaleBarWidth NOTIFY cameraChanged)
     Q_PROPERTY(QString scaleBarText READ scaleBarText NOTIFY cameraChanged)

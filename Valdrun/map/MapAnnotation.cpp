@@ -260,28 +260,23 @@ void MapAnnotation::place(std::optional<QPointF> position, bool placed) {
 void MapAnnotation::setTitleShift(double shift) { titleShift_ = shift; }
 
 bool MapAnnotation::contains(const QPointF& point) const {
-    if (!placed_) return false;
-    const QRectF body = bodyRect();
-    if (std::abs(point.x()) > body.width() / 2 || std::abs(point.y()) > body.height() / 2) return false;
-    // Tilted, nearer annotations are drawn over farther ones whatever their
-    // order: the press is the one's drawn on top.
     const auto* map = qobject_cast<const MapSurface*>(parentItem());
-    if (!map || map->tilt() == 0) return true;
-    const double depth = map->camera().depth(map->camera().nearestCopy(world_));
+    if (!map) return false;
     const QPointF at = mapToItem(map, point);
-    for (const QQuickItem* sibling : map->childItems()) {
-        const auto* other = qobject_cast<const MapAnnotation*>(sibling);
-        if (!other || other == this || !other->isVisible() || !other->covers(at)) continue;
-        if (map->camera().depth(map->camera().nearestCopy(other->world_)) < depth) return false;
-    }
-    return true;
+    // The map draws annotations in runs, each over the runs before it, and
+    // tilted, nearer ones over farther ones within a run: the press is the
+    // one's drawn on top.
+    return covers(at) && map->annotationDrawnAt(at) == this;
 }
 
 bool MapAnnotation::covers(const QPointF& mapPoint) const {
     if (!placed_) return false;
-    const QRectF body = bodyRect();
-    const QPointF offset = mapPoint - position();
-    return std::abs(offset.x()) <= body.width() / 2 && std::abs(offset.y()) <= body.height() / 2;
+    // On whole pixels, as the map lays the pictures out.
+    const QSizeF body = bodyRect().size();
+    const QPointF topLeft = position() - QPointF(body.width() / 2, body.height() / 2);
+    const QPointF drawn(std::round(topLeft.x()), std::round(topLeft.y()));
+    return mapPoint.x() >= drawn.x() && mapPoint.x() < drawn.x() + body.width() && mapPoint.y() >= drawn.y() &&
+           mapPoint.y() < drawn.y() + body.height();
 }
 
 void MapAnnotation::mousePressEvent(QMouseEvent* event) {

@@ -111,10 +111,10 @@ public:
     static constexpr double titleOutline = 1;
 
     // Whether a press at `point` (item coordinates) is this annotation's:
-    // on its content, and, on a tilted map, not on a nearer annotation's
-    // drawn over it.
+    // on its content, where no other annotation's is drawn over it.
     bool contains(const QPointF& point) const override;
-    // Whether its content, where it is placed, covers `point` of the map.
+    // Whether its content, where it is placed, covers `point` of the map:
+    // the pixels the map draws its content's box on.
     bool covers(const QPointF& mapPoint) const;
 
 signals:

@@ -270,6 +270,23 @@ void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio,
     update();
 }
 
+MapAnnotation* MapAnnotationLayer::drawnOnTopAt(const MapCamera& camera, const QPointF& mapPoint) const {
+    MapAnnotation* top = nullptr;
+    double topDepth = 0;
+    const bool tilted = camera.state().tilt != 0;
+    for (const QPointer<MapAnnotation>& annotation : annotations_) {
+        if (!annotation || !annotation->isVisible() || annotation->opacity() <= 0 || !annotation->covers(mapPoint))
+            continue;
+        // As layOut draws them: later over earlier, and tilted, nearer over
+        // farther (later over earlier at the same depth).
+        const double depth = tilted ? camera.depth(camera.nearestCopy(annotation->worldPoint())) : 0;
+        if (top && depth > topDepth) continue;
+        top = annotation;
+        topDepth = depth;
+    }
+    return top;
+}
+
 void MapAnnotationLayer::shift(QPoint offset) {
     if (shift_ == offset) return;
     shift_ = offset;

@@ -72,6 +72,9 @@ public:
     void layOut(const MapCamera& camera, qreal devicePixelRatio, bool picturesChanged, bool annotationsChanged);
     // Shifts the pictures laid out last by whole view pixels.
     void shift(QPoint offset);
+    // Of its annotations whose content covers `mapPoint` where they are
+    // placed, the one drawn on top there for `camera`; none when none does.
+    MapAnnotation* drawnOnTopAt(const MapCamera& camera, const QPointF& mapPoint) const;
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;

@@ -132,6 +132,13 @@ void MapAnnotationLayers::placeItems() {
     }
 }
 
+const MapAnnotation* MapAnnotationLayers::drawnOnTopAt(const QPointF& mapPoint) const {
+    // A later run is drawn over every annotation of an earlier one.
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer)
+        if (const MapAnnotation* top = (*layer)->drawnOnTopAt(map_.camera(), mapPoint)) return top;
+    return nullptr;
+}
+
 void MapAnnotationLayers::polish() {
     if (runsStale_) findRuns();
     const qreal ratio = map_.window() ? map_.window()->effectiveDevicePixelRatio() : 1;

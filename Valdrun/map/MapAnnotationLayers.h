@@ -36,6 +36,9 @@ public:
     void childrenChanged(QQuickItem* child);
     // From the map's polish: pictures, titles, layers and places.
     void polish();
+    // The annotation drawn on top at `mapPoint` where the annotations are
+    // placed, or none.
+    const MapAnnotation* drawnOnTopAt(const QPointF& mapPoint) const;
 
 private:
     void findRuns();

@@ -215,7 +215,10 @@ void MapShapeItem::updatePolish() {
     if (!stale_ && paintedCamera_ && paintedViewport_ == view.size() && tilted) {
         // The same ground seen anew: the picture shown in perspective while a
         // movement lasts, painted anew once it has ended.
-        if (paintedCamera_ == camera.state() && paintedWorldReference_ == copy) return;
+        if (paintedCamera_ == camera.state() && paintedWorldReference_ == copy) {
+            showWithoutPerspective(painted_.topLeft(), 1);
+            return;
+        }
         if (map_->isMoving() && paintedWorldReference_ == copy && showPainted(camera, shape)) return;
     } else if (!stale_ && paintedCamera_ && paintedCamera_->bearing == camera.state().bearing &&
                paintedViewport_ == view.size()) {
@@ -228,9 +231,9 @@ void MapShapeItem::updatePolish() {
         const QRectF needed = shape & view;
         const bool zoomed = paintedCamera_->zoom != camera.state().zoom;
         if ((zoomed && map_->isMoving()) || (!zoomed && (needed.isEmpty() || picture.contains(needed)))) {
-            setScale(scaled);
             // Unscaled, on whole pixels: the picture is copied, not resampled.
-            setPosition(zoomed ? topLeft : QPointF(std::round(topLeft.x()), std::round(topLeft.y())));
+            showWithoutPerspective(zoomed ? topLeft : QPointF(std::round(topLeft.x()), std::round(topLeft.y())),
+                                   scaled);
             return;
         }
     }
@@ -295,12 +298,16 @@ void MapShapeItem::paintPicture(const MapCamera& camera, const WorldPoint& refer
         for (const QRect& part : picture->parts) picture->drawn |= part;
     }
     picture_ = std::move(picture);
-    transform_->set(QMatrix4x4());
-    setScale(1);
-    setPosition(painted_.topLeft());
+    showWithoutPerspective(painted_.topLeft(), 1);
     setSize(painted_.size());
     update();
     map_->repaintWholeView();
+}
+
+void MapShapeItem::showWithoutPerspective(QPointF topLeft, double scale) {
+    transform_->set(QMatrix4x4());
+    setScale(scale);
+    setPosition(topLeft);
 }
 
 QSGNode* MapShapeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {

@@ -78,6 +78,9 @@ protected:
 private:
     void attach();
     void paintPicture(const MapCamera& camera, const WorldPoint& reference);
+    // Shows the picture scaled by `scale` from `topLeft`, in no perspective
+    // (one an earlier frame of a movement showed it in goes).
+    void showWithoutPerspective(QPointF topLeft, double scale);
     // Shows the picture painted for a tilted camera as `camera` sees its
     // ground; false when it does not cover `shape` (its bounds now) in view.
     bool showPainted(const MapCamera& camera, const QRectF& shape);

@@ -192,6 +192,10 @@ std::optional<QPointF> MapSurface::itemPosition(const GeoCoordinate& coordinate)
     return QPointF(p.x, p.y);
 }
 
+const MapAnnotation* MapSurface::annotationDrawnAt(const QPointF& point) const {
+    return annotations_ ? annotations_->drawnOnTopAt(point) : nullptr;
+}
+
 void MapSurface::repaintWholeView() { wholeViewDamage_->update(); }
 
 void MapSurface::apply(const CameraState& state) {

@@ -16,6 +16,7 @@
 
 namespace valdrun::map {
 
+class MapAnnotation;
 class MapAnnotationLayers;
 class TileLoader;
 
@@ -42,7 +43,8 @@ class MapSurface : public QQuickItem {
     Q_PROPERTY(double zoomLevel READ zoomLevel NOTIFY cameraChanged)
     Q_PROPERTY(double bearing READ bearing NOTIFY cameraChanged)
     Q_PROPERTY(double tilt READ tilt NOTIFY cameraChanged)
-    // Above the horizon of a tilted map.
+    // Above the horizon of a tilted map: the theme's, which the view that
+    // shows the map gives it (a light sky until then).
     Q_PROPERTY(QColor skyColor READ skyColor WRITE setSkyColor NOTIFY skyColorChanged)
     Q_PROPERTY(double scaleBarWidth READ scaleBarWidth NOTIFY cameraChanged)
     Q_PROPERTY(QString scaleBarText READ scaleBarText NOTIFY cameraChanged)
@@ -90,6 +92,9 @@ public:
     // centre), or none for a coordinate that cannot be drawn.
     std::optional<QPointF> itemPosition(const GeoCoordinate& coordinate) const;
     bool isMoving() const { return moving_ != 0; }
+    // The annotation drawn on top at `point` (item coordinates) where the
+    // annotations are placed: the one a press there is for.
+    const MapAnnotation* annotationDrawnAt(const QPointF& point) const;
     // The next frame repaints the whole view (see MapSurface.cpp): for
     // changes that cover much of it, such as an overlay painted anew.
     void repaintWholeView();

@@ -57,6 +57,7 @@ QColor Theme::controlBackground() const { return palette().color(QPalette::Base)
 QColor Theme::fieldBackground() const { return palette().color(isDark() ? QPalette::Button : QPalette::Base); }
 QColor Theme::windowBackground() const { return palette().color(QPalette::Window); }
 QColor Theme::separator() const { return withAlpha(primary(), isDark() ? 0.2 : 0.12); }
+QColor Theme::mapSky() const { return pick(isDark(), 0xFFDDE6EE, 0xFF1C2631); }
 
 QFont Theme::body() const { return scaled(13); }
 QFont Theme::callout() const { return scaled(12); }

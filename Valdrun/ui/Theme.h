@@ -38,6 +38,8 @@ class Theme final : public QObject {
     // Behind the columns and panels of a window.
     Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY changed)
     Q_PROPERTY(QColor separator READ separator NOTIFY changed)
+    // Above the horizon of a tilted map.
+    Q_PROPERTY(QColor mapSky READ mapSky NOTIFY changed)
     // The design's text styles, scaled from the system font (the body style).
     Q_PROPERTY(QFont body READ body NOTIFY changed)
     Q_PROPERTY(QFont callout READ callout NOTIFY changed)
@@ -65,6 +67,7 @@ public:
     QColor fieldBackground() const;
     QColor windowBackground() const;
     QColor separator() const;
+    QColor mapSky() const;
 
     QFont body() const;
     QFont callout() const;

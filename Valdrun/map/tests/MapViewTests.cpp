@@ -98,6 +98,10 @@ private slots:
     void aTiltedMapDrawsTheGroundInPerspective();
     void aTallTiltedMapShowsTheSkyAboveTheHorizon();
     void markersAreTappedWhereATiltedMapShowsThem();
+    void aTapIsTheAnnotationsDrawnWhereItLands_data();
+    void aTapIsTheAnnotationsDrawnWhereItLands();
+    void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted_data();
+    void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted();
     void aFitShowsItsRegionFlat();
     void aMapMovedWithinItsWindowDrawsItsTilesWhereItIs();
 
@@ -881,6 +885,106 @@ void MapViewTests::markersAreTappedWhereATiltedMapShowsThem() {
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, overlap.toPoint());
     QCOMPARE(nearClicked.count(), 2);
     QCOMPARE(farClicked.count(), 1);
+}
+
+void MapViewTests::aTapIsTheAnnotationsDrawnWhereItLands_data() {
+    QTest::addColumn<double>("tilt");
+    QTest::newRow("flat") << 0.0;
+    QTest::newRow("tilted") << 40.0;
+}
+
+// A pin and, declared after it with a shape between (so each is drawn by a
+// layer of its own), a larger marker a little north of it: the marker is
+// drawn over the pin, though tilted the pin is the nearer. Down a line
+// through both, a tap is the one whose colour is drawn where it lands.
+void MapViewTests::aTapIsTheAnnotationsDrawnWhereItLands() {
+    QFETCH(double, tilt);
+    show("none", R"(
+        MapAnnotation { objectName: "pin"; latitude: 10; longitude: 10
+                        Swatch { width: 30; height: 30; color: "lime" } }
+        MapPolyline { strokeColor: "blue" }
+        MapAnnotation { objectName: "marker"; latitude: 10.02; longitude: 10
+                        Swatch { width: 38; height: 38; color: "orange" } }
+    )");
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    if (tilt != 0) map_->setTilt(tilt);
+    auto* pin = map_->findChild<QQuickItem*>("pin");
+    auto* marker = map_->findChild<QQuickItem*>("marker");
+    QSignalSpy pinClicked(pin, SIGNAL(clicked()));
+    QSignalSpy markerClicked(marker, SIGNAL(clicked()));
+    QTRY_VERIFY(!map_->isMoving());
+    const QPointF pinAt = *map_->itemPosition({10, 10}), markerAt = *map_->itemPosition({10.02, 10});
+    QTRY_COMPARE(pin->position(), pinAt);
+    QTRY_COMPARE(marker->position(), markerAt);
+    QVERIFY(markerAt.y() < pinAt.y() && pinAt.y() - markerAt.y() < 15);
+    if (tilt != 0)
+        QVERIFY(map_->camera().depth(WebMercator::project({10, 10})) <
+                map_->camera().depth(WebMercator::project({10.02, 10})));
+
+    const QImage image = grab();
+    const int x = int(markerAt.x());
+    int onMarker = 0, onPinAlone = 0;
+    for (int y = int(markerAt.y()) - 25; y <= int(pinAt.y()) + 20; y += 3) {
+        const QColor drawn = image.pixelColor(x, y);
+        const qsizetype pinBefore = pinClicked.count(), markerBefore = markerClicked.count();
+        QTest::mouseClick(view_.get(), Qt::LeftButton, {}, QPoint(x, y));
+        const QString where = QStringLiteral("at y %1, drawn %2").arg(y).arg(drawn.name());
+        QVERIFY2(pinClicked.count() - pinBefore == (drawn == QColor("lime")), qPrintable(where));
+        QVERIFY2(markerClicked.count() - markerBefore == (drawn == QColor("orange")), qPrintable(where));
+        onMarker += drawn == QColor("orange") && y > markerAt.y() + 8;
+        onPinAlone += drawn == QColor("lime");
+    }
+    // The line crossed the marker where it lies over the pin, and the pin below it.
+    QVERIFY(onMarker > 0 && onPinAlone > 0);
+    QCOMPARE(image.pixelColor(markerAt.toPoint()), QColor("orange"));
+}
+
+void MapViewTests::aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted_data() {
+    QTest::addColumn<double>("span");
+    QTest::addColumn<double>("tilt");
+    QTest::addColumn<double>("betweenSpan");
+    QTest::addColumn<double>("betweenTilt");
+    QTest::newRow("tilted, tilted further and back") << 1.0 << 40.0 << 1.0 << 50.0;
+    QTest::newRow("flat, tilted and back") << 1.0 << 0.0 << 1.0 << 10.0;
+    QTest::newRow("tilted, a zoom step in and back out") << 1.0 << 60.0 << 0.5 << 60.0;
+}
+
+// A shape painted for a camera, shown for another in one frame (in
+// perspective or scaled, as a movement shows it) and then back at that
+// camera, is drawn as a fresh paint there draws it.
+void MapViewTests::aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted() {
+    QFETCH(double, span);
+    QFETCH(double, tilt);
+    QFETCH(double, betweenSpan);
+    QFETCH(double, betweenTilt);
+    show("none", R"(
+        MapCircle { latitude: 10; longitude: 10; radius: 30000; color: "red"; strokeColor: "black"; lineWidth: 3 }
+        MapPolyline { objectName: "long"; strokeColor: "blue"; lineWidth: 5 }
+        MapPolyline { objectName: "short"; strokeColor: "green"; lineWidth: 5 }
+    )");
+    // A line across the view and far beyond it, and one within it: while the
+    // camera moves, a picture that covers what the camera shows is shown in
+    // perspective or scaled, which one or the other does for each step here.
+    const auto setPath = [&](const char* line, const MapPath& path) {
+        map_->findChild<QQuickItem*>(line)->setProperty("path", QVariant::fromValue(path));
+    };
+    setPath("long", MapPath({{9.2, 8.5}, {10.6, 11.5}}));
+    setPath("short", MapPath({{9.8, 9.7}, {10.1, 10.4}}));
+    // As a zoom step of a tilted map: the region (shown flat), then the tilt.
+    const auto showAt = [&](double spanShown, double tiltShown) {
+        map_->setRegion(GeoRegion{{10, 10}, spanShown, spanShown}, false);
+        if (tiltShown != 0) map_->setTilt(tiltShown);
+    };
+    showAt(span, tilt);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 1000);
+    const QImage painted = grab();
+
+    showAt(betweenSpan, betweenTilt);
+    QVERIFY(grab() != painted);
+    showAt(span, tilt);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_COMPARE(grab(), painted);
 }
 
 void MapViewTests::aFitShowsItsRegionFlat() {

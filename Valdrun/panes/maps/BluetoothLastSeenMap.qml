@@ -38,6 +38,7 @@ Item {
         objectName: "lastSeenMapView"
         anchors.fill: parent
         tiles: lastSeen.tiles
+        skyColor: Theme.mapSky
         bottomInset: caption.height + 2 * caption.anchors.margins
 
         MapAnnotation {

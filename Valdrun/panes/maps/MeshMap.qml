@@ -21,6 +21,7 @@ Item {
         objectName: "meshMapView"
         anchors.fill: parent
         tiles: pane.scene.app.tiles
+        skyColor: Theme.mapSky
         onCameraChangeEnded: region => pane.presenter.cameraChangeEnded(region)
 
         MapCircle {

@@ -1,12 +1,14 @@
 // Quick Test checks of the maps' wiring: pressing a node's marker selects the
 // node, the mesh map's first fit reaches the map and the region it settles on
-// is saved, the notice follows the positions, and the Bluetooth last-seen map
-// starts at its place. Each test file gets a harness (`harness`) over the
-// model that a stand-in bridge feeds.
+// is saved, the notice follows the positions, the Bluetooth last-seen map
+// starts at its place, and both maps' skies follow the theme. Each test file
+// gets a harness (`harness`) over the model that a stand-in bridge feeds.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.
 #include <QtQuickTest>
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -19,6 +21,7 @@
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/MainWindowScene.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
+#include "Valdrun/windows/tests/Screenshot.h"
 
 #include <memory>
 
@@ -90,11 +93,18 @@ public:
         model.markGuardedPosition();
     }
 
+    // The application's palette as a light or a dark desktop sets it, which
+    // the theme follows; the test's own palette comes back with reset().
+    Q_INVOKABLE void useDarkPalette(bool dark) {
+        QGuiApplication::setPalette(dark ? darkPalette() : QPalette(QColor(0xef, 0xef, 0xef)));
+    }
+
     // Ends the model and its bridge; the rig checks that with the test's
     // verification, so this runs while a test function does.
     Q_INVOKABLE void reset() {
         scene_ = nullptr;
         maps_.reset();
+        QGuiApplication::setPalette(palette_);
     }
 
     QVariant selectedNode() const {
@@ -108,6 +118,7 @@ public:
     double savedLongitudeDelta() const { return scene_->state().map().savedMapLongitudeDelta(); }
 
 private:
+    const QPalette palette_ = QGuiApplication::palette();
     std::unique_ptr<MapRig> maps_;
     MainWindowScene* scene_ = nullptr;  // the rig's
 };

@@ -5,7 +5,8 @@ import Valdrun.Ui
 // The mesh map: the window's first fit reaches the map and the region it
 // settles on is saved; pressing a marker selects its node; the notice shows
 // until a node has a position; a marked position's title stays clear of its
-// node's.
+// node's; tilted, a tap on the guarded node's marker, drawn over its marked
+// position, selects it.
 TestCase {
     id: testCase
     name: "MeshMap"
@@ -133,5 +134,30 @@ TestCase {
         const apart = markedTitle.x >= bikeTitle.x + bikeTitle.width || bikeTitle.x >= markedTitle.x + markedTitle.width
             || markedTitle.y >= bikeTitle.y + bikeTitle.height || bikeTitle.y >= markedTitle.y + markedTitle.height
         verify(apart, JSON.stringify([markedTitle, bikeTitle]))
+    }
+
+    // A bicycle parked at its mark: its latest position 4 m north of the
+    // marked one, whose pin is drawn under its marker. Tilted, the pin is the
+    // nearer of the two; a tap on the middle of the marker is still the marker's.
+    function test_aTapOnTheGuardedNodesMarkerSelectsItOnATiltedMap() {
+        const view = open(true)
+        settledAt(52.505, 13.405)
+        harness.guardAndMark(harness.bikeNode)
+        harness.reportPosition(harness.bikeNode, 52.50 + 4 / 111195, 13.40)
+        const map = findChild(view, "meshMapView")
+        const marked = findChild(view, "markedPosition")
+        const hiker = marker(view, "Hiker")
+        const bike = marker(view, "Bicycle")
+        tryVerify(() => marked.placed && bike.placed && hiker.placed)
+        const flatY = bike.y
+        map.setTilt(40)
+        // Placed for the settled camera with the next frame.
+        tryVerify(() => bike.y !== flatY && marked.placed && bike.placed)
+        waitForRendering(view, 1000)
+        verify(marked.y > bike.y && marked.y - bike.y < 5, JSON.stringify([marked.y, bike.y]))
+        mouseClick(hiker, 0, 0)
+        compare(harness.selectedNode, harness.hikerNode)
+        mouseClick(bike, 0, 0)
+        compare(harness.selectedNode, harness.bikeNode)
     }
 }

@@ -209,8 +209,8 @@ TEST_F(RecordArrayFileTest, AFileThatCannotBeReadOrLiesBeyondTheBoundIsToldAtLoa
         RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
         EXPECT_EQ(stored.load().size(), c.loads);
         const auto& told = stored.unreadableAtLoad();
-        ASSERT_EQ(told.has_value(), c.told.has_value());
-        if (!told) continue;
+        EXPECT_EQ(told.has_value(), c.told.has_value());
+        if (!told || !c.told) continue;
         const std::string expected =
             "The file " + file.string() + " could not be read, so it was left as it is: " + *c.told;
         EXPECT_EQ(told->what(), expected);

@@ -17,6 +17,7 @@
 #include "Valdrun/platform/QtUuid.h"
 
 #include "core/AtomicFile.h"
+#include "core/StoreBounds.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -622,6 +623,51 @@ private slots:
         }
         QCOMPARE(kept, 1);
         QCOMPARE(m.create().trackedDevices().size(), 1);
+    }
+
+    // What lies in the file's place and cannot be read (a folder, a file
+    // beyond the store's bound) is told once, at creation, on standard error
+    // and in the alert; discovery's saves, which fail on it, stay quiet, as
+    // after any failure told, and it is left as it is.
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << false << "it is not a regular file.";
+        QTest::newRow("beyond the bound") << true << "File too large.";
+    }
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
+        QFETCH(bool, large);
+        QFETCH(QString, reason);
+        Monitor m;
+        const std::string text(core::StoreBounds::trackedBluetoothDevices.maximumBytes() + 1, ' ');
+        if (large) {
+            core::AtomicFile::write(m.file(), text);
+        } else {
+            fs::create_directories(m.file() / "inside");
+        }
+        const QString told = "The file " + QString::fromStdString(m.file().string()) +
+                             " could not be read, so it was left as it is: " + reason;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        auto& monitor = m.create();
+        QCOMPARE(monitor.errorMessage(), std::optional(told));
+        QVERIFY(monitor.trackedDevices().isEmpty());
+
+        QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));  // the user's change is told
+        QCOMPARE(errors.count(), 1);
+        monitor.setErrorMessage(std::nullopt);
+        for (int i = 0; i < 4; ++i) {
+            m.clock.advanceSeconds(6);
+            m.hear(keys, -60);  // discovery's retries, failing quietly
+        }
+        QCOMPARE(errors.count(), 2);  // only the dismissal
+        if (large) {
+            QCOMPARE(fs::file_size(m.file()), text.size());
+        } else {
+            QVERIFY(fs::exists(m.file() / "inside"));
+        }
     }
 
     void aFailingSaveIsReportedOnceAndRetriedEveryFiveSeconds() {

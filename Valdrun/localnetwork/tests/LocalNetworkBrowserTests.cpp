@@ -9,6 +9,7 @@
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
 
 #include "core/AtomicFile.h"
+#include "core/StoreBounds.h"
 #include "jsonwire/JsonWire.h"
 
 #include <QJSEngine>
@@ -265,6 +266,48 @@ private slots:
         }
         QCOMPARE(aside.size(), 1u);
         QCOMPARE(readFile(aside.front()), contents.toStdString());
+    }
+
+    // A folder, or a file beyond the store's bound, in the file's place is
+    // told once, at creation, on standard error and in the alert. A scan
+    // that starts clears its own errors but keeps that one until it is
+    // dismissed; the reports' saves, which fail on it, stay quiet, and it is
+    // left as it is.
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << false << "it is not a regular file.";
+        QTest::newRow("beyond the bound") << true << "File too large.";
+    }
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
+        QFETCH(bool, large);
+        QFETCH(QString, reason);
+        rig_.reset();
+        const std::string text(valdrun::core::StoreBounds::localNetworkDevices.maximumBytes() + 1, ' ');
+        if (large) {
+            writeFile(devicesFile(), text);
+        } else {
+            fs::create_directories(devicesFile() / "inside");
+        }
+        const QString told = "The file " + QString::fromStdString(devicesFile().string()) +
+                             " could not be read, so it was left as it is: " + reason;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        Rig r(devicesFile());
+        QCOMPARE(r.browser->errorMessage(), told);
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});
+        QCOMPARE(r.browser->errorMessage(), told);
+
+        r.browser->setErrorMessage({});  // dismissed: a later scan starts without it
+        r.browser->stop();
+        r.browser->start();
+        QCOMPARE(r.browser->errorMessage(), QString());
+        if (large) {
+            QCOMPARE(readFile(devicesFile()), text);
+        } else {
+            QVERIFY(fs::exists(devicesFile() / "inside"));
+        }
     }
 
     void failedSaveIsShownOnceUntilASaveSucceeds() {

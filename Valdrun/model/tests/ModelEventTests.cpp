@@ -263,7 +263,8 @@ private slots:
         std::ofstream(rig.meshFolder()) << "a file where the folder belongs";
         auto& model = rig.startConnected();
         QStringList alerts;
-        QObject::connect(&model, &ValdrunModel::errorMessageChanged, &model, [&] {
+        QObject listening;  // goes before `alerts`
+        QObject::connect(&model, &ValdrunModel::errorMessageChanged, &listening, [&] {
             if (model.errorMessage()) alerts << *model.errorMessage();
         });
         const auto blockedPosition = position(7, 52.5);

@@ -59,7 +59,8 @@ bool connected(const Home& home) {
 // Starts `copy` over `home` with a USB port, through `wrappers` first, and
 // returns once it has connected to the port that `home` remembers: the
 // stores were read (or turned away) before it connects. Skips the test
-// where a wrapper cannot be had; the copy then no longer runs.
+// where a wrapper cannot be had; the copy then no longer runs. Callers go on
+// only while the test has not failed and the copy runs.
 void startConnected(Home& home, QProcess& copy, const QStringList& wrappers = {}) {
     home.setSetting("serialPort", "/dev/" + portName);
     home.start(copy, eventBridge(home), wrappers + home.usbPort(portName));
@@ -198,7 +199,7 @@ private slots:
 
         QProcess copy;
         startConnected(home, copy);
-        if (copy.state() != QProcess::Running) return;
+        if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
         // Its event loop runs: it answers a second start.
         QProcess second;
         home.start(second);
@@ -242,7 +243,7 @@ private slots:
             Home plain;
             QProcess copy;
             startConnected(plain, copy);
-            if (copy.state() != QProcess::Running) return;
+            if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
             plainStart_ = costOf(copy);
             QVERIFY(plainStart_);
             quitCleanly(copy);
@@ -250,16 +251,18 @@ private slots:
         Home home;
         const auto file = storesOf(home)[std::size_t(store)];
         fs::create_directories(file.parent_path());
-        // [0,0,…], 64 MiB: a number per two bytes.
-        std::string zeros(64 * 1024 * 1024, '0');
-        for (std::size_t at = 1; at + 1 < zeros.size(); at += 2) zeros[at] = ',';
-        zeros.front() = '[';
-        zeros.back() = ']';
+        // [0,0,…,0] and a space: 64 MiB, a number per two bytes.
+        constexpr std::size_t fileBytes = 64 * 1024 * 1024;
+        std::string zeros = "[";
+        zeros.reserve(fileBytes);
+        while (zeros.size() + 5 <= fileBytes) zeros += "0,";
+        zeros += "0] ";
+        QCOMPARE(zeros.size(), fileBytes);
         std::ofstream(file) << zeros;
 
         QProcess copy;
         startConnected(home, copy);
-        if (copy.state() != QProcess::Running) return;
+        if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
         const auto cost = costOf(copy);
         QVERIFY(cost);
         constexpr long allowedKilobytes = 180 * 1024;
@@ -286,7 +289,7 @@ private slots:
         const auto folder = home.meshDataFolder();
         QProcess copy;
         startConnected(home, copy, onASmallDisk(home));
-        if (copy.state() != QProcess::Running) return;
+        if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
         const posix::UniqueFd smallDisk = folderOf(copy, folder);
         QVERIFY(smallDisk.valid());
         const auto messages = inFolder(smallDisk, "messages.json");
@@ -341,7 +344,7 @@ private slots:
         fs::create_directories(messages / "inside");
         QProcess copy;
         startConnected(home, copy);
-        if (copy.state() != QProcess::Running) return;
+        if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
         QByteArray said;
         const auto told = [&] {
             said += copy.readAllStandardError();
@@ -373,7 +376,7 @@ private slots:
         const auto folder = home.meshDataFolder();
         QProcess copy;
         startConnected(home, copy, onASmallDisk(home));
-        if (copy.state() != QProcess::Running) return;
+        if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
         const posix::UniqueFd smallDisk = folderOf(copy, folder);
         QVERIFY(smallDisk.valid());
         const auto positions = inFolder(smallDisk, "positions.json");

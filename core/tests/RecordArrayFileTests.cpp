@@ -75,7 +75,8 @@ TEST_F(RecordArrayFileTest, SavedRecordsLoadBackInOrderInEitherLayout) {
     EXPECT_TRUE(compact.load().empty());  // no file yet
     compact.replace({{"b/c"}, {"a"}});
     EXPECT_EQ(read(compactFile), R"([{"text":"b\/c"},{"text":"a"}])");
-    EXPECT_EQ(RecordArrayFile<Note>(compactFile, JsonLayout::compact, noteBound).load(), (std::vector<Note>{{"b/c"}, {"a"}}));
+    EXPECT_EQ(RecordArrayFile<Note>(compactFile, JsonLayout::compact, noteBound).load(),
+              (std::vector<Note>{{"b/c"}, {"a"}}));
     compact.replace({});
     EXPECT_EQ(read(compactFile), "[]");
 

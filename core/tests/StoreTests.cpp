@@ -248,9 +248,9 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsToldAtLoadFailsTheAppendAndStaysWhereIt
     EXPECT_FALSE(append.written);
     // The load told what the append then fails with.
     EXPECT_STREQ(unreadable->what(), append.failure->what());
-    EXPECT_STREQ(unreadable->what(),
-                 ("The file " + path.string() + " could not be read, so it was left as it is: it is not a regular file.")
-                     .c_str());
+    const std::string told =
+        "The file " + path.string() + " could not be read, so it was left as it is: it is not a regular file.";
+    EXPECT_STREQ(unreadable->what(), told.c_str());
     EXPECT_EQ(entriesOf(folder), std::vector{path});
     EXPECT_TRUE(fs::exists(path / "inside"));
 }

@@ -10,6 +10,7 @@
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
 #include "Valdrun/tests/doubles/RecordingScriptRunner.h"
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/platform/OsascriptRunner.h"
@@ -630,26 +631,16 @@ private slots:
     // and in the alert; discovery's saves, which fail on it, stay quiet, as
     // after any failure told, and it is left as it is.
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
-        QTest::addColumn<bool>("large");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder") << false << "it is not a regular file.";
-        QTest::newRow("beyond the bound") << true << "File too large.";
+        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::beyondTheBound});
     }
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
-        QFETCH(bool, large);
-        QFETCH(QString, reason);
+        QFETCH(int, kind);
         Monitor m;
-        const std::string text(core::StoreBounds::trackedBluetoothDevices.maximumBytes() + 1, ' ');
-        if (large) {
-            core::AtomicFile::write(m.file(), text);
-        } else {
-            fs::create_directories(m.file() / "inside");
-        }
-        const QString told = "The file " + QString::fromStdString(m.file().string()) +
-                             " could not be read, so it was left as it is: " + reason;
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        const UnreadableStoreFile unreadable(m.file(), UnreadableStoreFile::Kind(kind),
+                                             core::StoreBounds::trackedBluetoothDevices);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable.told()));
         auto& monitor = m.create();
-        QCOMPARE(monitor.errorMessage(), std::optional(told));
+        QCOMPARE(monitor.errorMessage(), std::optional(unreadable.told()));
         QVERIFY(monitor.trackedDevices().isEmpty());
 
         QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
@@ -663,11 +654,7 @@ private slots:
             m.hear(keys, -60);  // discovery's retries, failing quietly
         }
         QCOMPARE(errors.count(), 2);  // only the dismissal
-        if (large) {
-            QCOMPARE(fs::file_size(m.file()), text.size());
-        } else {
-            QVERIFY(fs::exists(m.file() / "inside"));
-        }
+        QVERIFY(unreadable.leftAsItIs());
     }
 
     void aFailingSaveIsReportedOnceAndRetriedEveryFiveSeconds() {

@@ -7,6 +7,7 @@
 #include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 
 #include "core/AtomicFile.h"
 #include "core/StoreBounds.h"
@@ -33,6 +34,7 @@ using valdrun::core::LocalNetworkDevice;
 using valdrun::testing::FakeBonjourBrowsing;
 using valdrun::testing::ManualClock;
 using valdrun::testing::RecordingNotifier;
+using valdrun::testing::UnreadableStoreFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -274,23 +276,14 @@ private slots:
     // dismissed; the reports' saves, which fail on it, stay quiet, and it is
     // left as it is.
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
-        QTest::addColumn<bool>("large");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder") << false << "it is not a regular file.";
-        QTest::newRow("beyond the bound") << true << "File too large.";
+        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::beyondTheBound});
     }
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
-        QFETCH(bool, large);
-        QFETCH(QString, reason);
+        QFETCH(int, kind);
         rig_.reset();
-        const std::string text(valdrun::core::StoreBounds::localNetworkDevices.maximumBytes() + 1, ' ');
-        if (large) {
-            writeFile(devicesFile(), text);
-        } else {
-            fs::create_directories(devicesFile() / "inside");
-        }
-        const QString told = "The file " + QString::fromStdString(devicesFile().string()) +
-                             " could not be read, so it was left as it is: " + reason;
+        const UnreadableStoreFile unreadable(devicesFile(), UnreadableStoreFile::Kind(kind),
+                                             valdrun::core::StoreBounds::localNetworkDevices);
+        const QString told = unreadable.told();
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         Rig r(devicesFile());
         QCOMPARE(r.browser->errorMessage(), told);
@@ -303,11 +296,7 @@ private slots:
         r.browser->stop();
         r.browser->start();
         QCOMPARE(r.browser->errorMessage(), QString());
-        if (large) {
-            QCOMPARE(readFile(devicesFile()), text);
-        } else {
-            QVERIFY(fs::exists(devicesFile() / "inside"));
-        }
+        QVERIFY(unreadable.leftAsItIs());
     }
 
     void failedSaveIsShownOnceUntilASaveSucceeds() {

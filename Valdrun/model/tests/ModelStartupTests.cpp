@@ -3,6 +3,7 @@
 
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 
 #include "Valdrun/model/MeshRecordValues.h"
 
@@ -17,8 +18,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 #include <fstream>
 
 using valdrun::ValdrunModel;
@@ -27,6 +26,7 @@ using valdrun::core::MeshMessage;
 using valdrun::core::MeshPosition;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::UnreadableStoreFile;
 using valdrun::testing::writeStoreFile;
 namespace lines = valdrun::testing::lines;
 using namespace std::chrono_literals;
@@ -226,32 +226,23 @@ private slots:
     // again. The file is left as it is.
     void anUnreadableStoreIsToldOnceAtStart_data() {
         QTest::addColumn<QString>("store");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("positions: a folder") << "positions.json" << "folder" << "it is not a regular file.";
-        QTest::newRow("messages: a FIFO") << "messages.json" << "fifo" << "it is not a regular file.";
-        QTest::newRow("messages: beyond its bound") << "messages.json" << "large" << "File too large.";
+        QTest::addColumn<int>("kind");
+        QTest::newRow("positions: a folder") << "positions.json" << int(UnreadableStoreFile::Kind::folder);
+        QTest::newRow("messages: a FIFO") << "messages.json" << int(UnreadableStoreFile::Kind::fifo);
+        QTest::newRow("messages: beyond its bound") << "messages.json"
+                                                    << int(UnreadableStoreFile::Kind::beyondTheBound);
     }
     void anUnreadableStoreIsToldOnceAtStart() {
         QFETCH(QString, store);
-        QFETCH(QString, kind);
-        QFETCH(QString, reason);
+        QFETCH(int, kind);
         ModelRig rig;
         rig.useEventBridge();
         rig.storeSettings({{"serialPort", rig.plugPort("ttyUSB0")}});
         const auto file = rig.meshFolder() / store.toStdString();
-        std::filesystem::create_directories(rig.meshFolder());
-        std::string large;
-        if (kind == "folder") {
-            std::filesystem::create_directories(file / "inside");
-        } else if (kind == "fifo") {
-            QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
-        } else {
-            large = "[" + std::string(valdrun::core::StoreBounds::messages.maximumBytes(), ' ') + "]";
-            std::ofstream(file) << large;
-        }
-        const QString told = "The file " + QString::fromStdString(file.string()) +
-                             " could not be read, so it was left as it is: " + reason;
+        const UnreadableStoreFile unreadable(file, UnreadableStoreFile::Kind(kind),
+                                             store == "positions.json" ? valdrun::core::StoreBounds::positions
+                                                                       : valdrun::core::StoreBounds::messages);
+        const QString told = unreadable.told();
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         QTest::failOnWarning(QRegularExpression(QRegularExpression::escape(QString::fromStdString(file.string()))));
 
@@ -272,13 +263,7 @@ private slots:
         rig.feed({message(1, "While unreadable"), node(52.5)});
         const auto other = rig.meshFolder() / (store == "positions.json" ? "messages.json" : "positions.json");
         QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(other), deadline);
-        if (kind == "folder") {
-            QVERIFY(std::filesystem::exists(file / "inside"));
-        } else if (kind == "fifo") {
-            QVERIFY(std::filesystem::is_fifo(std::filesystem::symlink_status(file)));
-        } else {
-            QCOMPARE(std::filesystem::file_size(file), large.size());
-        }
+        QVERIFY(unreadable.leftAsItIs());
         // Readable again: its next save, written with the one kept, comes
         // after the failed one's completion, which told nothing.
         std::filesystem::remove_all(file);

@@ -71,27 +71,35 @@ void startConnected(Home& home, QProcess& copy, const QStringList& wrappers = {}
     QCOMPARE(copy.state(), QProcess::Running);
 }
 
-// A wrapper that gives the copy a small disk of 256 kB in place of the
-// mesh's data folder.
-QStringList onASmallDisk(const Home& home) {
-    return privateNamespaces(
-        {QStringLiteral("--small-disk"), QString::fromStdString(home.meshDataFolder().string()), QStringLiteral("256")});
+// Writes one line into the bridge's output.
+void feed(const Home& home, const QByteArray& line) {
+    QFile feed(home.path("feed"));
+    QVERIFY(feed.open(QIODevice::WriteOnly));
+    QCOMPARE(feed.write(line + '\n'), line.size() + 1);
 }
 
 // Writes one received message, packet `packet`, into the bridge's output.
 void feedMessage(const Home& home, int packet, const QString& text) {
-    const QByteArray line =
-        QStringLiteral(R"({"event":"message","message":{"channel":0,"id":"%1","isOutgoing":false,"packetID":%2,)"
-                       R"("recipient":4294967295,"sender":305441741,"text":"%3","timestamp":"2026-12-14T10:19:10Z"},)"
-                       R"("protocolVersion":1})")
-            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-            .arg(packet)
-            .arg(text)
-            .toUtf8() +
-        '\n';
-    QFile feed(home.path("feed"));
-    QVERIFY(feed.open(QIODevice::WriteOnly));
-    QCOMPARE(feed.write(line), line.size());
+    feed(home,
+         QStringLiteral(R"({"event":"message","message":{"channel":0,"id":"%1","isOutgoing":false,"packetID":%2,)"
+                        R"("recipient":4294967295,"sender":305441741,"text":"%3","timestamp":"2026-12-14T10:19:10Z"},)"
+                        R"("protocolVersion":1})")
+             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+             .arg(packet)
+             .arg(text)
+             .toUtf8());
+}
+
+// Writes one node report with a position at `latitude`, a new one each time.
+void feedPosition(const Home& home, double latitude) {
+    feed(home,
+         QStringLiteral(R"({"event":"node","node":{"hardware":"trackerT1000E","longName":"Bicycle",)"
+                        R"("number":2882400001,"position":{"id":"%1","latitude":%2,"longitude":13.405,)"
+                        R"("nodeNumber":2882400001,"timestamp":"2026-12-14T10:18:09Z"},"shortName":"BK"},)"
+                        R"("protocolVersion":1})")
+             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+             .arg(latitude, 0, 'f', 6)
+             .toUtf8());
 }
 
 // The folder as the copy sees it, in its own mount namespace: held open, so
@@ -105,25 +113,50 @@ fs::path inFolder(const posix::UniqueFd& folder, const std::string& name) {
     return fs::path("/proc/self/fd/" + std::to_string(folder.get())) / name;
 }
 
-// Writes one node report with a position at `latitude`, a new one each time.
-void feedPosition(const Home& home, double latitude) {
-    const QByteArray line =
-        QStringLiteral(R"({"event":"node","node":{"hardware":"trackerT1000E","longName":"Bicycle","number":2882400001,)"
-                       R"("position":{"id":"%1","latitude":%2,"longitude":13.405,"nodeNumber":2882400001,)"
-                       R"("timestamp":"2026-12-14T10:18:09Z"},"shortName":"BK"},"protocolVersion":1})")
-            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-            .arg(latitude, 0, 'f', 6)
-            .toUtf8() +
-        '\n';
-    QFile feed(home.path("feed"));
-    QVERIFY(feed.open(QIODevice::WriteOnly));
-    QCOMPARE(feed.write(line), line.size());
+
+// What a copy has said on standard error so far.
+class Said {
+public:
+    explicit Said(QProcess& copy) : copy_(copy) {}
+    qsizetype count(const QByteArray& text) {
+        said_ += copy_.readAllStandardError();
+        return said_.count(text);
+    }
+
+private:
+    QProcess& copy_;
+    QByteArray said_;
+};
+
+// The small disk of 256 kB that a copy has in place of the mesh's data
+// folder: its files as the copy sees them, and how often the copy has said
+// that it is full.
+class SmallDisk {
+public:
+    SmallDisk(QProcess& copy, posix::UniqueFd folder) : said_(copy), folder_(std::move(folder)) {}
+    bool valid() const { return folder_.valid(); }
+    fs::path file(const std::string& name) const { return inFolder(folder_, name); }
+    qsizetype fullTold() { return said_.count("No space left on device"); }
+
+private:
+    Said said_;
+    posix::UniqueFd folder_;
+};
+
+// Starts `copy` connected as startConnected() does, on a small disk.
+SmallDisk startOnASmallDisk(Home& home, QProcess& copy) {
+    const auto folder = home.meshDataFolder();
+    startConnected(home, copy,
+                   privateNamespaces({QStringLiteral("--small-disk"), QString::fromStdString(folder.string()),
+                                      QStringLiteral("256")}));
+    const bool runs = !QTest::currentTestFailed() && copy.state() == QProcess::Running;
+    return SmallDisk(copy, runs ? folderOf(copy, folder) : posix::UniqueFd());
 }
 
-// How often the copy said that `file` could not be read (at start, or when
-// a save found it so).
-qsizetype toldUnreadable(const QByteArray& said, const fs::path& file) {
-    return said.count(QByteArray("The file ") + file.c_str() + " could not be read, so it was left as it is");
+// What the copy says of a store's file that it could not read, at start or
+// when a save finds it so.
+QByteArray unreadableTold(const fs::path& file) {
+    return QByteArray("The file ") + file.c_str() + " could not be read, so it was left as it is";
 }
 
 // The processor time the copy's main thread, which runs its windows, has
@@ -207,9 +240,9 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         quitCleanly(copy);
 
-        const QByteArray said = copy.readAllStandardError();
+        Said said(copy);
         for (const auto& store : storesOf(home)) {
-            QCOMPARE(toldUnreadable(said, store), kind == "nested" ? 0 : 1);
+            QCOMPARE(said.count(unreadableTold(store)), kind == "nested" ? 0 : 1);
             const auto status = fs::symlink_status(store);
             if (kind == "fifo") {
                 QVERIFY(fs::is_fifo(status));
@@ -275,7 +308,7 @@ private slots:
                                 .arg(cost->mainThreadSeconds)
                                 .arg(plainStart_->mainThreadSeconds)));
         quitCleanly(copy);
-        QCOMPARE(toldUnreadable(copy.readAllStandardError(), file), 1);
+        QCOMPARE(Said(copy).count(unreadableTold(file)), 1);
         QVERIFY(contents(file).toStdString() == zeros);
     }
 
@@ -286,29 +319,22 @@ private slots:
     void aMessageReceivedWhileTheDiskIsFullIsOnDiskOnceSpaceReturns() {
         needPrivateBuses();
         Home home;
-        const auto folder = home.meshDataFolder();
         QProcess copy;
-        startConnected(home, copy, onASmallDisk(home));
+        SmallDisk disk = startOnASmallDisk(home, copy);
         if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
-        const posix::UniqueFd smallDisk = folderOf(copy, folder);
-        QVERIFY(smallDisk.valid());
-        const auto messages = inFolder(smallDisk, "messages.json");
-        const auto filler = inFolder(smallDisk, "filler");
-        QByteArray said;
-        const auto failuresTold = [&] {
-            said += copy.readAllStandardError();
-            return said.count("No space left on device");
-        };
+        QVERIFY(disk.valid());
+        const auto messages = disk.file("messages.json");
+        const auto filler = disk.file("filler");
 
         feedMessage(home, 1, "Before");
         QVERIFY(eventually([&] { return contents(messages).contains("Before"); }));
 
         QVERIFY(fillUp(filler));
         feedMessage(home, 2, "While full");
-        QVERIFY(eventually([&] { return failuresTold() == 1; }));
+        QVERIFY(eventually([&] { return disk.fullTold() == 1; }));
         feedMessage(home, 3, "Still full");
         QTest::qWait(1000);
-        QCOMPARE(failuresTold(), 1);  // told once
+        QCOMPARE(disk.fullTold(), 1);  // told once
         QVERIFY(!contents(messages).contains("full"));
 
         fs::remove(filler);
@@ -325,7 +351,7 @@ private slots:
         // Full again after a save succeeded: told again; freed, then quit.
         QVERIFY(fillUp(filler));
         feedMessage(home, 5, "Full at the end");
-        QVERIFY(eventually([&] { return failuresTold() == 2; }));
+        QVERIFY(eventually([&] { return disk.fullTold() == 2; }));
         fs::remove(filler);
         quitCleanly(copy);
         QVERIFY(contents(messages).contains("Full at the end"));
@@ -345,11 +371,8 @@ private slots:
         QProcess copy;
         startConnected(home, copy);
         if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
-        QByteArray said;
-        const auto told = [&] {
-            said += copy.readAllStandardError();
-            return toldUnreadable(said, messages);
-        };
+        Said said(copy);
+        const auto told = [&] { return said.count(unreadableTold(messages)); };
         QVERIFY(eventually([&] { return told() == 1; }));  // at start
 
         for (int round = 1; round <= 3; ++round) {
@@ -373,37 +396,30 @@ private slots:
     void aRepeatedPositionWhileTheDiskIsFullIsNoSuccess() {
         needPrivateBuses();
         Home home;
-        const auto folder = home.meshDataFolder();
         QProcess copy;
-        startConnected(home, copy, onASmallDisk(home));
+        SmallDisk disk = startOnASmallDisk(home, copy);
         if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
-        const posix::UniqueFd smallDisk = folderOf(copy, folder);
-        QVERIFY(smallDisk.valid());
-        const auto positions = inFolder(smallDisk, "positions.json");
-        const auto filler = inFolder(smallDisk, "filler");
-        QByteArray said;
-        const auto failuresTold = [&] {
-            said += copy.readAllStandardError();
-            return said.count("No space left on device");
-        };
+        QVERIFY(disk.valid());
+        const auto positions = disk.file("positions.json");
+        const auto filler = disk.file("filler");
 
         feedPosition(home, 52.1);
         QVERIFY(eventually([&] { return contents(positions).contains("52.1"); }));
         QVERIFY(fillUp(filler));
         feedPosition(home, 52.2);
-        QVERIFY(eventually([&] { return failuresTold() == 1; }));
+        QVERIFY(eventually([&] { return disk.fullTold() == 1; }));
         feedPosition(home, 52.2);  // the same place again
         feedPosition(home, 52.3);
         // Nothing to wait for while all is well: a second failure told would
         // come at once.
         QTest::qWait(1000);
-        QCOMPARE(failuresTold(), 1);
+        QCOMPARE(disk.fullTold(), 1);
 
         fs::remove(filler);
         feedPosition(home, 52.4);
         QVERIFY(eventually([&] { return contents(positions).contains("52.4"); }));
         quitCleanly(copy);
-        QCOMPARE(failuresTold(), 1);
+        QCOMPARE(disk.fullTold(), 1);
         const QByteArray saved = contents(positions);
         QVERIFY2(saved.contains("52.2") && saved.contains("52.3"), saved.constData());
     }

@@ -105,7 +105,7 @@ std::filesystem::path followLinks(std::filesystem::path path) {
 
 }  // namespace
 
-std::optional<std::string> read(const std::filesystem::path& path) {
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t maximumBytes) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
     // come; with it, the open returns at once and the type check below turns
     // the FIFO away. Nothing here can become the controlling terminal.
@@ -122,7 +122,7 @@ std::optional<std::string> read(const std::filesystem::path& path) {
         throw std::system_error(std::make_error_code(std::errc::invalid_argument),
                                 path.string() + " is not a regular file");
     }
-    if (status.st_size > std::int64_t(maximumReadBytes)) {
+    if (status.st_size > std::int64_t(maximumBytes)) {
         throw std::system_error(std::make_error_code(std::errc::file_too_large), "Could not read " + path.string());
     }
     std::string contents;
@@ -136,7 +136,7 @@ std::optional<std::string> read(const std::filesystem::path& path) {
         }
         if (n == 0) break;
         // A file that grows while it is read is held to the same bound.
-        if (contents.size() + static_cast<std::size_t>(n) > maximumReadBytes) {
+        if (contents.size() + static_cast<std::size_t>(n) > maximumBytes) {
             throw std::system_error(std::make_error_code(std::errc::file_too_large),
                                     "Could not read " + path.string());
         }

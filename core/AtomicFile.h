@@ -12,16 +12,17 @@ namespace valdrun::core {
 // Whole-file reads and atomic writes for the application's JSON files.
 namespace AtomicFile {
 
-// The largest file read() takes: many times the largest store the
-// application writes, far below what would strain the memory.
+// The largest file read() takes unless told otherwise: far below what would
+// strain the memory. The stores read less (StoreBounds.h).
 inline constexpr std::size_t maximumReadBytes = 64 * 1024 * 1024;
 
 // Reads the whole file. Absent when it does not exist; throws std::system_error
 // when it exists but cannot be read, when it is not a regular file (a FIFO, a
 // device such as /dev/zero, a folder; code std::errc::invalid_argument), or
-// when it holds more than maximumReadBytes (std::errc::file_too_large). Never
-// waits for a writer: a FIFO is refused at once.
-std::optional<std::string> read(const std::filesystem::path& path);
+// when it holds more than `maximumBytes` (std::errc::file_too_large), which
+// is then not read at all. Never waits for a writer: a FIFO is refused at
+// once.
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t maximumBytes = maximumReadBytes);
 
 // Creates missing folders, writes a temporary file beside `path`, flushes it to
 // disk and renames it over `path`, so a reader sees the old or the new file

@@ -13,6 +13,6 @@ bool isRepeatedMessage(std::span<const MeshMessage> stored, const MeshMessage& m
 }  // namespace
 
 MessageStore::MessageStore(std::filesystem::path file, PostToCaller post)
-    : RecordStore(std::move(file), std::move(post), isRepeatedMessage) {}
+    : RecordStore(std::move(file), std::move(post), isRepeatedMessage, StoreBounds::messages) {}
 
 }  // namespace valdrun::core

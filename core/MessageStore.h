@@ -12,6 +12,8 @@ namespace valdrun::core {
 //
 // A message is a repeat, and is not stored again, when the file already holds
 // one with the same non-zero packetID and the same sender.
+//
+// A file beyond StoreBounds::messages is not read (see RecordArrayFile).
 class MessageStore : public RecordStore<MeshMessage> {
 public:
     // `post` runs completions on the caller's thread (see RecordStore).

@@ -18,6 +18,6 @@ bool isRepeatedPosition(std::span<const MeshPosition> stored, const MeshPosition
 }  // namespace
 
 PositionStore::PositionStore(std::filesystem::path file, PostToCaller post)
-    : RecordStore(std::move(file), std::move(post), isRepeatedPosition) {}
+    : RecordStore(std::move(file), std::move(post), isRepeatedPosition, StoreBounds::positions) {}
 
 }  // namespace valdrun::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AtomicFile.h"
+#include "core/StoreBounds.h"
 #include "core/StoreError.h"
 
 #include "jsonwire/JsonWire.h"
@@ -41,7 +42,10 @@ struct RecordAddition {
 // puts the new one in place. A file that cannot be read at all (permissions,
 // no descriptors left, a folder in its place) also loads as an empty list,
 // but says nothing of what it holds: a write then fails with StoreError and
-// leaves it as it is.
+// leaves it as it is. So does a file beyond the store's RecordFileBound: one
+// larger than its bytes is not read, and one with more records, or a record
+// with more values, is turned away as soon as the parse meets them, one
+// record being built at a time.
 //
 // The file is the truth: every operation reads it as it is on disk. What this
 // object keeps is the decoded records (and each record's encoded text) of the
@@ -55,35 +59,44 @@ struct RecordAddition {
 template <class Record>
 class RecordArrayFile {
 public:
-    RecordArrayFile(std::filesystem::path path, JsonLayout layout) : path_(std::move(path)), layout_(layout) {}
+    RecordArrayFile(std::filesystem::path path, JsonLayout layout, RecordFileBound bound)
+        : path_(std::move(path)), layout_(layout), bound_(bound) {}
 
     const std::filesystem::path& path() const { return path_; }
 
     // The records in file order; empty when the file is missing, cannot be
-    // read or does not decode. Reports nothing and changes no file.
+    // read or does not decode. Changes no file.
     const std::vector<Record>& load() {
+        unreadAtLoad_ = false;
+        toldAtLoad_.reset();
         try {
             refresh();
-            unreadAtLoad_ = false;
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
             unreadAtLoad_ = true;
+            // A path through a file in a folder's place leads to no file at
+            // all: a save tells of that.
+            if (error.code() != std::errc::not_a_directory) toldAtLoad_ = unreadable(error);
         }
         return records_;
     }
 
+    // Why the last load could not read what is in the file's place, the same
+    // StoreError that a write then fails with; absent when it could, and
+    // when there was no file or it did not decode.
+    const std::optional<StoreError>& unreadableAtLoad() const { return toldAtLoad_; }
+
     // Adds the records in turn, as that many appends one after the other
     // would, and replaces the file once: each record unless `isRepeat(records
     // so far, record)` finds it, each followed by dropping the oldest records
-    // beyond its `maximumCount`. Returns one outcome per addition: a
-    // StoreError for a record that cannot be encoded (the others go on), and
-    // for every record added when the file could not be written (the file is
-    // then as it was). Throws StoreError, adding nothing, when the file
-    // cannot be read.
+    // beyond its `maximumCount`. Returns one outcome per addition: written,
+    // a repeat (nothing written for it), or a StoreError for a record that
+    // cannot be encoded (the others go on) and for every record added when
+    // the file could not be written (the file is then as it was). Throws
+    // StoreError, adding nothing, when the file cannot be read.
     template <class IsRepeat>
-    std::vector<std::optional<StoreError>> append(const std::vector<RecordAddition<Record>>& additions,
-                                                  IsRepeat isRepeat) {
+    std::vector<SaveOutcome> append(const std::vector<RecordAddition<Record>>& additions, IsRepeat isRepeat) {
         refreshForWriting();
-        std::vector<std::optional<StoreError>> outcomes(additions.size());
+        std::vector<SaveOutcome> outcomes(additions.size());
         std::vector<std::size_t> added;
         const std::size_t formerCount = records_.size();
         std::size_t dropped = 0;  // from the front; dropping waits for the write
@@ -102,7 +115,7 @@ public:
                     records_.push_back(std::move(readBack));
                     fragments_.push_back(std::move(fragment));
                 } catch (const StoreError& error) {
-                    outcomes[i] = error;
+                    outcomes[i].failure = error;
                     continue;
                 }
                 added.push_back(i);
@@ -114,13 +127,14 @@ public:
             write(contents);
         } catch (const StoreError& error) {
             rollBack();
-            for (const auto i : added) outcomes[i] = error;
+            for (const auto i : added) outcomes[i].failure = error;
             return outcomes;
         } catch (...) {
             rollBack();
             throw;
         }
 
+        for (const auto i : added) outcomes[i].written = true;
         // The cache becomes exactly what was written.
         records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(dropped));
         fragments_.erase(fragments_.begin(), fragments_.begin() + static_cast<std::ptrdiff_t>(dropped));
@@ -165,7 +179,7 @@ private:
     void refresh() {
         std::optional<std::string> contents;
         try {
-            contents = AtomicFile::read(path_);
+            contents = AtomicFile::read(path_, bound_.maximumBytes());
         } catch (const std::system_error&) {
             forget();
             throw;
@@ -178,6 +192,10 @@ private:
             text_ = std::move(contents);
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const jsonwire::LimitError& error) {
+            forget();
+            throw std::system_error(std::make_error_code(std::errc::file_too_large),
+                                    "Could not read " + path_.string() + ": " + error.what());
         } catch (const std::exception&) {
             forget();
             damaged_ = true;
@@ -188,25 +206,27 @@ private:
         try {
             refresh();
         } catch (const std::system_error& error) {
-            // AtomicFile::read's code for what is no regular file.
-            const bool special = error.code() == std::errc::invalid_argument;
-            throw StoreError("The file " + path_.string() + " could not be read, so it was left as it is: " +
-                             (special ? std::string("it is not a regular file") : error.code().message()) + ".");
+            throw unreadable(error);
         }
     }
 
+    // What the user hears of a file that refresh() could not read.
+    StoreError unreadable(const std::system_error& error) const {
+        // AtomicFile::read's code for what is no regular file.
+        const bool special = error.code() == std::errc::invalid_argument;
+        return StoreError("The file " + path_.string() + " could not be read, so it was left as it is: " +
+                          (special ? std::string("it is not a regular file") : error.code().message()) + ".");
+    }
+
     void decode(const std::string& contents) {
-        const jsonwire::Json array = jsonwire::parse(contents);
-        if (!array.is_array()) throw jsonwire::DecodeError("The file does not hold a JSON array.");
-        records_.reserve(array.size());
-        fragments_.reserve(array.size());
-        for (const auto& element : array) {
-            records_.push_back(jsonwire::Codec<Record>::decode(element));
-            // The text that re-encoding this record gives, as a later write would.
-            auto text = encodedText(jsonwire::Codec<Record>::encode(records_.back()));
-            if (!text) throw jsonwire::DecodeError("A stored record cannot be encoded again.");
-            fragments_.push_back(std::move(*text));
-        }
+        jsonwire::parseElements(contents, {bound_.maximumRecords, bound_.maximumRecordValues},
+                                [this](const jsonwire::Json& element) {
+                                    records_.push_back(jsonwire::Codec<Record>::decode(element));
+                                    // The text that re-encoding this record gives, as a later write would.
+                                    auto text = encodedText(jsonwire::Codec<Record>::encode(records_.back()));
+                                    if (!text) throw jsonwire::DecodeError("A stored record cannot be encoded again.");
+                                    fragments_.push_back(std::move(*text));
+                                });
     }
 
     void forget() {
@@ -290,11 +310,13 @@ private:
 
     std::filesystem::path path_;
     JsonLayout layout_;
+    RecordFileBound bound_;
     std::vector<Record> records_;
-    std::vector<std::string> fragments_;  // each record's element text
-    std::optional<std::string> text_;     // the file text they came from; absent: none
-    bool damaged_ = false;                // the file's bytes were read and did not decode
-    bool unreadAtLoad_ = false;           // the last load could not read the file
+    std::vector<std::string> fragments_;    // each record's element text
+    std::optional<std::string> text_;       // the file text they came from; absent: none
+    bool damaged_ = false;                  // the file's bytes were read and did not decode
+    bool unreadAtLoad_ = false;             // the last load could not read the file
+    std::optional<StoreError> toldAtLoad_;  // what it could not read, for people
     std::optional<std::filesystem::path> movedAside_;
 };
 

@@ -11,12 +11,22 @@
 
 namespace valdrun::core {
 
+namespace {
+
+// A failure that a later write may not meet (see StoreError::Cause).
+bool failedForTheFile(const SaveOutcome& outcome) {
+    return outcome.failure && outcome.failure->cause() == StoreError::Cause::file;
+}
+
+}  // namespace
+
 template <class Record>
-RecordStore<Record>::RecordStore(std::filesystem::path file, PostToCaller post, IsRepeat isRepeat)
+RecordStore<Record>::RecordStore(std::filesystem::path file, PostToCaller post, IsRepeat isRepeat,
+                                 RecordFileBound bound)
     : path_(std::move(file)),
       post_(std::move(post)),
       isRepeat_(isRepeat),
-      file_(std::make_unique<RecordArrayFile<Record>>(path_, JsonLayout::pretty)) {
+      file_(std::make_unique<RecordArrayFile<Record>>(path_, JsonLayout::pretty, bound)) {
     if (!post_) throw std::invalid_argument("A store needs a way to hand results back to its caller.");
 }
 
@@ -36,12 +46,17 @@ void RecordStore<Record>::load(LoadCompletion done) {
     openBatch_.reset();  // appends asked for after this load come after it
     queue_.submit([this, done = std::move(done)]() mutable {
         std::vector<Record> records;
+        std::optional<StoreError> unreadable;
         try {
             records = file_->load();
+            unreadable = file_->unreadableAtLoad();
         } catch (const std::exception&) {
             // Loading never fails: what cannot be had reads as no records.
         }
-        if (done) post_([done = std::move(done), records = std::move(records)]() mutable { done(std::move(records)); });
+        if (!done) return;
+        post_([done = std::move(done), records = std::move(records), unreadable = std::move(unreadable)]() mutable {
+            done(std::move(records), std::move(unreadable));
+        });
     });
 }
 
@@ -69,28 +84,26 @@ void RecordStore<Record>::write(Batch& batch) {
     additions.reserve(kept_.size() + batch.size());
     for (const auto& kept : kept_) additions.push_back({kept.record, kept.maximumCount});
     for (const auto& pending : batch) additions.push_back({pending.record, pending.maximumCount});
-    std::vector<std::optional<StoreError>> outcomes;
+    std::vector<SaveOutcome> outcomes;
     try {
         outcomes = file_->append(additions, isRepeat_);
     } catch (const StoreError& error) {
-        outcomes.assign(additions.size(), error);
+        outcomes.assign(additions.size(), {error});
     } catch (const std::exception& error) {
-        outcomes.assign(additions.size(), StoreError(std::string("The file could not be saved: ") + error.what()));
+        outcomes.assign(additions.size(), {StoreError(std::string("The file could not be saved: ") + error.what())});
     }
 
     // Kept records stay kept until a write takes them; the batch's join them
     // when the file, not the record, failed.
     Batch stillKept;
     for (std::size_t i = 0; i < kept_.size(); ++i) {
-        if (outcomes[i] && outcomes[i]->cause() == StoreError::Cause::file) stillKept.push_back(std::move(kept_[i]));
+        if (failedForTheFile(outcomes[i])) stillKept.push_back(std::move(kept_[i]));
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        auto& failure = outcomes[kept_.size() + i];
-        if (failure && failure->cause() == StoreError::Cause::file) {
-            stillKept.push_back({batch[i].record, batch[i].maximumCount, {}});
-        }
+        auto& outcome = outcomes[kept_.size() + i];
+        if (failedForTheFile(outcome)) stillKept.push_back({batch[i].record, batch[i].maximumCount, {}});
         if (!batch[i].done) continue;
-        post_([done = std::move(batch[i].done), failure = std::move(failure)]() mutable { done(std::move(failure)); });
+        post_([done = std::move(batch[i].done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
     }
     // Only the newest that the file would keep are worth keeping.
     if (!stillKept.empty()) {

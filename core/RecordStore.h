@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OperationQueue.h"
+#include "core/StoreBounds.h"
 #include "core/StoreError.h"
 
 #include <cstdint>
@@ -43,15 +44,17 @@ class RecordArrayFile;
 template <class Record>
 class RecordStore {
 public:
-    using LoadCompletion = std::function<void(std::vector<Record>)>;
-    // Absent when the record was saved or was a repeat.
-    using AppendCompletion = std::function<void(std::optional<StoreError>)>;
+    // The records, and why the file could not be read when it could not.
+    using LoadCompletion = std::function<void(std::vector<Record>, std::optional<StoreError>)>;
+    using AppendCompletion = std::function<void(SaveOutcome)>;
 
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
     // The records in the file, in file order. Never fails: a missing,
-    // unreadable or undecodable file gives an empty list.
+    // unreadable or undecodable file gives an empty list. A file that exists
+    // but cannot be read, or lies beyond the store's bound, is also handed
+    // on as the StoreError that an append would then fail with.
     void load(LoadCompletion done);
 
     // Adds `record` unless the store's repeat rule finds it in the file (then
@@ -59,10 +62,10 @@ public:
     // the file atomically, creating its folder. A file whose content does not
     // decode is kept aside, never overwritten; a file that cannot be read
     // fails the append and stays as it is (see RecordArrayFile). The
-    // completion gets a StoreError when the file could not be saved (the
-    // record is then kept for the next write, unless it is the record itself
-    // that cannot be stored, StoreError::Cause::record). Throws
-    // std::invalid_argument, at once, for a negative `maximumCount`.
+    // completion tells whether the record was written, was a repeat, or
+    // could not be saved (it is then kept for the next write, unless it is
+    // the record itself that cannot be stored, StoreError::Cause::record).
+    // Throws std::invalid_argument, at once, for a negative `maximumCount`.
     void append(Record record, std::int64_t maximumCount, AppendCompletion done);
 
     const std::filesystem::path& file() const { return path_; }
@@ -72,7 +75,7 @@ protected:
     using IsRepeat = bool (*)(std::span<const Record> stored, const Record& record);
 
     // Throws std::invalid_argument when `post` is empty.
-    RecordStore(std::filesystem::path file, PostToCaller post, IsRepeat isRepeat);
+    RecordStore(std::filesystem::path file, PostToCaller post, IsRepeat isRepeat, RecordFileBound bound);
     ~RecordStore();
 
 private:

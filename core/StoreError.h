@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,15 @@ public:
 
 private:
     Cause cause_;
+};
+
+// What became of one record handed to a store.
+struct SaveOutcome {
+    // Why it was not saved; absent when it was written or was a repeat.
+    std::optional<StoreError> failure;
+    // Whether the file was written with it in: false for a failure, and for
+    // a repeat, which the file already holds and which writes nothing.
+    bool written = false;
 };
 
 }  // namespace valdrun::core

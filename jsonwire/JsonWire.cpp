@@ -106,6 +106,11 @@ void checkShape(std::string_view text) {
     }
 }
 
+[[noreturn]] void invalidJson(const Json::exception& error) {
+    // Also a number too large for a double (out_of_range), not only syntax errors.
+    throw DecodeError(std::string("The text is not valid JSON (") + error.what() + ").");
+}
+
 }  // namespace
 
 Json parse(std::string_view text) {
@@ -113,8 +118,46 @@ Json parse(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& error) {
-        // Also a number too large for a double (out_of_range), not only syntax errors.
-        throw DecodeError(std::string("The text is not valid JSON (") + error.what() + ").");
+        invalidJson(error);
+    }
+}
+
+void parseElements(std::string_view text, const ArrayLimits& limits, const std::function<void(const Json&)>& element) {
+    checkShape(text);
+    using Event = Json::parse_event_t;
+    std::size_t elements = 0;
+    std::size_t values = 0;  // of the element being read
+    // The parser reports the top array at depth 0 and its elements at depth
+    // 1; an element the callback declines is dropped from the array.
+    const auto read = [&](int depth, Event event, Json& parsed) {
+        if (depth == 0) {
+            if (event == Event::array_start || event == Event::array_end) return true;
+            throw DecodeError("The text does not hold a JSON array.");
+        }
+        if (event == Event::object_end || event == Event::array_end) {
+            if (depth > 1) return true;
+            element(parsed);
+            return false;
+        }
+        if (depth == 1) {
+            if (++elements > limits.maximumElements) {
+                throw LimitError("The array holds more than " + std::to_string(limits.maximumElements) + " elements.");
+            }
+            values = 0;
+        }
+        if (++values > limits.maximumElementValues) {
+            throw LimitError("An element of the array holds more than " + std::to_string(limits.maximumElementValues) +
+                             " values.");
+        }
+        if (depth > 1 || event != Event::value) return true;
+        element(parsed);
+        return false;
+    };
+    try {
+        // What is left is the emptied array.
+        const Json emptied = Json::parse(text.begin(), text.end(), read);
+    } catch (const Json::exception& error) {
+        invalidJson(error);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,29 @@ inline constexpr std::size_t maximumNesting = 64;
 // Parses exactly one JSON value; only whitespace may follow it. A text that
 // nests deeper than maximumNesting or holds a NUL byte anywhere is refused.
 Json parse(std::string_view text);
+
+// How much of an array parseElements() takes: at most `maximumElements`
+// elements, each of at most `maximumElementValues` values (the element
+// itself, and every key and value inside it).
+struct ArrayLimits {
+    std::size_t maximumElements;
+    std::size_t maximumElementValues;
+};
+
+// A text that holds more than its limits allow, valid JSON or not.
+class LimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses a text that holds one JSON array, under parse()'s rules, handing
+// each element to `element` as soon as it has been read and dropping it
+// then: only one element is ever built, so what the text costs follows the
+// limits, not its length. Throws DecodeError for what parse() refuses and for
+// a text that holds no array; LimitError, before building it, for an element
+// beyond `maximumElements` or a value beyond `maximumElementValues` within
+// one element; and what `element` throws.
+void parseElements(std::string_view text, const ArrayLimits& limits, const std::function<void(const Json&)>& element);
 
 // Value decoding. Each function throws DecodeError on a wrong type or a value
 // outside the field's range; integers must be written without fraction or

@@ -71,6 +71,12 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
 
     const auto loaded = trackedFile_.load();
     trackedDevices_ = QList<core::TrackedBluetoothDevice>(loaded.begin(), loaded.end());
+    // Told once, now: the saves that then fail for the same file stay quiet.
+    if (const auto unreadable = trackedFile_.unreadableAtLoad()) {
+        qWarning("%s", qPrintable(*unreadable));
+        saveFailureShown_ = true;
+        setErrorMessage(*unreadable);
+    }
 
     location_->onAuthorizationChanged = [this] { locationAuthorizationChanged(); };
     location_->onLocations = [this](const std::vector<LocationFix>& fixes) { locationsUpdated(fixes); };

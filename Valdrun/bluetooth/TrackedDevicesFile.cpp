@@ -7,8 +7,8 @@
 namespace valdrun {
 
 TrackedDevicesFile::TrackedDevicesFile(std::filesystem::path path)
-    : file_(std::make_unique<core::RecordArrayFile<core::TrackedBluetoothDevice>>(std::move(path),
-                                                                                   core::JsonLayout::compact)) {}
+    : file_(std::make_unique<core::RecordArrayFile<core::TrackedBluetoothDevice>>(
+          std::move(path), core::JsonLayout::compact, core::StoreBounds::trackedBluetoothDevices)) {}
 
 TrackedDevicesFile::~TrackedDevicesFile() = default;
 TrackedDevicesFile::TrackedDevicesFile(TrackedDevicesFile&&) noexcept = default;
@@ -25,6 +25,11 @@ std::optional<QString> TrackedDevicesFile::save(const std::vector<core::TrackedB
         return QString::fromStdString(error.what());
     }
     return std::nullopt;
+}
+
+std::optional<QString> TrackedDevicesFile::unreadableAtLoad() const {
+    const auto& error = file_->unreadableAtLoad();
+    return error ? std::optional(QString::fromStdString(error->what())) : std::nullopt;
 }
 
 const std::optional<std::filesystem::path>& TrackedDevicesFile::movedAside() const { return file_->movedAside(); }

@@ -35,6 +35,10 @@ public:
     // Absent on success, else the reason for people.
     std::optional<QString> save(const std::vector<core::TrackedBluetoothDevice>& devices);
 
+    // Why the last load could not read the file, for people: it was left as
+    // it is, and saves fail until it reads. Absent when it could be read.
+    std::optional<QString> unreadableAtLoad() const;
+
     // Where a damaged file was moved, if it was.
     const std::optional<std::filesystem::path>& movedAside() const;
 

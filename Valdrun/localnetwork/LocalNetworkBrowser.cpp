@@ -48,6 +48,13 @@ LocalNetworkBrowser::LocalNetworkBrowser(BonjourBrowsing& bonjour, Clock& clock,
                                          std::filesystem::path devicesFile, QObject* parent)
     : QObject(parent), bonjour_(bonjour), clock_(clock), notifier_(notifier), file_(std::move(devicesFile)) {
     devices_ = file_.load();
+    // Told once, now: the saves that then fail for the same file stay quiet.
+    if (const auto unreadable = file_.unreadableAtLoad()) {
+        qWarning("%s", qPrintable(*unreadable));
+        saveFailureShown_ = true;
+        unreadableNotice_ = unreadable;
+        setError(unreadable);
+    }
 }
 
 LocalNetworkBrowser::~LocalNetworkBrowser() = default;
@@ -70,7 +77,7 @@ void LocalNetworkBrowser::start() {
     if (isScanning_) return;
     setScanning(true);
     setState("Looking for devices…");
-    setError(std::nullopt);
+    setError(unreadableNotice_);
     liveServiceKeysByType_.clear();
     serviceOwners_.clear();
     lossWatch_.openSession();
@@ -339,6 +346,7 @@ void LocalNetworkBrowser::setScanning(bool scanning) {
 }
 
 void LocalNetworkBrowser::setError(std::optional<QString> message) {
+    if (message != unreadableNotice_) unreadableNotice_.reset();
     errorMessage_ = std::move(message);
     emit errorMessageChanged();
 }

@@ -130,6 +130,9 @@ private:
     QString state_ = "Local Network is ready";
     bool isScanning_ = false;
     std::optional<QString> errorMessage_;
+    // What the start told of a devices file that could not be read, while it
+    // is on show: a scan that starts keeps it, as it clears its own errors.
+    std::optional<QString> unreadableNotice_;
 
     // One scan's state, emptied by start() and stop().
     std::map<QString, std::unique_ptr<BonjourBrowser>> browsers_;

@@ -9,8 +9,8 @@
 namespace valdrun {
 
 LocalNetworkDevicesFile::LocalNetworkDevicesFile(std::filesystem::path path)
-    : file_(std::make_unique<core::RecordArrayFile<core::LocalNetworkDevice>>(std::move(path),
-                                                                               core::JsonLayout::compact)) {}
+    : file_(std::make_unique<core::RecordArrayFile<core::LocalNetworkDevice>>(
+          std::move(path), core::JsonLayout::compact, core::StoreBounds::localNetworkDevices)) {}
 
 LocalNetworkDevicesFile::~LocalNetworkDevicesFile() = default;
 LocalNetworkDevicesFile::LocalNetworkDevicesFile(LocalNetworkDevicesFile&&) noexcept = default;
@@ -36,6 +36,11 @@ std::optional<QString> LocalNetworkDevicesFile::save(std::vector<core::LocalNetw
         return QString::fromStdString(error.what());
     }
     return std::nullopt;
+}
+
+std::optional<QString> LocalNetworkDevicesFile::unreadableAtLoad() const {
+    const auto& error = file_->unreadableAtLoad();
+    return error ? std::optional(QString::fromStdString(error->what())) : std::nullopt;
 }
 
 const std::optional<std::filesystem::path>& LocalNetworkDevicesFile::movedAside() const {

@@ -92,11 +92,18 @@ ValdrunModel::~ValdrunModel() = default;
 void ValdrunModel::Impl::restoreAndAutoConnect() {
     // Each store reads its file on its own thread and hands the records back
     // on this one; positions first, then messages, then the ports.
-    positionStore.load([this](std::vector<core::MeshPosition> positions) {
+    positionStore.load([this](std::vector<core::MeshPosition> positions,
+                              std::optional<core::StoreError> positionsUnread) {
         assign(model.history_, std::move(positions), &ValdrunModel::historyChanged);
-        messageStore.load([this](std::vector<core::MeshMessage> messages) {
+        messageStore.load([this, positionsUnread = std::move(positionsUnread)](
+                              std::vector<core::MeshMessage> messages, std::optional<core::StoreError> messagesUnread) {
             assign(model.messages_, std::move(messages), &ValdrunModel::messagesChanged);
             autoConnect();
+            // A file that could not be read is told as a failed save of its
+            // store would be, and counts as one; after the connection attempt,
+            // which clears the window's alert.
+            if (positionsUnread) report(positionSaveFailures, {positionsUnread});
+            if (messagesUnread) report(messageSaveFailures, {messagesUnread});
         });
     });
 }

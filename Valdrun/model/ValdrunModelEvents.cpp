@@ -93,7 +93,7 @@ void ValdrunModel::Impl::upsert(const core::MeshNode& node) {
     if (!position || position == previousPosition) return;
     model.history_.push_back(*position);
     emit model.historyChanged();
-    positionStore.append(*position, storedPositionsLimit, saveOutcome());
+    positionStore.append(*position, storedPositionsLimit, saveOutcome(positionSaveFailures));
     guard.checkParking(*position, node.number());
 }
 
@@ -101,18 +101,20 @@ void ValdrunModel::Impl::receiveMessage(const core::MeshMessage& message) {
     if (core::isRepeatedPacket(message, model.messages_)) return;
     model.messages_.push_back(message);
     emit model.messagesChanged();
-    messageStore.append(message, storedMessagesLimit, saveOutcome());
+    messageStore.append(message, storedMessagesLimit, saveOutcome(messageSaveFailures));
     if (!message.isOutgoing()) notifyMessage(message);
 }
 
-std::function<void(std::optional<core::StoreError>)> ValdrunModel::Impl::saveOutcome() {
+std::function<void(core::SaveOutcome)> ValdrunModel::Impl::saveOutcome(core::SaveFailureNotice& notice) {
     // The store keeps a record it could not write and writes it with the next
     // save that succeeds; the user hears of the failure once.
-    return [this](std::optional<core::StoreError> failure) {
-        if (!saveFailures.isNews(failure.has_value())) return;
-        qWarning("%s", failure->what());
-        model.setErrorMessage(QString::fromUtf8(failure->what()));
-    };
+    return [this, &notice](core::SaveOutcome outcome) { report(notice, outcome); };
+}
+
+void ValdrunModel::Impl::report(core::SaveFailureNotice& notice, const core::SaveOutcome& outcome) {
+    if (!notice.isNews(outcome)) return;
+    qWarning("%s", outcome.failure->what());
+    model.setErrorMessage(QString::fromUtf8(outcome.failure->what()));
 }
 
 void ValdrunModel::Impl::notifyMessage(const core::MeshMessage& message) {

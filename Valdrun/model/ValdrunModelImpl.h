@@ -15,6 +15,7 @@
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
 #include "core/SaveFailureNotice.h"
+#include "core/StoreBounds.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -79,8 +80,11 @@ public:
     void receiveMessage(const core::MeshMessage& message);
     void notifyMessage(const core::MeshMessage& message);
     // The completion of a position's or message's save: tells the user of a
-    // failure, as SaveFailureNotice says.
-    std::function<void(std::optional<core::StoreError>)> saveOutcome();
+    // failure, as the store's SaveFailureNotice says.
+    std::function<void(core::SaveOutcome)> saveOutcome(core::SaveFailureNotice& notice);
+    // Tells the user of a store's failure, on standard error and in the
+    // window, unless `notice` finds it no news.
+    void report(core::SaveFailureNotice& notice, const core::SaveOutcome& outcome);
     void rememberBaseNameIfAvailable();
     // Forgets everything that describes the current connection.
     void clearRadioState();
@@ -110,8 +114,8 @@ public:
 
     // The stores keep at most this many records; the lists in memory grow
     // while the application runs.
-    static constexpr std::int64_t storedMessagesLimit = 5000;
-    static constexpr std::int64_t storedPositionsLimit = 10000;
+    static constexpr std::int64_t storedMessagesLimit = core::StoreBounds::messagesCap;
+    static constexpr std::int64_t storedPositionsLimit = core::StoreBounds::positionsCap;
 
     // Cleared as the model goes. The radio then ends the requests still
     // waiting; the coroutines behind them check this first and touch nothing
@@ -132,7 +136,10 @@ public:
     MeshRadio radio;
     core::PositionStore positionStore;
     core::MessageStore messageStore;
-    core::SaveFailureNotice saveFailures;
+    // Each store's failures are told apart: one that keeps failing does not
+    // hide, nor repeat, the other's.
+    core::SaveFailureNotice positionSaveFailures;
+    core::SaveFailureNotice messageSaveFailures;
 
     core::MeshNodeTable nodeTable;
     // The guard; it marks the guarded node's position from the node table,

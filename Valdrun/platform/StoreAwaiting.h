@@ -54,11 +54,16 @@ private:
 
 }  // namespace detail
 
-// The records in the store's file (see RecordStore::load).
+// The records in the store's file (see RecordStore::load); none when it
+// could not be read.
 template <class Record>
 QCoro::Task<std::vector<Record>> awaitLoad(core::RecordStore<Record>& store) {
     co_return co_await detail::StoreCompletion<std::vector<Record>>(
-        [&store](std::function<void(std::vector<Record>)> done) { store.load(std::move(done)); });
+        [&store](std::function<void(std::vector<Record>)> done) {
+            store.load([done = std::move(done)](std::vector<Record> records, std::optional<core::StoreError>) {
+                done(std::move(records));
+            });
+        });
 }
 
 // Appends `record` (see RecordStore::append); throws core::StoreError when the
@@ -66,11 +71,11 @@ QCoro::Task<std::vector<Record>> awaitLoad(core::RecordStore<Record>& store) {
 // `maximumCount`. The store is only used before the first suspension.
 template <class Record>
 QCoro::Task<void> awaitAppend(core::RecordStore<Record>& store, Record record, std::int64_t maximumCount) {
-    auto failure = co_await detail::StoreCompletion<std::optional<core::StoreError>>(
-        [&store, &record, maximumCount](std::function<void(std::optional<core::StoreError>)> done) {
+    auto outcome = co_await detail::StoreCompletion<core::SaveOutcome>(
+        [&store, &record, maximumCount](std::function<void(core::SaveOutcome)> done) {
             store.append(std::move(record), maximumCount, std::move(done));
         });
-    if (failure) throw std::move(*failure);
+    if (outcome.failure) throw std::move(*outcome.failure);
 }
 
 }  // namespace valdrun

@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
+#include "core/StoreBounds.h"
 #include "core/tests/CallerQueue.h"
 
 #include <benchmark/benchmark.h>
@@ -26,8 +27,8 @@ using valdrun::core::testsupport::CallerQueue;
 
 namespace {
 
-constexpr std::int64_t messageCap = 5000;
-constexpr std::int64_t positionCap = 10000;
+constexpr auto messageCap = std::int64_t(StoreBounds::messagesCap);
+constexpr auto positionCap = std::int64_t(StoreBounds::positionsCap);
 
 jsonwire::Instant secondsAfter2023(std::int64_t seconds) {
     return jsonwire::Instant{std::chrono::seconds(1'672'531'200 + seconds)};
@@ -133,7 +134,7 @@ void BM_PositionBurstToDisk(benchmark::State& state) {
         for (std::int64_t i = 0; i < burst; ++i) {
             if (pace.count() > 0) std::this_thread::sleep_until(start + i * pace);
             PositionStore::AppendCompletion done;
-            if (i == burst - 1) done = [&](std::optional<StoreError> error) { saved = !error; };
+            if (i == burst - 1) done = [&](SaveOutcome outcome) { saved = !outcome.failure; };
             store.append(positionNumber(next++), positionCap, std::move(done));
         }
         const auto last = Clock::now();

@@ -6,6 +6,7 @@
 #include "core/RecordStore.h"
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -48,11 +49,28 @@ public:
         }
     }
 
+    // What a load hands back: the records, and why the file could not be read.
+    template <class Record>
+    std::pair<std::vector<Record>, std::optional<StoreError>> loadOutcome(RecordStore<Record>& store) {
+        std::optional<std::pair<std::vector<Record>, std::optional<StoreError>>> result;
+        store.load([&](std::vector<Record> records, std::optional<StoreError> unreadable) {
+            result.emplace(std::move(records), std::move(unreadable));
+        });
+        runUntil([&] { return result.has_value(); });
+        return std::move(*result);
+    }
+
     // The records a load hands back.
     template <class Record>
     std::vector<Record> loaded(RecordStore<Record>& store) {
-        std::optional<std::vector<Record>> result;
-        store.load([&](std::vector<Record> records) { result = std::move(records); });
+        return loadOutcome(store).first;
+    }
+
+    // Appends and waits for the outcome.
+    template <class Record>
+    SaveOutcome appendOutcome(RecordStore<Record>& store, Record record, std::int64_t maximumCount) {
+        std::optional<SaveOutcome> result;
+        store.append(std::move(record), maximumCount, [&](SaveOutcome outcome) { result = std::move(outcome); });
         runUntil([&] { return result.has_value(); });
         return std::move(*result);
     }
@@ -60,14 +78,8 @@ public:
     // Appends and waits; throws the StoreError that the append reports.
     template <class Record>
     void appended(RecordStore<Record>& store, Record record, std::int64_t maximumCount) {
-        bool finished = false;
-        std::optional<StoreError> failure;
-        store.append(std::move(record), maximumCount, [&](std::optional<StoreError> error) {
-            failure = std::move(error);
-            finished = true;
-        });
-        runUntil([&] { return finished; });
-        if (failure) throw *failure;
+        auto outcome = appendOutcome(store, std::move(record), maximumCount);
+        if (outcome.failure) throw *outcome.failure;
     }
 
 private:

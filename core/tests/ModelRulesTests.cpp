@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace valdrun::core;
@@ -172,24 +173,31 @@ TEST(StoredModelSettings, ParkedPositionIsCompactJsonWithSecondsSince2001) {
     EXPECT_EQ(StoredModelSettings::encodeParkedPosition(notFinite), std::nullopt);
 }
 
-TEST(SaveFailureNotice, TellsTheFirstFailureAndTheFirstAfterASuccess) {
+TEST(SaveFailureNotice, TellsTheFirstFailureAndTheFirstAfterTheFileWasWritten) {
     struct Case {
         const char* name;
-        std::vector<bool> failed;     // each save's outcome, in turn
-        std::vector<bool> reported;   // which of them the user hears of
+        std::string saves;           // each save's outcome in turn: written, a repeat, failed
+        std::vector<bool> reported;  // which of them the user hears of
     };
     const Case cases[] = {
-        {"only successes", {false, false}, {false, false}},
-        {"a failure", {true}, {true}},
-        {"a full disk fails every save", {true, true, true}, {true, false, false}},
-        {"a success in between", {true, true, false, true, true}, {true, false, false, true, false}},
-        {"a failure after successes", {false, false, true}, {false, false, true}},
+        {"only successes", "ww", {false, false}},
+        {"a failure", "f", {true}},
+        {"a full disk fails every save", "fff", {true, false, false}},
+        {"a success in between", "ffwff", {true, false, false, true, false}},
+        {"a failure after successes", "wwf", {false, false, true}},
+        {"a repeat wrote nothing: no success", "frrf", {true, false, false, false}},
+        {"a repeat before the first failure", "rf", {false, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SaveFailureNotice notice;
         std::vector<bool> reported;
-        for (const bool failed : c.failed) reported.push_back(notice.isNews(failed));
+        for (const char save : c.saves) {
+            SaveOutcome outcome;
+            if (save == 'w') outcome.written = true;
+            if (save == 'f') outcome.failure = StoreError("The disk is full.");
+            reported.push_back(notice.isNews(outcome));
+        }
         EXPECT_EQ(reported, c.reported);
     }
 }

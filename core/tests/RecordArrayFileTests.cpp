@@ -1,5 +1,10 @@
 #include "core/RecordArrayFile.h"
 
+#include "core/LocalNetworkDevice.h"
+#include "core/MeshMessage.h"
+#include "core/MeshPosition.h"
+#include "core/TrackedBluetoothDevice.h"
+
 #include "core/tests/ProcessFaults.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +12,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -34,6 +42,10 @@ struct jsonwire::Codec<Note> {
 };
 
 namespace {
+
+// At most 100 notes in 3,200 bytes, each of at most five values:
+// {"text":"…","other":1} and no more.
+constexpr RecordFileBound noteBound{100, 32, 5};
 
 std::vector<fs::path> keptAside(const fs::path& file) {
     std::vector<fs::path> kept;
@@ -59,16 +71,17 @@ protected:
 
 TEST_F(RecordArrayFileTest, SavedRecordsLoadBackInOrderInEitherLayout) {
     const auto compactFile = folder / "sub" / "notes.json";
-    RecordArrayFile<Note> compact(compactFile, JsonLayout::compact);
+    RecordArrayFile<Note> compact(compactFile, JsonLayout::compact, noteBound);
     EXPECT_TRUE(compact.load().empty());  // no file yet
     compact.replace({{"b/c"}, {"a"}});
     EXPECT_EQ(read(compactFile), R"([{"text":"b\/c"},{"text":"a"}])");
-    EXPECT_EQ(RecordArrayFile<Note>(compactFile, JsonLayout::compact).load(), (std::vector<Note>{{"b/c"}, {"a"}}));
+    EXPECT_EQ(RecordArrayFile<Note>(compactFile, JsonLayout::compact, noteBound).load(),
+              (std::vector<Note>{{"b/c"}, {"a"}}));
     compact.replace({});
     EXPECT_EQ(read(compactFile), "[]");
 
     const auto prettyFile = folder / "pretty.json";
-    RecordArrayFile<Note> pretty(prettyFile, JsonLayout::pretty);
+    RecordArrayFile<Note> pretty(prettyFile, JsonLayout::pretty, noteBound);
     const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
     pretty.append({{{"one"}, 10}}, noRepeats);
     pretty.append({{{"two"}, 10}}, noRepeats);
@@ -88,7 +101,7 @@ TEST_F(RecordArrayFileTest, ADamagedFileIsKeptAsideWhenTheNextWriteReplacesIt) {
         SCOPED_TRACE(what);
         const auto file = folder / (std::string(what) + ".json");
         write(file, contents);
-        RecordArrayFile<Note> notes(file, JsonLayout::compact);
+        RecordArrayFile<Note> notes(file, JsonLayout::compact, noteBound);
         EXPECT_TRUE(notes.load().empty());
         EXPECT_EQ(read(file), contents);  // loading moves nothing
         EXPECT_TRUE(keptAside(file).empty());
@@ -108,7 +121,7 @@ TEST_F(RecordArrayFileTest, ADamagedFileThatCannotBeMovedIsNeverOverwritten) {
     // long, so the move fails.
     const auto file = folder / std::string(240, 'n');
     std::ofstream(file) << "damaged";
-    RecordArrayFile<Note> notes(file, JsonLayout::compact);
+    RecordArrayFile<Note> notes(file, JsonLayout::compact, noteBound);
     EXPECT_TRUE(notes.load().empty());
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
@@ -126,12 +139,12 @@ TEST_F(RecordArrayFileTest, ADamagedFileThatCannotBeMovedIsNeverOverwritten) {
 TEST_F(RecordArrayFileTest, AFileThatCouldNotBeReadAtLoadingIsNotReplacedByAListMadeWithoutIt) {
     const auto file = folder / "devices.json";
     write(file, R"([{"text":"stored"}])");
-    RecordArrayFile<Note> notes(file, JsonLayout::compact);
+    RecordArrayFile<Note> notes(file, JsonLayout::compact, noteBound);
     const int outcome = valdrun::core::testsupport::runInChild([&] {
         // The same failure once while descriptors are left: UBSan's type check
         // needs one the first time it meets a type, and remembers it after.
         try {
-            RecordArrayFile<Note>(folder, JsonLayout::compact).replace({});
+            RecordArrayFile<Note>(folder, JsonLayout::compact, noteBound).replace({});
         } catch (const StoreError&) {
         }
         const rlimit former = valdrun::core::testsupport::exhaustDescriptors();
@@ -158,6 +171,115 @@ TEST_F(RecordArrayFileTest, AFileThatCouldNotBeReadAtLoadingIsNotReplacedByAList
     EXPECT_EQ(notes.load(), std::vector<Note>{{"stored"}});
     notes.replace({{"stored"}, {"added"}});
     EXPECT_EQ(read(file), R"([{"text":"stored"},{"text":"added"}])");
+}
+
+// A file that exists but cannot be read, or lies beyond the bound, loads
+// empty, and the load says why with the StoreError that a write then fails
+// with: the file is left as it is, not kept aside as a damaged one is.
+TEST_F(RecordArrayFileTest, AFileThatCannotBeReadOrLiesBeyondTheBoundIsToldAtLoadAndLeftAsItIs) {
+    const auto notes = [](std::size_t count, std::size_t paddedTo = 0, const std::string& last = R"({"text":"n"})") {
+        std::string text = "[";
+        for (std::size_t i = 1; i < count; ++i) text += R"({"text":"n"},)";
+        text += last + "]";
+        return text + std::string(paddedTo > text.size() ? paddedTo - text.size() : 0, ' ');
+    };
+    const std::string tooLarge = "File too large.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;  // absent: a folder in the file's place
+        std::size_t loads;                    // records
+        std::optional<std::string> told;      // the end of what the load says
+    };
+    const Case cases[] = {
+        {"a damaged file is no unreadable one", "[{\"text\":", 0, std::nullopt},
+        {"at the bound", notes(100, noteBound.maximumBytes(), R"({"text":"n","other":1})"), 100, std::nullopt},
+        {"a byte beyond", notes(100, noteBound.maximumBytes() + 1), 0, tooLarge},
+        {"a record beyond", notes(101), 0, tooLarge},
+        {"a value beyond in one record", notes(2, 0, R"({"text":"n","other":[1]})"), 0, tooLarge},
+        {"a folder in its place", std::nullopt, 0, "it is not a regular file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        const auto file = folder / "notes.json";
+        if (c.contents) {
+            write(file, *c.contents);
+        } else {
+            fs::create_directories(file / "inside");
+        }
+        RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+        EXPECT_EQ(stored.load().size(), c.loads);
+        const auto& told = stored.unreadableAtLoad();
+        EXPECT_EQ(told.has_value(), c.told.has_value());
+        if (!told || !c.told) continue;
+        const std::string expected =
+            "The file " + file.string() + " could not be read, so it was left as it is: " + *c.told;
+        EXPECT_EQ(told->what(), expected);
+        try {
+            stored.replace({{"new"}});
+            ADD_FAILURE() << "the file was replaced";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.what(), expected);
+        }
+        if (c.contents) {
+            EXPECT_EQ(read(file, noteBound.maximumBytes() * 2), *c.contents);
+        } else {
+            EXPECT_TRUE(fs::exists(file / "inside"));
+        }
+        EXPECT_TRUE(keptAside(file).empty());
+    }
+
+    // A file in the folder's place: there is no file to tell of, and the
+    // write fails.
+    const auto blocked = folder / "blocked" / "notes.json";
+    write(folder / "blocked", "a file");
+    RecordArrayFile<Note> unreachable(blocked, JsonLayout::compact, noteBound);
+    EXPECT_TRUE(unreachable.load().empty());
+    EXPECT_FALSE(unreachable.unreadableAtLoad());
+    EXPECT_THROW(unreachable.replace({{"new"}}), StoreError);
+}
+
+// Each store's bound lets its largest legitimate file through: the store's
+// cap of its longest records.
+TEST_F(RecordArrayFileTest, EachStoresBoundTakesItsLargestLegitimateFile) {
+    using namespace std::chrono_literals;
+    // Texts of the greatest length their source allows, every character written as a six-byte escape.
+    const auto escaped = [](std::size_t bytes) { return std::string(bytes, '\x01'); };
+    const auto id = *jsonwire::Uuid::parse("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    const jsonwire::Instant late{std::chrono::sys_days{std::chrono::year{2199} / 12 / 31} + 23h + 59min + 59s};
+    const auto check = [&](const char* store, JsonLayout layout, RecordFileBound bound, const auto& longest) {
+        SCOPED_TRACE(store);
+        using Record = std::decay_t<decltype(longest)>;
+        const auto file = folder / (std::string(store) + ".json");
+        RecordArrayFile<Record>(file, layout, bound).replace(std::vector<Record>(bound.maximumRecords, longest));
+        RecordArrayFile<Record> largest(file, layout, bound);
+        EXPECT_EQ(largest.load().size(), bound.maximumRecords);
+        EXPECT_FALSE(largest.unreadableAtLoad());
+    };
+    // A text fills one mesh packet.
+    check("messages", JsonLayout::pretty, StoreBounds::messages,
+          MeshMessage(id, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, escaped(233), late, true));
+    check("positions", JsonLayout::pretty, StoreBounds::positions,
+          MeshPosition(id, 0xFFFFFFFF, -89.12345678901234, -179.12345678901234, -2147483647, late));
+    // Names as long as a Bluetooth device's name can be.
+    TrackedBluetoothDevice tracked{id, escaped(248), escaped(248), late, late, -128, -89.12345678901234,
+                                   -179.12345678901234, true, 31'536'000.5};
+    check("tracked Bluetooth devices", JsonLayout::compact, StoreBounds::trackedBluetoothDevices, tracked);
+    // A Bonjour name fills its 63 bytes, its domain the 253 of a host name,
+    // and the device was seen with every type browsed, on eight interfaces.
+    LocalNetworkDevice device;
+    device.name = escaped(63);
+    device.domain = std::string(126, 'a') + "." + std::string(126, 'b');
+    device.id = LocalNetworkDevice::identifier(device.name, device.domain);
+    for (const auto* type : {"_workstation._tcp", "_device-info._tcp", "_companion-link._tcp", "_airplay._tcp",
+                             "_raop._tcp", "_ipp._tcp", "_ipps._tcp", "_printer._tcp", "_smb._tcp", "_ssh._tcp",
+                             "_http._tcp", "_https._tcp", "_homekit._tcp", "_googlecast._tcp",
+                             "_spotify-connect._tcp"}) {
+        device.record(type, "enx0123456789ab", late);
+    }
+    for (int i = 0; i < 7; ++i) device.record("_ssh._tcp", "veth012345678" + std::to_string(i), late);
+    device.isTracked = device.lossAlertEnabled = true;
+    check("local-network devices", JsonLayout::compact, StoreBounds::localNetworkDevices, device);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/AtomicFile.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
+#include "core/StoreBounds.h"
 #include "core/tests/CallerQueue.h"
 #include "core/tests/ProcessFaults.h"
 
@@ -133,10 +134,11 @@ TEST_F(StoreTest, MessageRepeatsNeedTheSameNonZeroPacketAndSender) {
     const auto path = folder / "messages.json";
     MessageStore store(path, caller.poster());
     const auto first = message(7, 1, "first");
-    caller.appended(store, first, 100);
+    EXPECT_TRUE(caller.appendOutcome(store, first, 100).written);
     const auto before = contents(path);
 
-    caller.appended(store, message(7, 1, "same packet, other text", 1.8e9), 100);
+    const auto repeat = caller.appendOutcome(store, message(7, 1, "same packet, other text", 1.8e9), 100);
+    EXPECT_FALSE(repeat.written || repeat.failure);  // it wrote nothing, and did not fail
     EXPECT_EQ(contents(path), before);
 
     const auto otherSender = message(7, 2);
@@ -152,9 +154,10 @@ TEST_F(StoreTest, PositionRepeatsLookAtTheLastEntryOnly) {
     const auto path = folder / "positions.json";
     PositionStore store(path, caller.poster());
     const auto a = position(1, 52.5, 13.25, 1.7e9);
-    caller.appended(store, a, 100);
+    EXPECT_TRUE(caller.appendOutcome(store, a, 100).written);
     const auto before = contents(path);
-    caller.appended(store, position(1, 52.5, 13.25, 1.7e9 + 60), 100);  // same place later
+    const auto samePlaceLater = caller.appendOutcome(store, position(1, 52.5, 13.25, 1.7e9 + 60), 100);
+    EXPECT_FALSE(samePlaceLater.written || samePlaceLater.failure);
     EXPECT_EQ(contents(path), before);
 
     const auto b = position(2, 52.5, 13.25);
@@ -231,14 +234,23 @@ TEST_F(StoreTest, ADamagedFileLoadsEmptyAndIsMovedAsideBeforeTheFirstWrite) {
     }
 }
 
-TEST_F(StoreTest, AFileThatCannotBeReadFailsTheAppendAndStaysWhereItIs) {
+TEST_F(StoreTest, AFileThatCannotBeReadIsToldAtLoadFailsTheAppendAndStaysWhereItIs) {
     // A folder in the file's place opens but does not read: nothing is known
     // of what it holds, so it is neither written over nor moved.
     const auto path = folder / "messages.json";
     fs::create_directories(path / "inside");
     MessageStore store(path, caller.poster());
-    EXPECT_TRUE(caller.loaded(store).empty());
-    EXPECT_THROW(caller.appended(store, message(1, 1), 10), StoreError);
+    const auto [records, unreadable] = caller.loadOutcome(store);
+    EXPECT_TRUE(records.empty());
+    ASSERT_TRUE(unreadable);
+    const auto append = caller.appendOutcome(store, message(1, 1), 10);
+    ASSERT_TRUE(append.failure);
+    EXPECT_FALSE(append.written);
+    // The load told what the append then fails with.
+    EXPECT_STREQ(unreadable->what(), append.failure->what());
+    const std::string told =
+        "The file " + path.string() + " could not be read, so it was left as it is: it is not a regular file.";
+    EXPECT_STREQ(unreadable->what(), told.c_str());
     EXPECT_EQ(entriesOf(folder), std::vector{path});
     EXPECT_TRUE(fs::exists(path / "inside"));
 }
@@ -318,23 +330,59 @@ TEST_F(StoreTest, RecordsStillKeptWhenTheStoreEndsGetOneLastTry) {
     EXPECT_EQ(caller.loaded(store), std::vector{readBack(kept)});
 }
 
-// A file of nothing but brackets is refused before the parser builds any of
-// it: loading costs about the file's own size, not a hundred times that.
-TEST_F(StoreTest, ADeeplyNestedFileLoadsEmptyWithinAFewMegabytes) {
-    const auto path = folder / "positions.json";
-    constexpr std::size_t fileBytes = 20 * 1024 * 1024;
-    AtomicFile::write(path, std::string(fileBytes, '['));
-    const int outcome = runInChild([&] {
-        const long before = peakMemoryKilobytes();
-        CallerQueue childCaller;
-        PositionStore store(path, childCaller.poster());
-        if (!childCaller.loaded(store).empty()) return 1;
-        const long grown = peakMemoryKilobytes() - before;
-        // The file's text, held once while it is read and checked.
-        return grown < long(2 * fileBytes / 1024) ? 0 : 2;
-    });
-    EXPECT_EQ(outcome, 0) << "1: records loaded, 2: the load took far more than the file's size";
-    EXPECT_EQ(fs::file_size(path), fileBytes);  // left as it is
+// Files that no store wrote, as large as their shape allows: none of them
+// is built whole. A text of nothing but brackets is refused before the
+// parser builds any of it, one of many values as soon as the parse meets
+// the first value too many or the first record that does not decode, and
+// one beyond the store's bound is not read at all. Loading costs the file's
+// own text at most, and little more.
+TEST_F(StoreTest, HostileFilesLoadEmptyWithinAFewMegabytes) {
+    constexpr std::size_t fileBytes = 2 * 1024 * 1024;
+    const auto manyValues = [](const std::string& open, std::size_t bytes, const std::string& close) {
+        std::string text = open + "0";
+        while (text.size() + close.size() + 2 <= bytes) text += ",0";
+        return text + close;
+    };
+    // Each shape, and a small one of it that runs the same code first: the
+    // pages of code a first run brings in are no cost of the file's size.
+    struct Shape {
+        const char* name;
+        std::string text;
+        std::string small;
+    };
+    const Shape shapes[] = {
+        {"deeply nested", std::string(fileBytes, '['), "[[["},
+        {"many values in one record", manyValues("[[", fileBytes, "]]"), manyValues("[[", 100, "]]")},
+        {"many records that do not decode", manyValues("[", fileBytes, "]"), "[0,0]"},
+        // As a 64 MiB file once took a gigabyte to load.
+        {"beyond the bound", manyValues("[", StoreBounds::positions.maximumBytes() + 1, "]"), ""},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        fs::remove_all(folder);
+        const auto path = folder / "positions.json";
+        const auto small = folder / "small.json";
+        AtomicFile::write(path, shape.text);
+        // A file that is not read at all, for what is not read.
+        if (shape.small.empty()) {
+            fs::create_directories(small);
+        } else {
+            AtomicFile::write(small, shape.small);
+        }
+        const int outcome = runInChild([&] {
+            CallerQueue childCaller;
+            PositionStore first(small, childCaller.poster());
+            PositionStore store(path, childCaller.poster());
+            if (!childCaller.loaded(first).empty()) return 1;
+            const long before = peakMemoryKilobytes();
+            if (!childCaller.loaded(store).empty()) return 1;
+            const long grown = peakMemoryKilobytes() - before;
+            // The file's text, held once while it is read and checked, and two megabytes.
+            return grown < long((fileBytes + 2 * 1024 * 1024) / 1024) ? 0 : 2;
+        });
+        EXPECT_EQ(outcome, 0) << "1: records loaded, 2: the load took more than a few megabytes";
+        EXPECT_EQ(contents(path), shape.text);  // left as it is
+    }
 }
 
 TEST_F(StoreTest, ADamagedFileStaysInPlaceWhenTheNewFileCannotBeWritten) {
@@ -499,8 +547,8 @@ TEST_F(StoreTest, OperationsRunInCallOrderAndCompleteOnTheCallersThread) {
         MessageStore store(path, caller.poster());
         for (std::uint32_t i = 1; i <= 20; ++i) {
             sent.push_back(message(i, 1, "n" + std::to_string(i)));
-            store.append(sent.back(), 100, [&, i](std::optional<StoreError> error) {
-                EXPECT_FALSE(error);
+            store.append(sent.back(), 100, [&, i](SaveOutcome outcome) {
+                EXPECT_FALSE(outcome.failure);
                 allOnCaller &= std::this_thread::get_id() == testThread;
                 completed.push_back(i);
             });
@@ -510,7 +558,7 @@ TEST_F(StoreTest, OperationsRunInCallOrderAndCompleteOnTheCallersThread) {
         EXPECT_EQ(completed.size(), 20u);
         store.append(message(21, 1, "not waited for"), 100, nullptr);
         store.append(message(22, 1, "completes after the store is gone"), 100,
-                     [&](std::optional<StoreError>) { completed.push_back(22); });
+                     [&](SaveOutcome) { completed.push_back(22); });
     }
     // The store finished what it was asked before it went; its last completion
     // still arrives on this thread.
@@ -623,8 +671,8 @@ Appended append(CallerQueue& caller, const fs::path& path, const Appends<Record>
         Store store(path, held.poster());
         std::size_t completed = 0;
         for (std::size_t i = 0; i < appends.records.size(); ++i) {
-            store.append(appends.records[i].first, appends.records[i].second, [&, i](std::optional<StoreError> error) {
-                result.failed[i] = error.has_value();
+            store.append(appends.records[i].first, appends.records[i].second, [&, i](SaveOutcome outcome) {
+                result.failed[i] = outcome.failure.has_value();
                 ++completed;
             });
             if (i == 0) held.waitUntilHeld();

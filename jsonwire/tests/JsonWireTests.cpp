@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace jsonwire;
 
@@ -111,6 +113,52 @@ TEST(JsonWire, ParseRefusesNestingBeyondTheLimitAndNulBytes) {
     } catch (const DecodeError& error) {
         EXPECT_STREQ(error.what(), "The text nests arrays and objects deeper than 64 levels.");
     }
+}
+
+// Elements are handed over one at a time, in order, each as soon as it is
+// read; a text beyond its limits is turned away before more is built.
+TEST(JsonWire, ParseElementsHandsOverEachElementWithinItsLimits) {
+    struct Case {
+        const char* name;
+        std::string text;
+        ArrayLimits limits;
+        std::vector<std::string> handed;  // each element's dump, in turn
+        const char* refused;              // "decode", "limit" or nothing
+    };
+    const ArrayLimits roomy{10, 10};
+    const Case cases[] = {
+        {"each kind of element", R"( [1, {"a":[2,3]}, [4], "s", null] )", roomy,
+         {"1", R"({"a":[2,3]})", "[4]", "\"s\"", "null"}, nullptr},
+        {"no elements", "[]", roomy, {}, nullptr},
+        {"an object is no array", R"({"a":[1]})", roomy, {}, "decode"},
+        {"a number is no array", "7", roomy, {}, "decode"},
+        {"not JSON after good elements", "[1, 2,", roomy, {"1", "2"}, "decode"},
+        {"nesting beyond the limit, refused unread", "[1," + nested(maximumNesting), roomy, {}, "decode"},
+        {"as many elements as allowed", "[1,2]", {2, 1}, {"1", "2"}, nullptr},
+        {"one element beyond", "[1,2,3]", {2, 1}, {"1", "2"}, "limit"},
+        {"as many values as allowed: the element, its keys and values", R"([{"a":[2,3]}])", {1, 5},
+         {R"({"a":[2,3]})"}, nullptr},
+        {"one value beyond", R"([0, {"a":[2,3,4]}])", {2, 5}, {"0"}, "limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> handed;
+        std::string refused;
+        try {
+            parseElements(c.text, c.limits, [&](const Json& element) { handed.push_back(element.dump()); });
+        } catch (const LimitError&) {
+            refused = "limit";
+        } catch (const DecodeError&) {
+            refused = "decode";
+        }
+        EXPECT_EQ(handed, c.handed);
+        EXPECT_EQ(refused, c.refused ? c.refused : "");
+    }
+    // What the element handler throws ends the parse.
+    int seen = 0;
+    EXPECT_THROW(parseElements("[1,2,3]", roomy, [&](const Json&) { if (++seen == 2) throw DecodeError("no"); }),
+                 DecodeError);
+    EXPECT_EQ(seen, 2);
 }
 
 // Which JSON texts each value decoder accepts.

@@ -10,6 +10,7 @@
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
 #include "Valdrun/tests/doubles/RecordingScriptRunner.h"
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 #include "Valdrun/platform/OsascriptRunner.h"
@@ -17,6 +18,7 @@
 #include "Valdrun/platform/QtUuid.h"
 
 #include "core/AtomicFile.h"
+#include "core/StoreBounds.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -622,6 +624,37 @@ private slots:
         }
         QCOMPARE(kept, 1);
         QCOMPARE(m.create().trackedDevices().size(), 1);
+    }
+
+    // What lies in the file's place and cannot be read (a folder, a file
+    // beyond the store's bound) is told once, at creation, on standard error
+    // and in the alert; discovery's saves, which fail on it, stay quiet, as
+    // after any failure told, and it is left as it is.
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
+        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::beyondTheBound});
+    }
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
+        QFETCH(int, kind);
+        Monitor m;
+        const UnreadableStoreFile unreadable(m.file(), UnreadableStoreFile::Kind(kind),
+                                             core::StoreBounds::trackedBluetoothDevices);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable.told()));
+        auto& monitor = m.create();
+        QCOMPARE(monitor.errorMessage(), std::optional(unreadable.told()));
+        QVERIFY(monitor.trackedDevices().isEmpty());
+
+        QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));  // the user's change is told
+        QCOMPARE(errors.count(), 1);
+        monitor.setErrorMessage(std::nullopt);
+        for (int i = 0; i < 4; ++i) {
+            m.clock.advanceSeconds(6);
+            m.hear(keys, -60);  // discovery's retries, failing quietly
+        }
+        QCOMPARE(errors.count(), 2);  // only the dismissal
+        QVERIFY(unreadable.leftAsItIs());
     }
 
     void aFailingSaveIsReportedOnceAndRetriedEveryFiveSeconds() {

@@ -7,8 +7,10 @@
 #include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/StoreBounds.h"
 #include "jsonwire/JsonWire.h"
 
 #include <QJSEngine>
@@ -32,6 +34,7 @@ using valdrun::core::LocalNetworkDevice;
 using valdrun::testing::FakeBonjourBrowsing;
 using valdrun::testing::ManualClock;
 using valdrun::testing::RecordingNotifier;
+using valdrun::testing::UnreadableStoreFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -265,6 +268,35 @@ private slots:
         }
         QCOMPARE(aside.size(), 1u);
         QCOMPARE(readFile(aside.front()), contents.toStdString());
+    }
+
+    // A folder, or a file beyond the store's bound, in the file's place is
+    // told once, at creation, on standard error and in the alert. A scan
+    // that starts clears its own errors but keeps that one until it is
+    // dismissed; the reports' saves, which fail on it, stay quiet, and it is
+    // left as it is.
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
+        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::beyondTheBound});
+    }
+    void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
+        QFETCH(int, kind);
+        rig_.reset();
+        const UnreadableStoreFile unreadable(devicesFile(), UnreadableStoreFile::Kind(kind),
+                                             valdrun::core::StoreBounds::localNetworkDevices);
+        const QString told = unreadable.told();
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        Rig r(devicesFile());
+        QCOMPARE(r.browser->errorMessage(), told);
+        r.browser->start();
+        r.report(ssh, {service("Desk", ssh)});
+        r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});
+        QCOMPARE(r.browser->errorMessage(), told);
+
+        r.browser->setErrorMessage({});  // dismissed: a later scan starts without it
+        r.browser->stop();
+        r.browser->start();
+        QCOMPARE(r.browser->errorMessage(), QString());
+        QVERIFY(unreadable.leftAsItIs());
     }
 
     void failedSaveIsShownOnceUntilASaveSucceeds() {

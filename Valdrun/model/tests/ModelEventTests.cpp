@@ -11,6 +11,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -256,18 +257,23 @@ private slots:
     // What was received while the stores' folder cannot be written (a file
     // stands in its place, as a full disk or a lost permission would) is
     // kept and written with the next saves that succeed; the user is told of
-    // the failure once, not once per record.
+    // each store's failure once, not once per record.
     void receivedWhileTheStoresCannotBeWrittenIsToldOnceAndSavedLater() {
         ModelRig rig;
         std::ofstream(rig.meshFolder()) << "a file where the folder belongs";
         auto& model = rig.startConnected();
-        QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
+        QStringList alerts;
+        QObject listening;  // goes before `alerts`
+        QObject::connect(&model, &ValdrunModel::errorMessageChanged, &listening, [&] {
+            if (model.errorMessage()) alerts << *model.errorMessage();
+        });
         const auto blockedPosition = position(7, 52.5);
         rig.feed({lines::message(received(1, 0x2A, "While blocked")),
                   lines::node(lines::meshNode(7, "Bike", blockedPosition)),
                   lines::message(received(2, 0x2A, "Still blocked"))});
-        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, deadline);
-        QVERIFY2(model.errorMessage()->contains(QStringLiteral(".json")), qPrintable(*model.errorMessage()));
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 2, deadline);
+        QCOMPARE(alerts.filter(QStringLiteral("positions.json")).size(), 1);
+        QCOMPARE(alerts.filter(QStringLiteral("messages.json")).size(), 1);
 
         std::filesystem::remove(rig.meshFolder());
         const auto laterPosition = position(7, 52.6);
@@ -284,7 +290,51 @@ private slots:
         QVERIFY(first < second && second < messages.find("Free again"));
         QVERIFY(fileText(rig.positionsFile()).find(blockedPosition.id().toString()) != std::string::npos);
         QTest::qWait(100);  // any completion still posted has run
+        QCOMPARE(alerts.size(), 2);
+    }
+
+    // One store that cannot be written while the other saves: its failure
+    // is told once, on standard error and in the window, whatever the other
+    // store does in between, and again only after it has saved once more.
+    // Each step waits until the completions before it have run: a store's
+    // completions come in order, so a record seen in its file is a barrier.
+    void oneBrokenStoreWhileTheOtherSavesIsToldOnce() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        const auto blockMessages = [&] { std::filesystem::create_directories(rig.messagesFile() / "inside"); };
+        const auto saved = [&](const std::filesystem::path& file, const std::string& text) {
+            QTRY_VERIFY_WITH_TIMEOUT(fileText(file).find(text) != std::string::npos, deadline);
+            QCoreApplication::processEvents();  // the completions posted before that write
+        };
+        blockMessages();
+        QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
+        const QRegularExpression told(QRegularExpression::escape(QString::fromStdString(rig.messagesFile().string())));
+        QTest::failOnWarning(told);
+        for (int failure = 0; failure < 2; ++failure) QTest::ignoreMessage(QtWarningMsg, told);
+
+        rig.feed({lines::message(received(1, 0x2A, "First"))});
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, deadline);
+        QVERIFY2(model.errorMessage()->contains(QString::fromStdString(rig.messagesFile().string())),
+                 qPrintable(*model.errorMessage()));
+        // Positions saved in between; the first one's save has completed.
+        const auto laterPosition = position(7, 52.6);
+        rig.feed({lines::node(lines::meshNode(7, "Bike", position(7, 52.5))),
+                  lines::node(lines::meshNode(7, "Bike", laterPosition))});
+        saved(rig.positionsFile(), laterPosition.id().toString());
+        rig.feed({lines::message(received(2, 0x2A, "Second"))});
+
+        // Writable again: the kept messages are saved with the next one.
+        std::filesystem::remove_all(rig.messagesFile());
+        rig.feed({lines::message(received(3, 0x2A, "Third"))});
+        saved(rig.messagesFile(), "Third");
+        QVERIFY(fileText(rig.messagesFile()).find("Second") != std::string::npos);
         QCOMPARE(alerts.count(), 1);
+
+        // Blocked again after that save: news.
+        std::filesystem::remove(rig.messagesFile());
+        blockMessages();
+        rig.feed({lines::message(received(4, 0x2A, "Fourth"))});
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 2, deadline);
     }
 
     void remembersTheBaseRadioNameOfThePort() {

@@ -1,16 +1,20 @@
 // The model's creation and start-up: its settings as an earlier run left them,
 // the stored history and messages, and whether it connects by itself.
 
+#include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 
 #include "Valdrun/model/MeshRecordValues.h"
 
 #include "core/MeshMessage.h"
 #include "core/MeshPosition.h"
+#include "core/StoreBounds.h"
 #include "core/StoredModelSettings.h"
 
 #include "jsonwire/JsonWire.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,7 +26,9 @@ using valdrun::core::MeshMessage;
 using valdrun::core::MeshPosition;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::UnreadableStoreFile;
 using valdrun::testing::writeStoreFile;
+namespace lines = valdrun::testing::lines;
 using namespace std::chrono_literals;
 
 namespace {
@@ -211,6 +217,61 @@ private slots:
         QVERIFY(model.history().empty());
         QVERIFY(model.messages().empty());
         QCOMPARE(model.connectionState(), QStringLiteral("USB radio not connected"));
+    }
+
+    // A store's file that is there but cannot be read is told at start, as
+    // a failed save of that store is told, on standard error and in the
+    // window, also past the connection that clears the window's alert. It
+    // counts as that store's failure: the saves that then fail are not told
+    // again. The file is left as it is.
+    void anUnreadableStoreIsToldOnceAtStart_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("positions: a folder") << "positions.json" << int(UnreadableStoreFile::Kind::folder);
+        QTest::newRow("messages: a FIFO") << "messages.json" << int(UnreadableStoreFile::Kind::fifo);
+        QTest::newRow("messages: beyond its bound") << "messages.json"
+                                                    << int(UnreadableStoreFile::Kind::beyondTheBound);
+    }
+    void anUnreadableStoreIsToldOnceAtStart() {
+        QFETCH(QString, store);
+        QFETCH(int, kind);
+        ModelRig rig;
+        rig.useEventBridge();
+        rig.storeSettings({{"serialPort", rig.plugPort("ttyUSB0")}});
+        const auto file = rig.meshFolder() / store.toStdString();
+        const UnreadableStoreFile unreadable(file, UnreadableStoreFile::Kind(kind),
+                                             store == "positions.json" ? valdrun::core::StoreBounds::positions
+                                                                       : valdrun::core::StoreBounds::messages);
+        const QString told = unreadable.told();
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        QTest::failOnWarning(QRegularExpression(QRegularExpression::escape(QString::fromStdString(file.string()))));
+
+        auto& model = rig.start();
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        QCOMPARE(model.errorMessage(), std::optional(told));
+        QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
+        // Saves to both stores: the other one's is written, this one's fails
+        // and leaves the file as it is.
+        const auto at = jsonwire::Instant{1'700'000'000s};
+        const auto message = [&](std::uint32_t packet, const std::string& text) {
+            return lines::message(MeshMessage(jsonwire::Uuid::random(), packet, 7, 0xFFFFFFFF, 0, text, at, false));
+        };
+        const auto node = [&](double latitude) {
+            return lines::node(lines::meshNode(7, "Bike", MeshPosition(jsonwire::Uuid::random(), 7, latitude, 13.4,
+                                                                       std::nullopt, at)));
+        };
+        rig.feed({message(1, "While unreadable"), node(52.5)});
+        const auto other = rig.meshFolder() / (store == "positions.json" ? "messages.json" : "positions.json");
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(other), deadline);
+        QVERIFY(unreadable.leftAsItIs());
+        // Readable again: its next save, written with the one kept, comes
+        // after the failed one's completion, which told nothing.
+        std::filesystem::remove_all(file);
+        rig.feed({message(2, "Readable again"), node(52.6)});
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(file), deadline);
+        QCoreApplication::processEvents();
+        QCOMPARE(alerts.count(), 0);  // the start's was the only one
+        QCOMPARE(model.errorMessage(), std::optional(told));
     }
 
     void withoutARememberedPortNothingConnects_data() {

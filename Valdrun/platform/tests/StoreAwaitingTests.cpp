@@ -84,7 +84,7 @@ private slots:
         bool completed = false;
         {
             core::MessageStore store(fs::path(dir.path().toStdString()) / "messages.json", postToThreadOf(context.get()));
-            store.append(message(1, "kept"), 10, [&](std::optional<core::StoreError>) { completed = true; });
+            store.append(message(1, "kept"), 10, [&](core::SaveOutcome) { completed = true; });
         }  // the append has run and its completion waits in the queue
         context.reset();
         QCoreApplication::processEvents();

@@ -90,6 +90,11 @@ void BridgeProcess::stop() {
     QTimer::singleShot(gracePeriod, this, [this] { process_.kill(); });
 }
 
+void BridgeProcess::takeWrittenOutput() {
+    // Reads what the pipe holds without waiting; readOutput() runs for it.
+    if (process_.state() == QProcess::Running) process_.waitForReadyRead(0);
+}
+
 void BridgeProcess::readOutput() {
     const QByteArray chunk = process_.readAllStandardOutput();
     auto lines = splitter_.append(std::string_view(chunk.constData(), std::size_t(chunk.size())));

@@ -49,6 +49,9 @@ public:
     // Queues one line and its line feed for the bridge's input. Returns the
     // system's text when the line cannot be written.
     std::optional<QString> writeLine(std::string_view line);
+    // Takes in now what the bridge has written so far, rather than when the
+    // event loop next looks; its lines are handed on as usual.
+    void takeWrittenOutput();
     // Lets go of the bridge: its lines and its exit are no longer reported, its
     // input is closed and the process is terminated, and killed if it is
     // still running after its grace period. The object deletes itself once

@@ -39,7 +39,9 @@ BridgeRequest newRequest(BridgeCommand command) { return BridgeRequest(jsonwire:
 }  // namespace
 
 MeshRadio::MeshRadio(QObject* parent)
-    : QObject(parent), responseRouter_(std::make_unique<MeshRadioResponseRouter>()) {}
+    : QObject(parent), responseRouter_(std::make_unique<MeshRadioResponseRouter>([this] {
+          if (process_) process_->takeWrittenOutput();
+      })) {}
 
 MeshRadio::~MeshRadio() {
     // Requests still waiting end now, with the cancellation: a coroutine left

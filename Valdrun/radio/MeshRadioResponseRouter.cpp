@@ -60,7 +60,15 @@ void MeshRadioResponseRouter::timerEvent(QTimerEvent* event) {
     const auto timer = timers_.find(event->timerId());
     if (timer == timers_.end()) return;
     const jsonwire::Uuid requestID = timer->second;
-    fail(requestID, std::make_exception_ptr(MeshRadioError::requestTimedOut()));
+    killTimer(timer->first);
+    timers_.erase(timer);
+    if (const auto entry = entries_.find(requestID); entry != entries_.end()) entry->second.timerID = 0;
+    // The replies already written are handed on first, in the order posted;
+    // the time-out then finds the request ended if one of them answered it.
+    if (takeWrittenReplies_) takeWrittenReplies_();
+    QMetaObject::invokeMethod(
+        this, [this, requestID] { fail(requestID, std::make_exception_ptr(MeshRadioError::requestTimedOut())); },
+        Qt::QueuedConnection);
 }
 
 void MeshRadioResponseRouter::end(std::map<jsonwire::Uuid, Entry>::iterator entry,

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,12 +29,18 @@ class MeshRadioResponseRouter : public QObject {
 public:
     class Reply;
 
-    explicit MeshRadioResponseRouter(QObject* parent = nullptr) : QObject(parent) {}
+    // `takeWrittenReplies`, when given, hands on through the event loop what
+    // the bridge has written so far (see startTimeout).
+    explicit MeshRadioResponseRouter(std::function<void()> takeWrittenReplies = {}, QObject* parent = nullptr)
+        : QObject(parent), takeWrittenReplies_(std::move(takeWrittenReplies)) {}
 
     // Enters a waiting request; the awaitable ends with its reply or failure.
     Reply expect(const jsonwire::Uuid& requestID);
     // Fails the request with MeshRadioError::requestTimedOut unless it ends
-    // within `timeout` (on a monotonic clock).
+    // within `timeout` (on a monotonic clock). A reply the bridge wrote in
+    // time still ends it when the event loop, busy meanwhile (a window being
+    // made on a loaded machine), has not read it by then: the time-out comes
+    // after what the bridge has written.
     void startTimeout(const jsonwire::Uuid& requestID, std::chrono::milliseconds timeout);
 
     // Completes the request the response answers, if it waits: an `error` reply
@@ -65,6 +72,7 @@ private:
              std::exception_ptr error);
     void finish(Entry entry, std::optional<core::BridgeResponse> response, std::exception_ptr error);
 
+    std::function<void()> takeWrittenReplies_;
     std::map<jsonwire::Uuid, Entry> entries_;
     std::map<int, jsonwire::Uuid> timers_;
 

@@ -519,6 +519,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(disconnect->done, replyDeadline);
     }
 
+    // A reply the bridge writes in time ends its request, also when this
+    // thread is busy past the time-out before it reads the reply, as while a
+    // window is being made on a loaded machine.
+    void aReplyWrittenInTimeEndsItsRequestWhenReadLate() {
+        const std::string settingsRead = reply({{"event", "status"}, {"status", "Reading radio settings"}});
+        useFakeBridge({{"answers", answers({answer({connected}), answer({echo, Json{{"pause", 1}}, settingsRead})})}});
+        MeshRadio radio;
+        Events events;
+        QCOMPARE(connectTo(radio, events, port_), QString());
+        events.received.clear();
+
+        auto read = start(readSettings()(radio));
+        QTRY_VERIFY(!events.received.empty());  // the bridge has the request
+        QThread::msleep(5500);                  // its 5 s are up; the reply came meanwhile
+        QTRY_VERIFY_WITH_TIMEOUT(read->done, replyDeadline);
+        QCOMPARE(read->failure(), QString());
+    }
+
     // A line of another protocol version fails every waiting request, stops
     // the bridge and is not delivered, nor is anything after it.
     void stopsABridgeOfAnotherProtocolVersion() {

@@ -20,7 +20,8 @@ request's requestID, "{port}" its port and "{request}" the request line, escaped
 as JSON string content; "{count}" the number of requests so far and "{id:N}"
 the requestID of the Nth of them (disconnect requests aside in both).
 A chunk {"hex": "c328"} is written as those bytes, as is, so a chunk can hold
-bytes that are not UTF-8. The chunk "<exit>" ends the program at once with
+bytes that are not UTF-8. A chunk {"pause": 1.5} writes nothing and waits that
+many seconds before the next. The chunk "<exit>" ends the program at once with
 code 3.
 Requests past the end of the plan get no answer; a disconnect request gets the
 usual reply (unless "ignoreDisconnect").
@@ -50,6 +51,9 @@ def write(chunks, request=None, line=""):
     for chunk in chunks:
         if chunk == "<exit>":
             os._exit(3)
+        if isinstance(chunk, dict) and "pause" in chunk:
+            time.sleep(chunk["pause"])
+            continue
         if isinstance(chunk, dict):
             out.write(bytes.fromhex(chunk["hex"]))
             out.flush()

@@ -14,6 +14,14 @@ namespace valdrun::testing {
 
 namespace {
 
+// How long a frame, and a window's settling (images and tiles loaded, the
+// layouts that wait for a movement's end), may take. Only a fault comes near
+// these: they are far above what an idle machine needs, because a machine
+// busy with other builds and tests, or one with two cores, needs many times
+// as long, more still on OpenGL through a software rasteriser.
+constexpr int frameDeadline = 20000;   // ms
+constexpr int settleDeadline = 60000;  // ms
+
 // Animations of the process advance only when a screenshot lets time jump,
 // so what is drawn does not depend on how fast the machine is.
 class SteppedAnimationDriver final : public QAnimationDriver {
@@ -93,7 +101,7 @@ bool drawAfterAJump(QQuickWindow& window) {
     QCoreApplication::processEvents();
     animationDriver().jump(1000);
     window.update();
-    return QTest::qWaitFor([&] { return drawn; }, 5000);
+    return QTest::qWaitFor([&] { return drawn; }, frameDeadline);
 }
 
 }  // namespace
@@ -116,7 +124,7 @@ QImage settle(QQuickWindow& window, const QString& name) {
     // event loop; a jump before that would pass them by.
     QCoreApplication::processEvents();
     QImage image;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(settleDeadline);
     while (true) {
         if (!drawAfterAJump(window)) throw std::runtime_error(name.toStdString() + ": no frame was drawn");
         QImage next = window.grabWindow();

@@ -14,6 +14,7 @@
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
 #include "Valdrun/panes/ContentViewState.h"
+#include "Valdrun/tests/doubles/ChildProcesses.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/MainWindowScene.h"
@@ -144,7 +145,13 @@ public:
     Q_INVOKABLE QStringList badlyNamedControls(QObject* root) const { return testing::badlyNamedControls(root); }
 
     Q_INVOKABLE void guard(quint32 number) { rig_->model().setGuarded(number); }
-    Q_INVOKABLE void disconnectRadio() { rig_->model().disconnect(); }
+    // Disconnects as the user does, and returns once the bridge has ended:
+    // the model lets it go over the next event loop turns, and until then
+    // the stand-in bridge still takes a message.
+    Q_INVOKABLE void disconnectRadio() {
+        rig_->model().disconnect();
+        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, 10000);
+    }
 
     double parkingRadius() const { return rig_->model().parkingRadius(); }
     QVariant movementNode() const { return scene_ ? optional(scene_->state().map().movementNodeID()) : QVariant(); }

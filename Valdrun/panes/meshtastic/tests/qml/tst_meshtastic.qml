@@ -68,6 +68,21 @@ TestCase {
         return child
     }
 
+    // `item` once a click on it lands on it: shown, and placed by the layouts
+    // it is in since they last changed. They place their items on the next
+    // frame; until then an item just shown lies where it was left, over
+    // what is to be clicked, say.
+    function laidOut(item) {
+        const placed = () => {
+            for (let at = item; at; at = at.parent) {
+                if (isPolishScheduled(at)) return false
+            }
+            return item.visible && item.width > 0 && item.height > 0
+        }
+        tryVerify(placed, 5000, item.objectName + " is not laid out")
+        return item
+    }
+
     function rowOf(sidebar, number) {
         const row = findChild(sidebar, "nodeRow" + number)
         verify(row, "no row for node " + number)
@@ -109,7 +124,7 @@ TestCase {
         expectHeaders(sidebar, ["Active base station", "Nearby · directly heard", "Base"])
         const disconnect = findChild(findChild(sidebar, "baseStationRow"), "portButton")
         compare(disconnect.text, "Disconnect")
-        mouseClick(rowOf(sidebar, harness.hikerNode))
+        mouseClick(laidOut(rowOf(sidebar, harness.hikerNode)))
         compare(harness.selectedNode, harness.hikerNode)
     }
 
@@ -258,7 +273,7 @@ TestCase {
         const inspector = show(inspectorComponent, { scene: scene })
         scene.meshtasticSidebar.select(harness.hikerNode)
         tryCompare(findChild(inspector, "inspectorTitle"), "text", "Hiker <b>Anna</b>")
-        mouseClick(findChild(inspector, "messageButton"))
+        mouseClick(laidOut(findChild(inspector, "messageButton")))
         compare(harness.messageRecipient, harness.hikerNode)
         compare(scene.state.meshtasticSectionIndex, 1)
 
@@ -272,7 +287,7 @@ TestCase {
         keyClick(Qt.Key_Right)
         compare(harness.parkingRadius, 100)
         tryCompare(findChild(inspector, "radiusText"), "text", "100 m")
-        mouseClick(findChild(inspector, "stopGuardingButton"))
+        mouseClick(laidOut(findChild(inspector, "stopGuardingButton")))
         compare(harness.guardedNode, undefined)
         tryVerify(() => findChild(inspector, "messageButton").visible)
     }
@@ -432,7 +447,7 @@ TestCase {
         childWhen(inspector, "positionCheck", check => check.visible)
         compare(harness.accessibleName(findChild(inspector, "radiusSlider")), "Alert radius")
         compare(harness.badlyNamedControls(inspector), [])
-        const profile = findChild(inspector, "profilePicker")
+        const profile = laidOut(findChild(inspector, "profilePicker"))
         mouseClick(profile)
         tryVerify(() => profile.popup.opened && profile.popup.contentItem.itemAtIndex(profile.count - 1) !== null)
         compare(harness.badlyNamedControls(profile.popup.contentItem), [])
@@ -445,7 +460,7 @@ TestCase {
         compare(harness.accessibleName(childWhen(list, "bubbleText", body => body.height > 0)), "Anyone out there?")
         compare(harness.badlyNamedControls(view), [])
         for (const name of ["recipientPicker", "channelPicker"]) {
-            const picker = findChild(view, name)
+            const picker = laidOut(findChild(view, name))
             mouseClick(picker)
             tryVerify(() => picker.popup.opened)
             const entries = picker.popup.contentItem
@@ -465,11 +480,11 @@ TestCase {
         const view = show(messagesComponent, { scene: scene })
         const choose = (picker, title) => {
             tryVerify(() => picker.find(title) >= 0, 5000, "no entry " + title)
-            mouseClick(picker)
+            mouseClick(laidOut(picker))
             tryVerify(() => picker.popup.opened)
             const entries = picker.popup.contentItem
             tryVerify(() => entries.itemAtIndex(picker.find(title)) !== null)
-            mouseClick(entries.itemAtIndex(picker.find(title)))
+            mouseClick(laidOut(entries.itemAtIndex(picker.find(title))))
             tryVerify(() => !picker.popup.visible)
         }
         const channel = findChild(view, "channelPicker")
@@ -565,10 +580,10 @@ TestCase {
         const button = findChild(inspector, "movementButton")
         tryVerify(() => button.enabled)
         compare(button.text, "Show Movement")
-        mouseClick(button)
+        mouseClick(laidOut(button))
         compare(harness.movementNode, harness.hikerNode)
         tryCompare(button, "text", "Hide Movement")
-        mouseClick(button)
+        mouseClick(laidOut(button))
         compare(harness.movementNode, undefined)
     }
 

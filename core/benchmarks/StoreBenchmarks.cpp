@@ -8,6 +8,8 @@
 #include "core/StoreBounds.h"
 #include "core/tests/CallerQueue.h"
 
+#include "core/benchmarks/BriefRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -151,9 +153,9 @@ BENCHMARK(BM_MessageAppendAtCap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PositionAppendAtCap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MessageAppendAtCapFirstAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PositionAppendAtCapFirstAfterStart)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PositionBurstToDisk)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PositionBurstToDisk)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PositionBurstToDisk)->Arg(600)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PositionBurstToDisk)->Arg(0)->Iterations(valdrun::benchmarking::iterations(10))->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PositionBurstToDisk)->Arg(50)->Iterations(valdrun::benchmarking::iterations(5))->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PositionBurstToDisk)->Arg(600)->Iterations(valdrun::benchmarking::iterations(3))->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

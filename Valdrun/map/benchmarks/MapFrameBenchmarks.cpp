@@ -9,6 +9,8 @@
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/benchmarks/MapFrameMeasures.h"
 
+#include "core/benchmarks/BriefRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -179,26 +181,26 @@ void BM_PanFrame(benchmark::State& state) {
     Fixture& f = fixture();
     benchmarks::measurePan(state, f.full(), f.bare(), city);
 }
-BENCHMARK(BM_PanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrame)->Iterations(valdrun::benchmarking::iterations(400))->Unit(benchmark::kMillisecond);
 
 void BM_ZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
     benchmarks::measureZoomSteps(state, f.full(), f.bare(), city);
 }
-BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepFromCachedTiles)->Iterations(valdrun::benchmarking::iterations(100))->Unit(benchmark::kMillisecond);
 
 // The same, tilted to 60°.
 void BM_TiltedPanFrame(benchmark::State& state) {
     Fixture& f = fixture();
     benchmarks::measureTiltedPan(state, f.full(), f.bare(), f.flatBare(), city, 60);
 }
-BENCHMARK(BM_TiltedPanFrame)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiltedPanFrame)->Iterations(valdrun::benchmarking::iterations(200))->Unit(benchmark::kMillisecond);
 
 void BM_TiltedZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
     benchmarks::measureTiltedZoomSteps(state, f.full(), f.bare(), f.flatBare(), city, 60);
 }
-BENCHMARK(BM_TiltedZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiltedZoomStepFromCachedTiles)->Iterations(valdrun::benchmarking::iterations(100))->Unit(benchmark::kMillisecond);
 
 // The frame that paints the path anew, as after a zoom has settled: its
 // width is nudged so that it must be painted again.
@@ -210,7 +212,7 @@ void BM_PathRepaintFrame(benchmark::State& state) {
         nudged = !nudged;
     });
 }
-BENCHMARK(BM_PathRepaintFrame)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathRepaintFrame)->Iterations(valdrun::benchmarking::iterations(50))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "core/benchmarks/BriefRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -92,7 +94,7 @@ void BM_NodeBurstIntoAFullTable(benchmark::State& state) {
     }
     state.counters["nodes"] = static_cast<double>(model.nodes().size());
 }
-BENCHMARK(BM_NodeBurstIntoAFullTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NodeBurstIntoAFullTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(valdrun::benchmarking::iterations(5));
 
 // The same burst into the node table alone, without the bridge and the
 // radio client.
@@ -167,7 +169,7 @@ void BM_StartUpWithFullStores(benchmark::State& state) {
     state.counters["longest_main_thread_busy_ms"] = longestBusy;
     state.counters["longest_construction_ms"] = construction;
 }
-BENCHMARK(BM_StartUpWithFullStores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartUpWithFullStores)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(valdrun::benchmarking::iterations(5));
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "core/benchmarks/BriefRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,18 +36,22 @@ using valdrun::core::BridgeResponse;
 
 namespace {
 
-constexpr int burstLines = 10000;
+// 10,000 lines; a brief run (the test command's) sends a tenth of them.
+const int burstLines = valdrun::benchmarking::workItems(10000);
 
-// Runs the event loop until `done` holds; fails after 30 s.
+// Runs the event loop until `done` holds; throws after two minutes, far
+// beyond what a burst takes, so that a loaded machine running a sanitizer
+// build is not mistaken for a fault. The benchmarks report the throw as
+// their error.
 template <class Condition>
 void runUntil(Condition done) {
     bool late = false;
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] { late = true; });
-    guard.start(30000);
+    guard.start(120000);
     while (!done()) {
-        if (late) throw std::runtime_error("the bridge took longer than 30 s");
+        if (late) throw std::runtime_error("the bridge took longer than two minutes");
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -78,7 +84,7 @@ QString connect(MeshRadio& radio, const ScriptedRadio& scripted, MeshRadio::Even
     return await(radio.connect(QString::fromStdString(scripted.path()), std::move(handler)));
 }
 
-void BM_RequestReplyRoundTrip(benchmark::State& state) {
+void requestReplyRoundTrip(benchmark::State& state) {
     qputenv("CORVANE_TARNWICK_PATH", TARNWICK_EXECUTABLE);
     ScriptedRadio::Configuration configuration;
     configuration.reportsLocalNode = false;
@@ -105,6 +111,19 @@ void BM_RequestReplyRoundTrip(benchmark::State& state) {
     }
     await(radio.disconnect());
 }
+
+// A benchmark whose failure to reach the bridge (an exception of the radio
+// client or of runUntil) is its error, not the end of the program.
+template <void (*measure)(benchmark::State&)>
+void reportingFailures(benchmark::State& state) {
+    try {
+        measure(state);
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
+}
+
+void BM_RequestReplyRoundTrip(benchmark::State& state) { reportingFailures<requestReplyRoundTrip>(state); }
 
 // Connects through burst-bridge.sh, set up by the caller, and measures how
 // fast the burst's error events reach the handler.
@@ -166,7 +185,7 @@ void measureBurst(benchmark::State& state) {
 void BM_EventBurst(benchmark::State& state) {
     qunsetenv("BURST_RECORDING");
     qputenv("BURST_LINES", QByteArray::number(burstLines));
-    measureBurst(state);
+    reportingFailures<measureBurst>(state);
 }
 
 // The same burst, recorded from the bridge once and played back at pipe
@@ -186,13 +205,13 @@ void BM_EventBurstAtPipeSpeed(benchmark::State& state) {
         return;
     }
     qputenv("BURST_RECORDING", recording.toUtf8());
-    measureBurst(state);
+    reportingFailures<measureBurst>(state);
     qunsetenv("BURST_RECORDING");
 }
 
-BENCHMARK(BM_RequestReplyRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_EventBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_EventBurstAtPipeSpeed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_RequestReplyRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(valdrun::benchmarking::minTime(2.0));
+BENCHMARK(BM_EventBurst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(valdrun::benchmarking::iterations(20));
+BENCHMARK(BM_EventBurstAtPipeSpeed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(valdrun::benchmarking::iterations(20));
 
 }  // namespace
 

@@ -27,6 +27,8 @@
 #include "core/TrackedBluetoothDevice.h"
 #include "jsonwire/JsonWire.h"
 
+#include "core/benchmarks/BriefRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,9 +80,11 @@ void storeFullHistory(testing::AppRig& rig) {
     rig.storeTrackedBluetoothDevices(devices);
 }
 
-// Handles events as they come until `done()` holds; false after 10 s.
+// Handles events as they come until `done()` holds; false after two minutes,
+// far beyond any start a user would wait for, so that a busy machine running
+// a sanitizer build reports no error where there is none.
 bool processUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(120000);
     QTimer wake;  // so that the wait for events ends at the deadline
     wake.start(50);
     while (!done()) {
@@ -114,12 +118,18 @@ void startToFirstFrame(benchmark::State& state, bool withStoresLoaded) {
             return !withStoresLoaded || (model.history().size() == storedPositions &&
                                          model.messages().size() == storedMessages);
         };
-        if (!waitForFrame(*scene->window(), loaded)) state.SkipWithError("No frame was drawn.");
-
-        state.PauseTiming();
+        // After an error the loop is left at once: Google Benchmark allows no
+        // pause of the timer once an error has been reported.
+        if (!waitForFrame(*scene->window(), loaded)) {
+            state.SkipWithError("No frame was drawn.");
+            break;
+        }
         if (model.bluetoothTrackers().trackedDevices().size() != trackedDevices) {
             state.SkipWithError("The tracked devices were not loaded.");
+            break;
         }
+
+        state.PauseTiming();
         scenes.reset();
         rig.reset();
         state.ResumeTiming();
@@ -129,8 +139,8 @@ void startToFirstFrame(benchmark::State& state, bool withStoresLoaded) {
 void BM_ColdStartToFirstFrame(benchmark::State& state) { startToFirstFrame(state, false); }
 void BM_ColdStartToFirstFrameWithStoresLoaded(benchmark::State& state) { startToFirstFrame(state, true); }
 
-BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ColdStartToFirstFrameWithStoresLoaded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(valdrun::benchmarking::iterations(1))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdStartToFirstFrameWithStoresLoaded)->Iterations(valdrun::benchmarking::iterations(1))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -21,6 +21,8 @@
 #include "Valdrun/panes/maps/tests/MapRig.h"
 #include "Valdrun/windows/MainWindowScene.h"
 
+#include "core/benchmarks/BriefRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QQmlComponent>
@@ -186,26 +188,26 @@ void BM_MeshMapPanFrame(benchmark::State& state) {
     Fixture& f = fixture();
     map::benchmarks::measurePan(state, f.full(), f.bare(), town);
 }
-BENCHMARK(BM_MeshMapPanFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshMapPanFrame)->Iterations(valdrun::benchmarking::iterations(400))->Unit(benchmark::kMillisecond);
 
 void BM_MeshMapZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
     map::benchmarks::measureZoomSteps(state, f.full(), f.bare(), town);
 }
-BENCHMARK(BM_MeshMapZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshMapZoomStepFromCachedTiles)->Iterations(valdrun::benchmarking::iterations(100))->Unit(benchmark::kMillisecond);
 
 // The same, tilted to 60°.
 void BM_MeshMapTiltedPanFrame(benchmark::State& state) {
     Fixture& f = fixture();
     map::benchmarks::measureTiltedPan(state, f.full(), f.bare(), f.flatBare(), town, 60);
 }
-BENCHMARK(BM_MeshMapTiltedPanFrame)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshMapTiltedPanFrame)->Iterations(valdrun::benchmarking::iterations(200))->Unit(benchmark::kMillisecond);
 
 void BM_MeshMapTiltedZoomStepFromCachedTiles(benchmark::State& state) {
     Fixture& f = fixture();
     map::benchmarks::measureTiltedZoomSteps(state, f.full(), f.bare(), f.flatBare(), town, 60);
 }
-BENCHMARK(BM_MeshMapTiltedZoomStepFromCachedTiles)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshMapTiltedZoomStepFromCachedTiles)->Iterations(valdrun::benchmarking::iterations(100))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

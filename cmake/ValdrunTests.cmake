@@ -77,3 +77,23 @@ function(valdrun_add_test_passes program)
     endif()
   endforeach()
 endfunction()
+
+# valdrun_add_benchmark(<program> [NO_LEAK_CHECK])
+# Runs a Google Benchmark program once, briefly, as the test <program>: a
+# tiny minimum time, and at most two iterations of a benchmark of a fixed
+# count (core/benchmarks/BriefRun.h). It fails on a crash, a sanitizer's
+# report or a benchmark's error, never on a figure: the figures are measured
+# by hand on a release build. NO_LEAK_CHECK: a program that draws Qt Quick
+# windows, also on OpenGL, whose leaks the view tests look for instead (Qt's
+# own would need the slow unwinder, which hangs inside Mesa's code).
+function(valdrun_add_benchmark program)
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "" ${ARGN})
+  add_test(NAME ${program} COMMAND ${program} --benchmark_min_time=0.001)
+  set_tests_properties(${program} PROPERTIES
+    ENVIRONMENT "VALDRUN_BENCHMARK_ITERATIONS=2"
+    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+    TIMEOUT 600)
+  if(ARG_NO_LEAK_CHECK)
+    set_tests_properties(${program} PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  endif()
+endfunction()

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <chrono>
 #include <cstdint>
@@ -56,28 +57,49 @@ void runUntil(Condition done) {
     }
 }
 
-// Runs a task to its end on this thread's event loop; its failure is rethrown.
+// A task running on this thread's event loop, and how it ended. What it
+// ended with is shared with the task, which may end after this is gone (a
+// radio that goes away ends its requests).
 // (QCoro::waitFor would wait for ever on a task that throws.)
 template <class T>
-T await(QCoro::Task<T> task) {
-    bool done = false;
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
-    [](QCoro::Task<T> task, bool& done, std::exception_ptr& failure, auto& value) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-            } else {
-                value = co_await task;
+class Running {
+public:
+    explicit Running(QCoro::Task<T> task) {
+        [](QCoro::Task<T> task, std::shared_ptr<Ending> ending) -> QCoro::Task<> {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    co_await task;
+                } else {
+                    ending->value = co_await task;
+                }
+            } catch (...) {
+                ending->failure = std::current_exception();
             }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    }(std::move(task), done, failure, value);
-    runUntil([&] { return done; });
-    if (failure) std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>) return std::move(*value);
+            ending->done = true;
+        }(std::move(task), ending_);
+    }
+
+    bool failed() const { return ending_->failure != nullptr; }
+
+    // Runs the event loop until the task has ended; its failure is rethrown.
+    T result() {
+        runUntil([&] { return ending_->done; });
+        if (ending_->failure) std::rethrow_exception(ending_->failure);
+        if constexpr (!std::is_void_v<T>) return std::move(*ending_->value);
+    }
+
+private:
+    struct Ending {
+        bool done = false;
+        std::exception_ptr failure;
+        std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
+    };
+    std::shared_ptr<Ending> ending_ = std::make_shared<Ending>();
+};
+
+template <class T>
+T await(QCoro::Task<T> task) {
+    return Running<T>(std::move(task)).result();
 }
 
 QString connect(MeshRadio& radio, const ScriptedRadio& scripted, MeshRadio::EventHandler handler) {
@@ -163,10 +185,12 @@ void measureBurst(benchmark::State& state) {
         });
         ticker.start();
 
-        auto connected = radio.connect(QString::fromStdString(scripted.path()), handler);
-        runUntil([&] { return delivered == burstLines; });
+        // A connect that fails (its reply, written behind the burst, came too
+        // late) ends the wait with its own error.
+        Running<QString> connected(radio.connect(QString::fromStdString(scripted.path()), handler));
+        runUntil([&] { return delivered == burstLines || connected.failed(); });
         ticker.stop();
-        await(std::move(connected));
+        connected.result();
         await(radio.disconnect());
 
         const std::chrono::duration<double> span = last - *first;

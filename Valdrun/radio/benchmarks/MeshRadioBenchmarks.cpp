@@ -7,6 +7,7 @@
 
 #include "Valdrun/radio/MeshRadio.h"
 #include "Valdrun/radio/MeshRadioError.h"
+#include "Valdrun/tests/doubles/TaskResult.h"
 
 #include "Tarnwick/tests/ScriptedRadio.h"
 
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <memory>
 #include <type_traits>
 #include <chrono>
 #include <cstdint>
@@ -57,49 +57,18 @@ void runUntil(Condition done) {
     }
 }
 
-// A task running on this thread's event loop, and how it ended. What it
-// ended with is shared with the task, which may end after this is gone (a
-// radio that goes away ends its requests).
-// (QCoro::waitFor would wait for ever on a task that throws.)
+// Runs the event loop until a started task has ended; its failure is
+// rethrown. (QCoro::waitFor would wait for ever on a task that throws.)
 template <class T>
-class Running {
-public:
-    explicit Running(QCoro::Task<T> task) {
-        [](QCoro::Task<T> task, std::shared_ptr<Ending> ending) -> QCoro::Task<> {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    co_await task;
-                } else {
-                    ending->value = co_await task;
-                }
-            } catch (...) {
-                ending->failure = std::current_exception();
-            }
-            ending->done = true;
-        }(std::move(task), ending_);
-    }
-
-    bool failed() const { return ending_->failure != nullptr; }
-
-    // Runs the event loop until the task has ended; its failure is rethrown.
-    T result() {
-        runUntil([&] { return ending_->done; });
-        if (ending_->failure) std::rethrow_exception(ending_->failure);
-        if constexpr (!std::is_void_v<T>) return std::move(*ending_->value);
-    }
-
-private:
-    struct Ending {
-        bool done = false;
-        std::exception_ptr failure;
-        std::optional<std::conditional_t<std::is_void_v<T>, int, T>> value;
-    };
-    std::shared_ptr<Ending> ending_ = std::make_shared<Ending>();
-};
+T resultOf(valdrun::testing::TaskResult<T>& running) {
+    runUntil([&] { return running.done; });
+    if (running.error) std::rethrow_exception(running.error);
+    if constexpr (!std::is_void_v<T>) return std::move(*running.value);
+}
 
 template <class T>
 T await(QCoro::Task<T> task) {
-    return Running<T>(std::move(task)).result();
+    return resultOf(*valdrun::testing::start(std::move(task)));
 }
 
 QString connect(MeshRadio& radio, const ScriptedRadio& scripted, MeshRadio::EventHandler handler) {
@@ -187,10 +156,10 @@ void measureBurst(benchmark::State& state) {
 
         // A connect that fails (its reply, written behind the burst, came too
         // late) ends the wait with its own error.
-        Running<QString> connected(radio.connect(QString::fromStdString(scripted.path()), handler));
-        runUntil([&] { return delivered == burstLines || connected.failed(); });
+        const auto connected = valdrun::testing::start(radio.connect(QString::fromStdString(scripted.path()), handler));
+        runUntil([&] { return delivered == burstLines || connected->error; });
         ticker.stop();
-        connected.result();
+        resultOf(*connected);
         await(radio.disconnect());
 
         const std::chrono::duration<double> span = last - *first;

@@ -21,10 +21,12 @@ set(VALDRUN_TEST_RUNNERS ${PROJECT_SOURCE_DIR}/Valdrun/tests)
 # it may start avahi-daemon (tests/run-with-private-avahi.sh; skipped without
 # root). ENVIRONMENT holds in every pass; the OFFSCREEN_ and DISPLAY_ lists
 # only in the offscreen pass or in those on the X display.
+# Its words, for the functions that hand them on.
+set(VALDRUN_TEST_PASSES_VALUE_WORDS BUSES TIMEOUT SKIP_RETURN_CODE)
+set(VALDRUN_TEST_PASSES_LIST_WORDS PASSES ENVIRONMENT OFFSCREEN_ENVIRONMENT DISPLAY_ENVIRONMENT
+  OFFSCREEN_ENVIRONMENT_MODIFICATION DISPLAY_ENVIRONMENT_MODIFICATION)
 function(valdrun_add_test_passes program)
-  cmake_parse_arguments(ARG "" "BUSES;TIMEOUT;SKIP_RETURN_CODE"
-    "PASSES;ENVIRONMENT;OFFSCREEN_ENVIRONMENT;DISPLAY_ENVIRONMENT;OFFSCREEN_ENVIRONMENT_MODIFICATION;DISPLAY_ENVIRONMENT_MODIFICATION"
-    ${ARGN})
+  cmake_parse_arguments(ARG "" "${VALDRUN_TEST_PASSES_VALUE_WORDS}" "${VALDRUN_TEST_PASSES_LIST_WORDS}" ${ARGN})
   if(NOT ARG_PASSES OR ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "valdrun_add_test_passes(${program}): PASSES missing, or unknown words: ${ARG_UNPARSED_ARGUMENTS}")
   endif()

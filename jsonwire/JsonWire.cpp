@@ -141,12 +141,14 @@ void parseElements(std::string_view text, const ArrayLimits& limits, const std::
         }
         if (depth == 1) {
             if (++elements > limits.maximumElements) {
-                throw LimitError("The array holds more than " + std::to_string(limits.maximumElements) + " elements.");
+                throw LimitError(LimitError::Limit::elements,
+                                 "The array holds more than " + std::to_string(limits.maximumElements) + " elements.");
             }
             values = 0;
         }
         if (++values > limits.maximumElementValues) {
-            throw LimitError("An element of the array holds more than " + std::to_string(limits.maximumElementValues) +
+            throw LimitError(LimitError::Limit::elementValues,
+                             "An element of the array holds more than " + std::to_string(limits.maximumElementValues) +
                              " values.");
         }
         if (depth > 1 || event != Event::value) return true;
@@ -159,6 +161,16 @@ void parseElements(std::string_view text, const ArrayLimits& limits, const std::
     } catch (const Json::exception& error) {
         invalidJson(error);
     }
+}
+
+std::size_t countValues(const Json& json) {
+    std::size_t count = 1;
+    if (json.is_object()) {
+        for (const auto& [key, value] : json.items()) count += 1 + countValues(value);
+    } else if (json.is_array()) {
+        for (const auto& element : json) count += countValues(element);
+    }
+    return count;
 }
 
 std::int64_t decodeInt64(const Json& value) { return decodeInteger<std::int64_t>(value, "a signed 64-bit integer"); }

@@ -49,8 +49,20 @@ struct ArrayLimits {
 // A text that holds more than its limits allow, valid JSON or not.
 class LimitError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // Which of the ArrayLimits the text broke.
+    enum class Limit { elements, elementValues };
+
+    LimitError(Limit limit, const std::string& message) : std::runtime_error(message), limit_(limit) {}
+
+    Limit limit() const { return limit_; }
+
+private:
+    Limit limit_;
 };
+
+// How many values `json` counts as under ArrayLimits: itself, and every key
+// and value inside it.
+std::size_t countValues(const Json& json);
 
 // Parses a text that holds one JSON array, under parse()'s rules, handing
 // each element to `element` as soon as it has been read and dropping it

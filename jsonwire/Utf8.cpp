@@ -75,4 +75,12 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maximumBytes) {
+    if (text.size() <= maximumBytes) return text;
+    std::size_t end = maximumBytes;
+    // Back over continuation bytes to the start of the character cut in two.
+    while (end > 0 && (static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace jsonwire

@@ -123,7 +123,7 @@ TEST(JsonWire, ParseElementsHandsOverEachElementWithinItsLimits) {
         std::string text;
         ArrayLimits limits;
         std::vector<std::string> handed;  // each element's dump, in turn
-        const char* refused;              // "decode", "limit" or nothing
+        const char* refused;              // "decode", "elements", "values" or nothing
     };
     const ArrayLimits roomy{10, 10};
     const Case cases[] = {
@@ -135,10 +135,10 @@ TEST(JsonWire, ParseElementsHandsOverEachElementWithinItsLimits) {
         {"not JSON after good elements", "[1, 2,", roomy, {"1", "2"}, "decode"},
         {"nesting beyond the limit, refused unread", "[1," + nested(maximumNesting), roomy, {}, "decode"},
         {"as many elements as allowed", "[1,2]", {2, 1}, {"1", "2"}, nullptr},
-        {"one element beyond", "[1,2,3]", {2, 1}, {"1", "2"}, "limit"},
+        {"one element beyond", "[1,2,3]", {2, 1}, {"1", "2"}, "elements"},
         {"as many values as allowed: the element, its keys and values", R"([{"a":[2,3]}])", {1, 5},
          {R"({"a":[2,3]})"}, nullptr},
-        {"one value beyond", R"([0, {"a":[2,3,4]}])", {2, 5}, {"0"}, "limit"},
+        {"one value beyond", R"([0, {"a":[2,3,4]}])", {2, 5}, {"0"}, "values"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,8 +146,8 @@ TEST(JsonWire, ParseElementsHandsOverEachElementWithinItsLimits) {
         std::string refused;
         try {
             parseElements(c.text, c.limits, [&](const Json& element) { handed.push_back(element.dump()); });
-        } catch (const LimitError&) {
-            refused = "limit";
+        } catch (const LimitError& error) {
+            refused = error.limit() == LimitError::Limit::elements ? "elements" : "values";
         } catch (const DecodeError&) {
             refused = "decode";
         }
@@ -159,6 +159,19 @@ TEST(JsonWire, ParseElementsHandsOverEachElementWithinItsLimits) {
     EXPECT_THROW(parseElements("[1,2,3]", roomy, [&](const Json&) { if (++seen == 2) throw DecodeError("no"); }),
                  DecodeError);
     EXPECT_EQ(seen, 2);
+}
+
+// A writer that counts an element's values as countValues does writes only
+// what parseElements takes back under the same limit.
+TEST(JsonWire, CountValuesIsTheCountParseElementsHoldsToItsLimit) {
+    for (const char* text : {"1", "null", R"("s")", "[]", "{}", R"({"a":[2,3]})", R"([[1,{}],{"b":{"c":null}}])",
+                             R"({"k":"v","l":[],"m":{"n":[true,false]}})"}) {
+        SCOPED_TRACE(text);
+        const std::size_t count = countValues(parse(text));
+        const std::string array = std::string("[") + text + "]";
+        EXPECT_NO_THROW(parseElements(array, {1, count}, [](const Json&) {}));
+        EXPECT_THROW(parseElements(array, {1, count - 1}, [](const Json&) {}), LimitError);
+    }
 }
 
 // Which JSON texts each value decoder accepts.
@@ -276,6 +289,31 @@ TEST(JsonWire, RepairReplacesEachMaximalIllFormedSubpart) {
         EXPECT_TRUE(isValidUtf8(repairUtf8(input)));
     }
     EXPECT_FALSE(isValidUtf8("\xC3"));
+}
+
+// A text cut to a number of bytes is cut between characters, and stays
+// well-formed.
+TEST(JsonWire, Utf8PrefixCutsBetweenCharacters) {
+    const std::string smile = "\xF0\x9F\x98\x80";  // four bytes
+    const struct {
+        std::string text;
+        std::size_t maximumBytes;
+        std::string prefix;
+    } cases[] = {
+        {"short", 10, "short"},
+        {"exact", 5, "exact"},
+        {"ascii", 3, "asc"},
+        {"a" + smile, 4, "a"},
+        {"a" + smile, 5, "a" + smile},
+        {"caf\xC3\xA9", 4, "caf"},
+        {smile + smile, 7, smile},
+        {smile, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text) + " to " + std::to_string(c.maximumBytes));
+        EXPECT_EQ(utf8Prefix(c.text, c.maximumBytes), c.prefix);
+        EXPECT_TRUE(isValidUtf8(utf8Prefix(c.text, c.maximumBytes)));
+    }
 }
 
 TEST(JsonWire, KeysFollowRequiredAndOptionalRules) {

@@ -31,6 +31,12 @@ struct LocalNetworkDevice {
 
     // The shortest departure delay a record keeps.
     static constexpr double minimumLossAlertDelay = 60.0;
+    // How many service types and interface names the local-network list
+    // keeps of a device (LocalNetworkRetention): the fifteen browsed types
+    // fit with room to spare, and a host announced on every container or
+    // virtual machine bridge it gets does not grow without end.
+    static constexpr std::size_t maximumServiceTypes = 32;
+    static constexpr std::size_t maximumInterfaceNames = 16;
 
     // The merge key: the name folded (case and diacritics, with the given
     // locale; empty means the process's locale) and lower-cased, "|", and the

@@ -1,5 +1,7 @@
 #include "core/MeshMessage.h"
 
+#include "jsonwire/Utf8.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -45,6 +47,13 @@ bool isRepeatedPacket(const MeshMessage& message, std::span<const MeshMessage> m
     return message.packetID() != 0 && std::any_of(messages.begin(), messages.end(), [&](const MeshMessage& m) {
                return m.packetID() == message.packetID() && m.sender() == message.sender();
            });
+}
+
+MeshMessage withinAFrame(const MeshMessage& message) {
+    if (message.text().size() <= maximumReceivedTextBytes) return message;
+    return MeshMessage(message.id(), message.packetID(), message.sender(), message.recipient(), message.channel(),
+                       std::string(jsonwire::utf8Prefix(message.text(), maximumReceivedTextBytes)),
+                       message.timestamp(), message.isOutgoing());
 }
 
 }  // namespace valdrun::core

@@ -2,6 +2,7 @@
 
 #include "jsonwire/JsonWire.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -55,6 +56,14 @@ private:
 // packet again when it comes by another route or is resent). Messages whose
 // packet identifier is unknown (0) are never repeats.
 bool isRepeatedPacket(const MeshMessage& message, std::span<const MeshMessage> messages);
+
+// The most text a received message carries: all that one frame from the
+// radio can hold.
+inline constexpr std::size_t maximumReceivedTextBytes = 65'535;
+
+// `message` with its text cut to maximumReceivedTextBytes, between two
+// characters: what no radio can send is not kept.
+MeshMessage withinAFrame(const MeshMessage& message);
 
 }  // namespace valdrun::core
 

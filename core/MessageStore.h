@@ -13,7 +13,9 @@ namespace valdrun::core {
 // A message is a repeat, and is not stored again, when the file already holds
 // one with the same non-zero packetID and the same sender.
 //
-// A file beyond StoreBounds::messages is not read (see RecordArrayFile).
+// The file holds to StoreBounds::messages: a few very long texts leave room
+// for fewer messages, the oldest going first. A file beyond it is not read but
+// kept aside (see RecordArrayFile).
 class MessageStore : public RecordStore<MeshMessage> {
 public:
     // `post` runs completions on the caller's thread (see RecordStore).

@@ -13,7 +13,8 @@ namespace valdrun::core {
 // A position is a repeat, and is not stored, when the last stored position has
 // the same node, latitude and longitude.
 //
-// A file beyond StoreBounds::positions is not read (see RecordArrayFile).
+// The file holds to StoreBounds::positions; a file beyond it is not read but
+// kept aside (see RecordArrayFile).
 class PositionStore : public RecordStore<MeshPosition> {
 public:
     // `post` runs completions on the caller's thread (see RecordStore).

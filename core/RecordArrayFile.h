@@ -7,6 +7,7 @@
 #include "jsonwire/JsonWire.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -42,10 +44,17 @@ struct RecordAddition {
 // puts the new one in place. A file that cannot be read at all (permissions,
 // no descriptors left, a folder in its place) also loads as an empty list,
 // but says nothing of what it holds: a write then fails with StoreError and
-// leaves it as it is. So does a file beyond the store's RecordFileBound: one
-// larger than its bytes is not read, and one with more records, or a record
-// with more values, is turned away as soon as the parse meets them, one
-// record being built at a time.
+// leaves it as it is.
+//
+// Bounds: what this class writes, it reads back. The file is held to the
+// store's RecordFileBound: append() drops the oldest records until the file
+// fits, replace() refuses a list that would not, and a record of more values
+// than a record may hold is never written. A file beyond the bound is not
+// read (one larger than its bytes is not even opened for reading, one with
+// more records, or a record with more values, is turned away as soon as the
+// parse meets them, one record being built at a time); load() moves it aside
+// at once, as a damaged file is moved, says where, and the file begins anew.
+// Met by a write instead, it is moved aside as a damaged file is.
 //
 // The file is the truth: every operation reads it as it is on disk. What this
 // object keeps is the decoded records (and each record's encoded text) of the
@@ -65,34 +74,40 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // The records in file order; empty when the file is missing, cannot be
-    // read or does not decode. Changes no file.
+    // read, does not decode or lies beyond the bound. Changes no file but one
+    // beyond the bound, which it moves aside.
     const std::vector<Record>& load() {
         unreadAtLoad_ = false;
-        toldAtLoad_.reset();
+        toldAtLoad_ = {};
         try {
             refresh();
+            if (breach_) keepAsideAtLoad();
         } catch (const std::system_error& error) {
             unreadAtLoad_ = true;
             // A path through a file in a folder's place leads to no file at
             // all: a save tells of that.
-            if (error.code() != std::errc::not_a_directory) toldAtLoad_ = unreadable(error);
+            if (error.code() != std::errc::not_a_directory) toldAtLoad_.unreadable = unreadable(error);
         }
         return records_;
     }
 
-    // Why the last load could not read what is in the file's place, the same
-    // StoreError that a write then fails with; absent when it could, and
-    // when there was no file or it did not decode.
-    const std::optional<StoreError>& unreadableAtLoad() const { return toldAtLoad_; }
+    // What the last load found beside its records: why it could not read
+    // what is in the file's place (the same StoreError that a write then
+    // fails with), or where it moved a file beyond the bound. Neither for a
+    // missing file, nor for one that did not decode.
+    const LoadNotice& toldAtLoad() const { return toldAtLoad_; }
 
     // Adds the records in turn, as that many appends one after the other
     // would, and replaces the file once: each record unless `isRepeat(records
     // so far, record)` finds it, each followed by dropping the oldest records
-    // beyond its `maximumCount`. Returns one outcome per addition: written,
-    // a repeat (nothing written for it), or a StoreError for a record that
-    // cannot be encoded (the others go on) and for every record added when
-    // the file could not be written (the file is then as it was). Throws
-    // StoreError, adding nothing, when the file cannot be read.
+    // beyond its `maximumCount` (and beyond the bound's records); then the
+    // oldest go until the file fits the bound's bytes. Returns one outcome per
+    // addition: written, a repeat (nothing written for it), or a StoreError
+    // for a record that cannot be stored (one that does not encode, or is
+    // larger than a record of the file may be: the others go on) and for
+    // every record added when the file could not be written (the file is then
+    // as it was). Throws StoreError, adding nothing, when the file cannot be
+    // read.
     template <class IsRepeat>
     std::vector<SaveOutcome> append(const std::vector<RecordAddition<Record>>& additions, IsRepeat isRepeat) {
         refreshForWriting();
@@ -111,7 +126,7 @@ public:
                 const std::span<const Record> stored(records_.data() + dropped, records_.size() - dropped);
                 if (isRepeat(stored, record)) continue;
                 try {
-                    auto [fragment, readBack] = encoded(record);
+                    auto [fragment, readBack] = storable(record);
                     records_.push_back(std::move(readBack));
                     fragments_.push_back(std::move(fragment));
                 } catch (const StoreError& error) {
@@ -119,10 +134,12 @@ public:
                     continue;
                 }
                 added.push_back(i);
+                const std::size_t kept = std::min(maximumCount, bound_.maximumRecords);
                 const std::size_t count = records_.size() - dropped;
-                if (count > maximumCount) dropped += count - maximumCount;
+                if (count > kept) dropped += count - kept;
             }
             if (added.empty()) return outcomes;
+            dropped = firstThatFits(dropped);
             contents = arrayText(fragments_.begin() + static_cast<std::ptrdiff_t>(dropped), fragments_.end());
             write(contents);
         } catch (const StoreError& error) {
@@ -134,6 +151,7 @@ public:
             throw;
         }
 
+        for (auto& outcome : outcomes) outcome.fileWritten = true;
         for (const auto i : added) outcomes[i].written = true;
         // The cache becomes exactly what was written.
         records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(dropped));
@@ -143,9 +161,10 @@ public:
     }
 
     // Replaces the file's records with `records`. Throws StoreError; the file
-    // is then as it was. When the last load could not read the file, a file
-    // that now reads with records in it is not replaced: the list being saved
-    // was made without them.
+    // is then as it was. A list beyond the bound is refused whole: which
+    // records to leave out is the caller's to choose. When the last load could
+    // not read the file, a file that now reads with records in it is not
+    // replaced: the list being saved was made without them.
     void replace(const std::vector<Record>& records) {
         refreshForWriting();
         if (unreadAtLoad_ && !records_.empty()) {
@@ -153,6 +172,7 @@ public:
                              " could not be read when it was loaded; it was left as it is so that its records are "
                              "not lost.");
         }
+        if (records.size() > bound_.maximumRecords) throw beyondTheBound(BoundBreach::records);
         std::vector<Record> stored;
         std::vector<std::string> fragments;
         stored.reserve(records.size());
@@ -162,6 +182,9 @@ public:
             fragments.push_back(std::move(fragment));
             stored.push_back(std::move(readBack));
         }
+        if (arraySize(fragments.begin(), fragments.end()) > bound_.maximumBytes()) {
+            throw beyondTheBound(BoundBreach::bytes);
+        }
         std::string contents = arrayText(fragments.begin(), fragments.end());
         write(contents);
         records_ = std::move(stored);
@@ -170,19 +193,24 @@ public:
         unreadAtLoad_ = false;
     }
 
-    // Where the last damaged file was moved, if one was.
+    // Where the last damaged file, or file beyond the bound, was moved, if
+    // one was.
     const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
 
 private:
     // Brings the cache up to the file. Throws std::system_error when the file
-    // exists but cannot be read; the cache then holds no records.
+    // exists but cannot be read; the cache then holds no records. A file
+    // beyond the bound counts as damaged, and says which limit it broke.
     void refresh() {
         std::optional<std::string> contents;
         try {
             contents = AtomicFile::read(path_, bound_.maximumBytes());
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
             forget();
-            throw;
+            if (error.code() != std::errc::file_too_large) throw;
+            damaged_ = true;
+            breach_ = BoundBreach::bytes;
+            return;
         }
         if (text_ && contents == text_) return;  // exactly what the cache came from
         forget();
@@ -194,8 +222,9 @@ private:
             throw;
         } catch (const jsonwire::LimitError& error) {
             forget();
-            throw std::system_error(std::make_error_code(std::errc::file_too_large),
-                                    "Could not read " + path_.string() + ": " + error.what());
+            damaged_ = true;
+            breach_ = error.limit() == jsonwire::LimitError::Limit::elements ? BoundBreach::records
+                                                                             : BoundBreach::recordValues;
         } catch (const std::exception&) {
             forget();
             damaged_ = true;
@@ -210,12 +239,38 @@ private:
         }
     }
 
+    // A file beyond the bound met by a load: kept under another name at
+    // once, so that the user hears where it went and the store goes on. When
+    // it cannot be moved, it is left as it is, and the writes that then try
+    // to move it aside fail as they fail for a damaged file.
+    void keepAsideAtLoad() {
+        const std::string what = "The file " + path_.string() + " holds " + describeBreach(bound_, *breach_) +
+                                 ", more than is ever written there";
+        try {
+            movedAside_ = AtomicFile::moveAside(path_);
+        } catch (const std::system_error& error) {
+            unreadAtLoad_ = true;
+            toldAtLoad_.unreadable = StoreError(what + ". It could not be moved aside (" + error.code().message() +
+                                                "), so it was left as it is.");
+            return;
+        }
+        damaged_ = false;
+        breach_.reset();
+        if (movedAside_) toldAtLoad_.keptAside = what + ". It was kept as " + movedAside_->string() + ".";
+    }
+
     // What the user hears of a file that refresh() could not read.
     StoreError unreadable(const std::system_error& error) const {
         // AtomicFile::read's code for what is no regular file.
         const bool special = error.code() == std::errc::invalid_argument;
         return StoreError("The file " + path_.string() + " could not be read, so it was left as it is: " +
                           (special ? std::string("it is not a regular file") : error.code().message()) + ".");
+    }
+
+    StoreError beyondTheBound(BoundBreach breach) const {
+        return StoreError("The file " + path_.string() + " would hold " + describeBreach(bound_, breach) +
+                              ", more than it may; nothing was saved.",
+                          StoreError::Cause::record);
     }
 
     void decode(const std::string& contents) {
@@ -234,11 +289,15 @@ private:
         fragments_.clear();
         text_.reset();
         damaged_ = false;
+        breach_.reset();
     }
 
     // A record's element text and the record as it reads back from it.
+    // Throws StoreError when it has more values than a record of the file
+    // may have.
     std::pair<std::string, Record> encoded(const Record& record) const {
         const jsonwire::Json json = jsonwire::Codec<Record>::encode(record);
+        if (jsonwire::countValues(json) > bound_.maximumRecordValues) throw beyondTheBound(BoundBreach::recordValues);
         auto text = encodedText(json);
         if (!text) {
             throw StoreError("The record could not be encoded as JSON (a number is not finite or a text is not UTF-8).",
@@ -250,6 +309,27 @@ private:
             throw StoreError(std::string("The record would not read back from its JSON: ") + error.what(),
                              StoreError::Cause::record);
         }
+    }
+
+    // encoded(), for a record added to the history: one that could not be
+    // written even alone is refused.
+    std::pair<std::string, Record> storable(const Record& record) const {
+        auto result = encoded(record);
+        const std::array<std::string, 1> alone{result.first};
+        if (arraySize(alone.begin(), alone.end()) > bound_.maximumBytes()) throw beyondTheBound(BoundBreach::bytes);
+        return result;
+    }
+
+    // The first of the cached records, from `first` on, from which the array
+    // fits the bound's bytes: the oldest go first.
+    std::size_t firstThatFits(std::size_t first) const {
+        std::size_t size = arraySize(fragments_.begin() + static_cast<std::ptrdiff_t>(first), fragments_.end());
+        const std::size_t separator = layout_ == JsonLayout::pretty ? 2 : 1;
+        while (size > bound_.maximumBytes() && first + 1 < fragments_.size()) {
+            size -= fragments_[first].size() + separator;
+            ++first;
+        }
+        return first;
     }
 
     // One array element as it appears inside the array.
@@ -267,19 +347,34 @@ private:
         return out;
     }
 
+    // How the array of the elements in [first, last) opens, separates its
+    // elements and closes.
+    struct ArrayPunctuation {
+        std::string_view open, separator, close;
+    };
+    ArrayPunctuation punctuation() const {
+        if (layout_ == JsonLayout::pretty) return {"[\n", ",\n", "\n]"};
+        return {"[", ",", "]"};
+    }
+
+    // The length of arrayText(first, last).
+    template <class Iterator>
+    std::size_t arraySize(Iterator first, Iterator last) const {
+        if (first == last) return 2;  // "[]"
+        const auto [open, separator, close] = punctuation();
+        std::size_t size = open.size() + close.size() - separator.size();
+        for (auto it = first; it != last; ++it) size += it->size() + separator.size();
+        return size;
+    }
+
     // The array of the elements in [first, last): the same text as jsonwire's
     // encoder gives for the whole array.
     template <class Iterator>
     std::string arrayText(Iterator first, Iterator last) const {
         if (first == last) return "[]";
-        const bool pretty = layout_ == JsonLayout::pretty;
-        const std::string_view open = pretty ? "[\n" : "[";
-        const std::string_view separator = pretty ? ",\n" : ",";
-        const std::string_view close = pretty ? "\n]" : "]";
-        std::size_t size = open.size() + close.size();
-        for (auto it = first; it != last; ++it) size += it->size() + separator.size();
+        const auto [open, separator, close] = punctuation();
         std::string out;
-        out.reserve(size);
+        out.reserve(arraySize(first, last));
         out += open;
         for (auto it = first; it != last; ++it) {
             if (it != first) out += separator;
@@ -306,17 +401,19 @@ private:
             throw StoreError(std::string("The file could not be saved: ") + error.what());
         }
         damaged_ = false;
+        breach_.reset();
     }
 
     std::filesystem::path path_;
     JsonLayout layout_;
     RecordFileBound bound_;
     std::vector<Record> records_;
-    std::vector<std::string> fragments_;    // each record's element text
-    std::optional<std::string> text_;       // the file text they came from; absent: none
-    bool damaged_ = false;                  // the file's bytes were read and did not decode
-    bool unreadAtLoad_ = false;             // the last load could not read the file
-    std::optional<StoreError> toldAtLoad_;  // what it could not read, for people
+    std::vector<std::string> fragments_;  // each record's element text
+    std::optional<std::string> text_;     // the file text they came from; absent: none
+    bool damaged_ = false;                // the file's bytes were read and did not decode, or broke the bound
+    std::optional<BoundBreach> breach_;   // which limit of the bound the damaged file broke
+    bool unreadAtLoad_ = false;           // the last load could not read the file
+    LoadNotice toldAtLoad_;               // what it found, for people
     std::optional<std::filesystem::path> movedAside_;
 };
 

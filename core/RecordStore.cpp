@@ -46,16 +46,16 @@ void RecordStore<Record>::load(LoadCompletion done) {
     openBatch_.reset();  // appends asked for after this load come after it
     queue_.submit([this, done = std::move(done)]() mutable {
         std::vector<Record> records;
-        std::optional<StoreError> unreadable;
+        LoadNotice notice;
         try {
             records = file_->load();
-            unreadable = file_->unreadableAtLoad();
+            notice = file_->toldAtLoad();
         } catch (const std::exception&) {
             // Loading never fails: what cannot be had reads as no records.
         }
         if (!done) return;
-        post_([done = std::move(done), records = std::move(records), unreadable = std::move(unreadable)]() mutable {
-            done(std::move(records), std::move(unreadable));
+        post_([done = std::move(done), records = std::move(records), notice = std::move(notice)]() mutable {
+            done(std::move(records), std::move(notice));
         });
     });
 }

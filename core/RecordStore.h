@@ -44,8 +44,8 @@ class RecordArrayFile;
 template <class Record>
 class RecordStore {
 public:
-    // The records, and why the file could not be read when it could not.
-    using LoadCompletion = std::function<void(std::vector<Record>, std::optional<StoreError>)>;
+    // The records, and what the load found beside them (LoadNotice).
+    using LoadCompletion = std::function<void(std::vector<Record>, LoadNotice)>;
     using AppendCompletion = std::function<void(SaveOutcome)>;
 
     RecordStore(const RecordStore&) = delete;
@@ -53,18 +53,21 @@ public:
 
     // The records in the file, in file order. Never fails: a missing,
     // unreadable or undecodable file gives an empty list. A file that exists
-    // but cannot be read, or lies beyond the store's bound, is also handed
-    // on as the StoreError that an append would then fail with.
+    // but cannot be read is also handed on as the StoreError that an append
+    // would then fail with; a file beyond the store's bound is moved aside,
+    // and where it went is handed on (see RecordArrayFile).
     void load(LoadCompletion done);
 
     // Adds `record` unless the store's repeat rule finds it in the file (then
-    // nothing is written), keeps the newest `maximumCount` records, and writes
-    // the file atomically, creating its folder. A file whose content does not
+    // nothing is written), keeps the newest `maximumCount` records (fewer
+    // when they would not fit the store's bound), and writes the file
+    // atomically, creating its folder. A file whose content does not
     // decode is kept aside, never overwritten; a file that cannot be read
     // fails the append and stays as it is (see RecordArrayFile). The
     // completion tells whether the record was written, was a repeat, or
     // could not be saved (it is then kept for the next write, unless it is
-    // the record itself that cannot be stored, StoreError::Cause::record).
+    // the record itself that cannot be stored, StoreError::Cause::record),
+    // and whether that save wrote the file.
     // Throws std::invalid_argument, at once, for a negative `maximumCount`.
     void append(Record record, std::int64_t maximumCount, AppendCompletion done);
 

@@ -10,13 +10,13 @@ namespace valdrun::core {
 // fails every save after the first, and the records they hold are kept for
 // the next write (RecordStore): the user is told of the first failure, and
 // told again only of a failure after the store has written its file in
-// between. A repeat, which writes nothing, says nothing of the file.
+// between: any save that wrote it, also one whose own record was a repeat.
 class SaveFailureNotice {
 public:
     // One save's outcome, in the order the saves completed: true when it is
     // a failure to report now.
     bool isNews(const SaveOutcome& outcome) {
-        if (outcome.written) told_ = false;
+        if (outcome.written || outcome.fileWritten) told_ = false;
         if (!outcome.failure) return false;
         return !std::exchange(told_, true);
     }

@@ -32,6 +32,20 @@ struct SaveOutcome {
     // Whether the file was written with it in: false for a failure, and for
     // a repeat, which the file already holds and which writes nothing.
     bool written = false;
+    // Whether the save that took it wrote the file: also true for a repeat,
+    // or a record that could not be stored, that came with others written in
+    // the same write (records kept from a failed save among them).
+    bool fileWritten = false;
+};
+
+// What loading a store's file has to tell besides its records.
+struct LoadNotice {
+    // The file could not be read and was left as it is: the saves that meet
+    // it fail the same way (see RecordArrayFile).
+    std::optional<StoreError> unreadable;
+    // The file went beyond the store's bound: a sentence for people telling
+    // where it was kept. The store begins anew and saves as usual.
+    std::optional<std::string> keptAside;
 };
 
 }  // namespace valdrun::core

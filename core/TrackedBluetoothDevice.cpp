@@ -2,6 +2,8 @@
 
 #include "core/StoredRecordCoding.h"
 
+#include "jsonwire/Utf8.h"
+
 namespace valdrun::core {
 
 using jsonwire::Json;
@@ -14,6 +16,10 @@ void TrackedBluetoothDevice::observe(jsonwire::Instant at, std::int64_t rssi, st
         latitude = newLatitude;
         longitude = newLongitude;
     }
+}
+
+std::string TrackedBluetoothDevice::boundedName(std::string_view name) {
+    return std::string(jsonwire::utf8Prefix(name, maximumNameBytes));
 }
 
 Json TrackedBluetoothDevice::toJson() const {

@@ -2,9 +2,11 @@
 
 #include "jsonwire/JsonWire.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace valdrun::core {
 
@@ -24,6 +26,13 @@ struct TrackedBluetoothDevice {
     std::optional<double> longitude;  // (absent when the Mac's position was unknown)
     bool lossAlertEnabled = false;
     double lossAlertDelay = 30.0;     // seconds unheard before the loss alert
+
+    // The longest name a Bluetooth device can have, in bytes of UTF-8; the
+    // monitor keeps the names it stores within it.
+    static constexpr std::size_t maximumNameBytes = 248;
+
+    // `name` cut to maximumNameBytes, between two characters.
+    static std::string boundedName(std::string_view name);
 
     // Records one sighting. The position is replaced only when both
     // coordinates are given, so a sighting without a position (or with half

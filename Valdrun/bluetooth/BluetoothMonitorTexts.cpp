@@ -3,6 +3,9 @@
 #include "Valdrun/platform/ShownName.h"
 
 #include "core/LossAlertDelay.h"
+#include "core/StoreBounds.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <charconv>
@@ -35,6 +38,13 @@ QString lossDelayDescription(double seconds) {
     if (n < 86400) return QString::number(n / 3600) + " hours";
     if (n == 86400) return "1 day";
     return QString::number(n / 86400) + " days";
+}
+
+QString trackingCapReachedMessage(const QString& name) {
+    return QString("%1 is not tracked: %2 Bluetooth devices are tracked already, as many as Valdrun keeps. Stop "
+                   "tracking one of them to track another.")
+        .arg(name, QLocale(QLocale::English, QLocale::UnitedStates)
+                       .toString(qlonglong(core::StoreBounds::trackedBluetoothDevicesCap)));
 }
 
 QString alertIdentifier(const QString& prefix, const Uuid& device, Instant at) {

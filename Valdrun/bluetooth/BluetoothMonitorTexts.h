@@ -22,6 +22,10 @@ QString lossDelayDescription(double seconds);
 // that reads back as the same double, always with a fraction ("1700000000.0").
 QString alertIdentifier(const QString& prefix, const Uuid& device, Instant at);
 
+// Why a device was not tracked: as many are tracked as the monitor keeps.
+// `name` is the device's name as shown.
+QString trackingCapReachedMessage(const QString& name);
+
 Notification lossNotification(const QString& name, const Uuid& device, double lossAlertDelay, Instant at);
 Notification returnNotification(const QString& name, const Uuid& device, Instant at);
 

@@ -77,6 +77,11 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
         saveFailureShown_ = true;
         setErrorMessage(*unreadable);
     }
+    // A file beyond its bound was kept aside; the list begins anew and saves.
+    if (const auto keptAside = trackedFile_.keptAsideAtLoad()) {
+        qWarning("%s", qPrintable(*keptAside));
+        setErrorMessage(*keptAside);
+    }
 
     location_->onAuthorizationChanged = [this] { locationAuthorizationChanged(); };
     location_->onLocations = [this](const std::vector<LocationFix>& fixes) { locationsUpdated(fixes); };

@@ -126,7 +126,10 @@ public:
     Q_INVOKABLE void stopFinding();
 
     // Tracking. From QML by the device's identifier; tracking takes a device
-    // of the live list, an identifier not listed there changes nothing.
+    // of the live list, an identifier not listed there changes nothing. At
+    // most StoreBounds::trackedBluetoothDevicesCap devices are tracked: one
+    // more is refused, and the window says so (errorMessage). Names are kept
+    // within a Bluetooth name's length (TrackedBluetoothDevice::boundedName).
     void track(const DiscoveredTracker& device);
     Q_INVOKABLE void track(const QUuid& id);
     void stopTracking(const Uuid& id);

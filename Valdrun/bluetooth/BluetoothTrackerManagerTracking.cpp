@@ -6,6 +6,7 @@
 #include "Valdrun/platform/ShownName.h"
 
 #include "core/LossAlertDelay.h"
+#include "core/StoreBounds.h"
 #include "core/TextFolding.h"
 
 #include <algorithm>
@@ -49,12 +50,15 @@ void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
 void BluetoothTrackerManager::track(const DiscoveredTracker& device) {
     if (findRecord(trackedDevices_, device.id) != trackedDevices_.end()) {
         setState("Already tracking " + shownName(device.name));
+    } else if (std::size_t(trackedDevices_.size()) >= core::StoreBounds::trackedBluetoothDevicesCap) {
+        setErrorMessage(trackingCapReachedMessage(shownName(device.name)));
+        return;
     } else {
         const Instant now = clock_.now();
         const auto fix = freshLocation();
         core::TrackedBluetoothDevice record;
         record.id = device.id;
-        record.name = device.name.toStdString();
+        record.name = core::TrackedBluetoothDevice::boundedName(device.name.toStdString());
         record.discoveredName = record.name;
         record.addedAt = now;
         record.lastSeen = device.lastSeen;
@@ -96,7 +100,7 @@ void BluetoothTrackerManager::renameTrackedDevice(const Uuid& id, const QString&
     auto devices = trackedDevices_;
     const auto record = findRecord(devices, id);
     if (record == devices.end()) return;
-    record->name = name.toStdString();
+    record->name = core::TrackedBluetoothDevice::boundedName(name.toStdString());
     setTrackedDevices(std::move(devices));
     saveTrackedDevices();
 }

@@ -28,8 +28,13 @@ std::optional<QString> TrackedDevicesFile::save(const std::vector<core::TrackedB
 }
 
 std::optional<QString> TrackedDevicesFile::unreadableAtLoad() const {
-    const auto& error = file_->unreadableAtLoad();
+    const auto& error = file_->toldAtLoad().unreadable;
     return error ? std::optional(QString::fromStdString(error->what())) : std::nullopt;
+}
+
+std::optional<QString> TrackedDevicesFile::keptAsideAtLoad() const {
+    const auto& told = file_->toldAtLoad().keptAside;
+    return told ? std::optional(QString::fromStdString(*told)) : std::nullopt;
 }
 
 const std::optional<std::filesystem::path>& TrackedDevicesFile::movedAside() const { return file_->movedAside(); }

@@ -17,9 +17,10 @@ class RecordArrayFile;
 }
 
 // The file tracked-bluetooth-devices.json: the tracked records in their stored
-// order, one compact JSON array. A damaged file is kept as
-// "tracked-bluetooth-devices.json.unreadable-<time>" and never overwritten
-// (see core::RecordArrayFile).
+// order, one compact JSON array, within core::StoreBounds::trackedBluetoothDevices
+// (a list beyond it is not saved). A damaged file, or one beyond that bound,
+// is kept as "tracked-bluetooth-devices.json.unreadable-<time>" and never
+// overwritten (see core::RecordArrayFile).
 class TrackedDevicesFile {
 public:
     explicit TrackedDevicesFile(std::filesystem::path path);
@@ -38,8 +39,11 @@ public:
     // Why the last load could not read the file, for people: it was left as
     // it is, and saves fail until it reads. Absent when it could be read.
     std::optional<QString> unreadableAtLoad() const;
+    // Where the last load moved a file beyond the file's bound, for people;
+    // saves go on as usual.
+    std::optional<QString> keptAsideAtLoad() const;
 
-    // Where a damaged file was moved, if it was.
+    // Where a damaged file, or one beyond the bound, was moved, if one was.
     const std::optional<std::filesystem::path>& movedAside() const;
 
 private:

@@ -52,8 +52,14 @@ LocalNetworkBrowser::LocalNetworkBrowser(BonjourBrowsing& bonjour, Clock& clock,
     if (const auto unreadable = file_.unreadableAtLoad()) {
         qWarning("%s", qPrintable(*unreadable));
         saveFailureShown_ = true;
-        unreadableNotice_ = unreadable;
+        startNotice_ = unreadable;
         setError(unreadable);
+    }
+    // A file beyond its bound was kept aside; the list begins anew and saves.
+    if (const auto keptAside = file_.keptAsideAtLoad()) {
+        qWarning("%s", qPrintable(*keptAside));
+        startNotice_ = keptAside;
+        setError(keptAside);
     }
 }
 
@@ -77,7 +83,7 @@ void LocalNetworkBrowser::start() {
     if (isScanning_) return;
     setScanning(true);
     setState("Looking for devices…");
-    setError(unreadableNotice_);
+    setError(startNotice_);
     liveServiceKeysByType_.clear();
     serviceOwners_.clear();
     lossWatch_.openSession();
@@ -180,9 +186,10 @@ void LocalNetworkBrowser::receive(const QList<BonjourService>& results, const QS
         }
         std::optional<std::string> interfaceName;
         if (!service.interfaceName.isEmpty()) interfaceName = service.interfaceName.toStdString();
-        device->record(service.type.toStdString(), interfaceName, now);
+        retention_.record(*device, service.type.toStdString(), interfaceName, now);
     }
     liveServiceKeysByType_[serviceType] = std::move(keys);
+    devices = retention_.kept(std::move(devices));
 
     markOnline(devices);
     const bool departed = updateMonitoring(devices, clock_.uptime());
@@ -260,6 +267,7 @@ void LocalNetworkBrowser::forget(const QString& id) {
     auto devices = devices_;
     std::erase_if(devices, [&](const LocalNetworkDevice& device) { return device.id == key; });
     lossWatch_.forget(key);
+    retention_.forget(key);
     setDevices(std::move(devices));
     saveDevices();
 }
@@ -346,7 +354,7 @@ void LocalNetworkBrowser::setScanning(bool scanning) {
 }
 
 void LocalNetworkBrowser::setError(std::optional<QString> message) {
-    if (message != unreadableNotice_) unreadableNotice_.reset();
+    if (message != startNotice_) startNotice_.reset();
     errorMessage_ = std::move(message);
     emit errorMessageChanged();
 }

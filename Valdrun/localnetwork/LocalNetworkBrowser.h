@@ -7,6 +7,7 @@
 
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkLossWatch.h"
+#include "core/LocalNetworkRetention.h"
 
 #include <QObject>
 #include <QString>
@@ -26,9 +27,10 @@ namespace valdrun {
 // device ever seen in the devices file, and raises departure and return
 // notifications for the devices the user tracks with an alert.
 //
-// When a device counts as gone or back is the rule of LocalNetworkLossWatch;
-// this class wires it to the Bonjour browsers, the timer, the devices file
-// and the published properties.
+// When a device counts as gone or back is the rule of LocalNetworkLossWatch,
+// which devices, service types and interfaces the list keeps that of
+// LocalNetworkRetention; this class wires them to the Bonjour browsers, the
+// timer, the devices file and the published properties.
 //
 // Lives on the main thread; browser reports and timer ticks arrive there too.
 // Every assignment of a published property emits its change signal, also when
@@ -130,9 +132,10 @@ private:
     QString state_ = "Local Network is ready";
     bool isScanning_ = false;
     std::optional<QString> errorMessage_;
-    // What the start told of a devices file that could not be read, while it
-    // is on show: a scan that starts keeps it, as it clears its own errors.
-    std::optional<QString> unreadableNotice_;
+    // What the start told of the devices file (it could not be read, or was
+    // kept aside), while it is on show: a scan that starts keeps it, as it
+    // clears its own errors.
+    std::optional<QString> startNotice_;
 
     // One scan's state, emptied by start() and stop().
     std::map<QString, std::unique_ptr<BonjourBrowser>> browsers_;
@@ -144,6 +147,8 @@ private:
     // Who was seen in this scan, who is gone since when (on the uptime), and
     // the departures reported, which outlive the scan.
     core::LocalNetworkLossWatch lossWatch_;
+    // Which of the devices and of their types and interfaces the list keeps.
+    core::LocalNetworkRetention retention_;
     // A failed save has been shown; further failures stay quiet until a save works.
     bool saveFailureShown_ = false;
 };

@@ -39,8 +39,13 @@ std::optional<QString> LocalNetworkDevicesFile::save(std::vector<core::LocalNetw
 }
 
 std::optional<QString> LocalNetworkDevicesFile::unreadableAtLoad() const {
-    const auto& error = file_->unreadableAtLoad();
+    const auto& error = file_->toldAtLoad().unreadable;
     return error ? std::optional(QString::fromStdString(error->what())) : std::nullopt;
+}
+
+std::optional<QString> LocalNetworkDevicesFile::keptAsideAtLoad() const {
+    const auto& told = file_->toldAtLoad().keptAside;
+    return told ? std::optional(QString::fromStdString(*told)) : std::nullopt;
 }
 
 const std::optional<std::filesystem::path>& LocalNetworkDevicesFile::movedAside() const {

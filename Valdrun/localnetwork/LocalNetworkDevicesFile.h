@@ -18,9 +18,10 @@ class RecordArrayFile;
 
 // The file local-network-devices.json: every known local-network device, each
 // record marked not online (availability is found anew by every scan), one
-// compact JSON array. A damaged file is kept as
-// "local-network-devices.json.unreadable-<time>" and never overwritten (see
-// core::RecordArrayFile).
+// compact JSON array, within core::StoreBounds::localNetworkDevices (a list
+// beyond it is not saved). A damaged file, or one beyond that bound, is kept
+// as "local-network-devices.json.unreadable-<time>" and never overwritten
+// (see core::RecordArrayFile).
 class LocalNetworkDevicesFile {
 public:
     explicit LocalNetworkDevicesFile(std::filesystem::path path);
@@ -42,8 +43,11 @@ public:
     // Why the last load could not read the file, for people: it was left as
     // it is, and saves fail until it reads. Absent when it could be read.
     std::optional<QString> unreadableAtLoad() const;
+    // Where the last load moved a file beyond the file's bound, for people;
+    // saves go on as usual.
+    std::optional<QString> keptAsideAtLoad() const;
 
-    // Where a damaged file was moved, if it was.
+    // Where a damaged file, or one beyond the bound, was moved, if one was.
     const std::optional<std::filesystem::path>& movedAside() const;
 
 private:

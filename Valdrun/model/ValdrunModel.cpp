@@ -92,20 +92,28 @@ ValdrunModel::~ValdrunModel() = default;
 void ValdrunModel::Impl::restoreAndAutoConnect() {
     // Each store reads its file on its own thread and hands the records back
     // on this one; positions first, then messages, then the ports.
-    positionStore.load([this](std::vector<core::MeshPosition> positions,
-                              std::optional<core::StoreError> positionsUnread) {
+    positionStore.load([this](std::vector<core::MeshPosition> positions, core::LoadNotice positionsNotice) {
         assign(model.history_, std::move(positions), &ValdrunModel::historyChanged);
-        messageStore.load([this, positionsUnread = std::move(positionsUnread)](
-                              std::vector<core::MeshMessage> messages, std::optional<core::StoreError> messagesUnread) {
+        messageStore.load([this, positionsNotice = std::move(positionsNotice)](std::vector<core::MeshMessage> messages,
+                                                                               core::LoadNotice messagesNotice) {
             assign(model.messages_, std::move(messages), &ValdrunModel::messagesChanged);
             autoConnect();
-            // A file that could not be read is told as a failed save of its
-            // store would be, and counts as one; after the connection attempt,
-            // which clears the window's alert.
-            if (positionsUnread) report(positionSaveFailures, {positionsUnread});
-            if (messagesUnread) report(messageSaveFailures, {messagesUnread});
+            // After the connection attempt, which clears the window's alert.
+            tellAtStart(positionSaveFailures, positionsNotice);
+            tellAtStart(messageSaveFailures, messagesNotice);
         });
     });
+}
+
+void ValdrunModel::Impl::tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded) {
+    // A file that could not be read is told as a failed save of its store
+    // would be, and counts as one.
+    if (loaded.unreadable) report(notice, {loaded.unreadable});
+    // One beyond the store's bound was kept aside: the store saves as usual.
+    if (loaded.keptAside) {
+        qWarning("%s", loaded.keptAside->c_str());
+        model.setErrorMessage(QString::fromStdString(*loaded.keptAside));
+    }
 }
 
 void ValdrunModel::Impl::autoConnect() {

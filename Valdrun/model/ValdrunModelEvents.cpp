@@ -52,7 +52,7 @@ void ValdrunModel::Impl::handle(const core::BridgeResponse& event) {
         }
         break;
     case BridgeEvent::message:
-        if (event.message()) receiveMessage(*event.message());
+        if (event.message()) receiveMessage(core::withinAFrame(*event.message()));
         break;
     case BridgeEvent::radioSettings:
         assign(model.loraConfig_, event.settings(), &ValdrunModel::loraConfigChanged);

@@ -73,6 +73,9 @@ public:
     // the last successful connection.
     void restoreAndAutoConnect();
     void autoConnect();
+    // What a store's load found besides its records, told once, on standard
+    // error and in the window.
+    void tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded);
 
     // Bridge events.
     void handle(const core::BridgeResponse& event);

@@ -60,7 +60,7 @@ template <class Record>
 QCoro::Task<std::vector<Record>> awaitLoad(core::RecordStore<Record>& store) {
     co_return co_await detail::StoreCompletion<std::vector<Record>>(
         [&store](std::function<void(std::vector<Record>)> done) {
-            store.load([done = std::move(done)](std::vector<Record> records, std::optional<core::StoreError>) {
+            store.load([done = std::move(done)](std::vector<Record> records, core::LoadNotice) {
                 done(std::move(records));
             });
         });

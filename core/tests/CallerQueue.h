@@ -49,12 +49,12 @@ public:
         }
     }
 
-    // What a load hands back: the records, and why the file could not be read.
+    // What a load hands back: the records, and what it found beside them.
     template <class Record>
-    std::pair<std::vector<Record>, std::optional<StoreError>> loadOutcome(RecordStore<Record>& store) {
-        std::optional<std::pair<std::vector<Record>, std::optional<StoreError>>> result;
-        store.load([&](std::vector<Record> records, std::optional<StoreError> unreadable) {
-            result.emplace(std::move(records), std::move(unreadable));
+    std::pair<std::vector<Record>, LoadNotice> loadOutcome(RecordStore<Record>& store) {
+        std::optional<std::pair<std::vector<Record>, LoadNotice>> result;
+        store.load([&](std::vector<Record> records, LoadNotice notice) {
+            result.emplace(std::move(records), std::move(notice));
         });
         runUntil([&] { return result.has_value(); });
         return std::move(*result);

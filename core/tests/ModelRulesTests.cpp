@@ -176,7 +176,7 @@ TEST(StoredModelSettings, ParkedPositionIsCompactJsonWithSecondsSince2001) {
 TEST(SaveFailureNotice, TellsTheFirstFailureAndTheFirstAfterTheFileWasWritten) {
     struct Case {
         const char* name;
-        std::string saves;           // each save's outcome in turn: written, a repeat, failed
+        std::string saves;           // each save in turn: written, a repeat, a repeat that wrote the file, failed
         std::vector<bool> reported;  // which of them the user hears of
     };
     const Case cases[] = {
@@ -187,6 +187,7 @@ TEST(SaveFailureNotice, TellsTheFirstFailureAndTheFirstAfterTheFileWasWritten) {
         {"a failure after successes", "wwf", {false, false, true}},
         {"a repeat wrote nothing: no success", "frrf", {true, false, false, false}},
         {"a repeat before the first failure", "rf", {false, true}},
+        {"a repeat whose save wrote kept records", "fRf", {true, false, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +195,8 @@ TEST(SaveFailureNotice, TellsTheFirstFailureAndTheFirstAfterTheFileWasWritten) {
         std::vector<bool> reported;
         for (const char save : c.saves) {
             SaveOutcome outcome;
-            if (save == 'w') outcome.written = true;
+            if (save == 'w') outcome.written = outcome.fileWritten = true;
+            if (save == 'R') outcome.fileWritten = true;
             if (save == 'f') outcome.failure = StoreError("The disk is full.");
             reported.push_back(notice.isNews(outcome));
         }

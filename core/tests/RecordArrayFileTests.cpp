@@ -173,61 +173,36 @@ TEST_F(RecordArrayFileTest, AFileThatCouldNotBeReadAtLoadingIsNotReplacedByAList
     EXPECT_EQ(read(file), R"([{"text":"stored"},{"text":"added"}])");
 }
 
-// A file that exists but cannot be read, or lies beyond the bound, loads
-// empty, and the load says why with the StoreError that a write then fails
-// with: the file is left as it is, not kept aside as a damaged one is.
-TEST_F(RecordArrayFileTest, AFileThatCannotBeReadOrLiesBeyondTheBoundIsToldAtLoadAndLeftAsItIs) {
-    const auto notes = [](std::size_t count, std::size_t paddedTo = 0, const std::string& last = R"({"text":"n"})") {
-        std::string text = "[";
-        for (std::size_t i = 1; i < count; ++i) text += R"({"text":"n"},)";
-        text += last + "]";
-        return text + std::string(paddedTo > text.size() ? paddedTo - text.size() : 0, ' ');
-    };
-    const std::string tooLarge = "File too large.";
-    struct Case {
-        const char* name;
-        std::optional<std::string> contents;  // absent: a folder in the file's place
-        std::size_t loads;                    // records
-        std::optional<std::string> told;      // the end of what the load says
-    };
-    const Case cases[] = {
-        {"a damaged file is no unreadable one", "[{\"text\":", 0, std::nullopt},
-        {"at the bound", notes(100, noteBound.maximumBytes(), R"({"text":"n","other":1})"), 100, std::nullopt},
-        {"a byte beyond", notes(100, noteBound.maximumBytes() + 1), 0, tooLarge},
-        {"a record beyond", notes(101), 0, tooLarge},
-        {"a value beyond in one record", notes(2, 0, R"({"text":"n","other":[1]})"), 0, tooLarge},
-        {"a folder in its place", std::nullopt, 0, "it is not a regular file."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(folder);
-        const auto file = folder / "notes.json";
-        if (c.contents) {
-            write(file, *c.contents);
-        } else {
-            fs::create_directories(file / "inside");
-        }
-        RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
-        EXPECT_EQ(stored.load().size(), c.loads);
-        const auto& told = stored.unreadableAtLoad();
-        EXPECT_EQ(told.has_value(), c.told.has_value());
-        if (!told || !c.told) continue;
-        const std::string expected =
-            "The file " + file.string() + " could not be read, so it was left as it is: " + *c.told;
-        EXPECT_EQ(told->what(), expected);
-        try {
-            stored.replace({{"new"}});
-            ADD_FAILURE() << "the file was replaced";
-        } catch (const StoreError& error) {
-            EXPECT_EQ(error.what(), expected);
-        }
-        if (c.contents) {
-            EXPECT_EQ(read(file, noteBound.maximumBytes() * 2), *c.contents);
-        } else {
-            EXPECT_TRUE(fs::exists(file / "inside"));
-        }
-        EXPECT_TRUE(keptAside(file).empty());
+// A file that exists but cannot be read loads empty, and the load says why
+// with the StoreError that a write then fails with: the file is left as it
+// is, not kept aside as a damaged one is.
+TEST_F(RecordArrayFileTest, AFileThatCannotBeReadIsToldAtLoadAndLeftAsItIs) {
+    const auto file = folder / "notes.json";
+    fs::create_directories(file / "inside");
+    RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+    EXPECT_TRUE(stored.load().empty());
+    const auto& told = stored.toldAtLoad();
+    EXPECT_FALSE(told.keptAside);
+    ASSERT_TRUE(told.unreadable);
+    const std::string expected =
+        "The file " + file.string() + " could not be read, so it was left as it is: it is not a regular file.";
+    EXPECT_EQ(told.unreadable->what(), expected);
+    try {
+        stored.replace({{"new"}});
+        ADD_FAILURE() << "the file was replaced";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.what(), expected);
     }
+    EXPECT_TRUE(fs::exists(file / "inside"));
+    EXPECT_TRUE(keptAside(file).empty());
+
+    // A damaged file is no unreadable one.
+    const auto damaged = folder / "damaged.json";
+    write(damaged, "[{\"text\":");
+    RecordArrayFile<Note> damagedNotes(damaged, JsonLayout::compact, noteBound);
+    EXPECT_TRUE(damagedNotes.load().empty());
+    EXPECT_FALSE(damagedNotes.toldAtLoad().unreadable);
+    EXPECT_FALSE(damagedNotes.toldAtLoad().keptAside);
 
     // A file in the folder's place: there is no file to tell of, and the
     // write fails.
@@ -235,8 +210,177 @@ TEST_F(RecordArrayFileTest, AFileThatCannotBeReadOrLiesBeyondTheBoundIsToldAtLoa
     write(folder / "blocked", "a file");
     RecordArrayFile<Note> unreachable(blocked, JsonLayout::compact, noteBound);
     EXPECT_TRUE(unreachable.load().empty());
-    EXPECT_FALSE(unreachable.unreadableAtLoad());
+    EXPECT_FALSE(unreachable.toldAtLoad().unreadable);
     EXPECT_THROW(unreachable.replace({{"new"}}), StoreError);
+}
+
+// A file beyond the bound, whoever wrote it, is kept aside at load, whole,
+// and the load says which limit it broke and where it went; the file begins
+// anew and takes the next write. One at the bound is read.
+TEST_F(RecordArrayFileTest, AFileBeyondTheBoundIsKeptAsideAtLoadAndTheFileSavesAgain) {
+    const auto notes = [](std::size_t count, std::size_t paddedTo = 0, const std::string& last = R"({"text":"n"})") {
+        std::string text = "[";
+        for (std::size_t i = 1; i < count; ++i) text += R"({"text":"n"},)";
+        text += last + "]";
+        return text + std::string(paddedTo > text.size() ? paddedTo - text.size() : 0, ' ');
+    };
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::size_t loads;                 // records
+        std::optional<std::string> breach;  // what the load says the file holds
+    };
+    const Case cases[] = {
+        {"at the bound", notes(100, noteBound.maximumBytes(), R"({"text":"n","other":1})"), 100, std::nullopt},
+        {"a byte beyond", notes(100, noteBound.maximumBytes() + 1), 0, "more than 3,200 bytes"},
+        {"a record beyond", notes(101), 0, "more than 100 records"},
+        {"a value beyond in one small record", notes(2, 0, R"({"text":"n","other":[1]})"), 0,
+         "a record of more than 5 values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        const auto file = folder / "notes.json";
+        write(file, c.contents);
+        RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+        EXPECT_EQ(stored.load().size(), c.loads);
+        const auto& told = stored.toldAtLoad();
+        EXPECT_FALSE(told.unreadable);
+        EXPECT_EQ(told.keptAside.has_value(), c.breach.has_value());
+        if (!c.breach) {
+            EXPECT_EQ(read(file, noteBound.maximumBytes()), c.contents);
+            continue;
+        }
+        const auto kept = keptAside(file);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read(kept.front(), 2 * noteBound.maximumBytes()), c.contents);
+        EXPECT_EQ(stored.movedAside(), kept.front());
+        EXPECT_EQ(*told.keptAside, "The file " + file.string() + " holds " + *c.breach +
+                                       ", more than is ever written there. It was kept as " + kept.front().string() +
+                                       ".");
+        EXPECT_FALSE(fs::exists(file));
+        stored.replace({{"new"}});
+        EXPECT_EQ(RecordArrayFile<Note>(file, JsonLayout::compact, noteBound).load(), std::vector<Note>{{"new"}});
+    }
+}
+
+// Met by a write rather than a load (another program wrote it meanwhile), a
+// file beyond the bound is kept aside as a damaged one is.
+TEST_F(RecordArrayFileTest, AFileBeyondTheBoundMetByAWriteIsKeptAside) {
+    const auto file = folder / "notes.json";
+    RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+    EXPECT_TRUE(stored.load().empty());
+    const std::string beyond(noteBound.maximumBytes() + 1, ' ');
+    write(file, beyond);
+    const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
+    const auto outcomes = stored.append({{{"new"}, 10}}, noRepeats);
+    EXPECT_TRUE(outcomes.at(0).written);
+    EXPECT_EQ(read(file), R"([{"text":"new"}])");
+    const auto kept = keptAside(file);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read(kept.front(), beyond.size()), beyond);
+}
+
+// What the file writes, it reads back: appends drop the oldest records as
+// far as the bound asks, by records and by bytes; a record of more values
+// than a record may hold, or longer than the whole file may be, is refused
+// and the others go on.
+TEST_F(RecordArrayFileTest, AppendsKeepTheNewestRecordsThatFitTheBound) {
+    const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
+    const auto file = folder / "notes.json";
+    // Each {"text":"…"} with 21 letters takes 32 bytes, and a comma: 96 of
+    // them fill the 3,200 bytes.
+    const auto note = [](int i) { return Note{std::string(16, 'x') + std::to_string(10'000 + i)}; };
+    std::vector<RecordAddition<Note>> additions;
+    for (int i = 0; i < 150; ++i) additions.push_back({note(i), 1'000});
+    RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+    stored.load();
+    for (const auto& outcome : stored.append(additions, noRepeats)) EXPECT_TRUE(outcome.written);
+    RecordArrayFile<Note> readBack(file, JsonLayout::compact, noteBound);
+    const auto& loaded = readBack.load();
+    EXPECT_FALSE(readBack.toldAtLoad().keptAside);
+    ASSERT_EQ(loaded.size(), 96u);  // the bound's bytes, before its 100 records
+    EXPECT_EQ(loaded.front(), note(150 - 96));
+    EXPECT_EQ(loaded.back(), note(149));
+
+    // A long note, of 1,011 bytes, takes the room of 30 short ones.
+    const Note longNote{std::string(1'000, 'L')};
+    stored.append({{longNote, 1'000}}, noRepeats);
+    const auto& afterLong = readBack.load();
+    EXPECT_LE(read(file)->size(), noteBound.maximumBytes());
+    EXPECT_EQ(afterLong.back(), longNote);
+    EXPECT_EQ(afterLong.size(), 96u - 30u + 1u);
+
+    // Refused records, the rest written.
+    struct Refused {
+        Note record;
+        std::string breach;
+    };
+    const Refused refused[] = {{Note{std::string(4'000, 'x')}, "more than 3,200 bytes"}};
+    for (const auto& [record, breach] : refused) {
+        const auto outcomes = stored.append({{record, 1'000}, {note(500), 1'000}}, noRepeats);
+        ASSERT_TRUE(outcomes.at(0).failure);
+        EXPECT_EQ(outcomes.at(0).failure->cause(), StoreError::Cause::record);
+        EXPECT_EQ(outcomes.at(0).failure->what(),
+                  "The file " + file.string() + " would hold " + breach + ", more than it may; nothing was saved.");
+        EXPECT_TRUE(outcomes.at(0).fileWritten);
+        EXPECT_TRUE(outcomes.at(1).written);
+        EXPECT_EQ(readBack.load().back(), note(500));
+    }
+}
+
+// A record of more values than the bound allows is never written.
+TEST_F(RecordArrayFileTest, ARecordOfTooManyValuesIsRefused) {
+    using Device = LocalNetworkDevice;
+    const RecordFileBound small{10, 4096, 30};
+    const auto file = folder / "devices.json";
+    Device device;
+    device.id = "a|local.";
+    device.name = "a";
+    device.domain = "local.";
+    for (int i = 0; i < 10; ++i) device.interfaceNames.push_back("eth" + std::to_string(i));  // 31 values
+    RecordArrayFile<Device> stored(file, JsonLayout::compact, small);
+    const auto noRepeats = [](std::span<const Device>, const Device&) { return false; };
+    const auto outcome = stored.append({{device, 10}}, noRepeats).at(0);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->cause(), StoreError::Cause::record);
+    EXPECT_FALSE(outcome.fileWritten);
+    EXPECT_THROW(stored.replace({device}), StoreError);
+    EXPECT_FALSE(fs::exists(file));
+    device.interfaceNames.pop_back();
+    stored.replace({device});
+    EXPECT_EQ(RecordArrayFile<Device>(file, JsonLayout::compact, small).load(), std::vector{device});
+}
+
+// A list beyond the bound is refused whole, and the file stays as it was:
+// which records to leave out is the caller's choice.
+TEST_F(RecordArrayFileTest, AReplacementBeyondTheBoundIsRefusedAndTheFileStays) {
+    const auto file = folder / "notes.json";
+    RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+    stored.replace({{"before"}});
+    struct Case {
+        const char* name;
+        std::vector<Note> records;
+        std::string breach;
+    };
+    const Case cases[] = {
+        {"one record too many", std::vector<Note>(101, Note{"n"}), "more than 100 records"},
+        {"a byte too many", std::vector<Note>(2, Note{std::string(1'588, 'x')}), "more than 3,200 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            stored.replace(c.records);
+            ADD_FAILURE() << "replaced";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.what(), "The file " + file.string() + " would hold " + c.breach +
+                                        ", more than it may; nothing was saved.");
+        }
+        EXPECT_EQ(read(file), R"([{"text":"before"}])");
+    }
+    // Just within: 2 × (11 + 1,587) bytes, the brackets and a comma.
+    stored.replace(std::vector<Note>(2, Note{std::string(1'587, 'x')}));
+    EXPECT_EQ(RecordArrayFile<Note>(file, JsonLayout::compact, noteBound).load().size(), 2u);
 }
 
 // Each store's bound lets its largest legitimate file through: the store's
@@ -254,7 +398,8 @@ TEST_F(RecordArrayFileTest, EachStoresBoundTakesItsLargestLegitimateFile) {
         RecordArrayFile<Record>(file, layout, bound).replace(std::vector<Record>(bound.maximumRecords, longest));
         RecordArrayFile<Record> largest(file, layout, bound);
         EXPECT_EQ(largest.load().size(), bound.maximumRecords);
-        EXPECT_FALSE(largest.unreadableAtLoad());
+        EXPECT_FALSE(largest.toldAtLoad().unreadable);
+        EXPECT_FALSE(largest.toldAtLoad().keptAside);
     };
     // A text fills one mesh packet.
     check("messages", JsonLayout::pretty, StoreBounds::messages,
@@ -266,7 +411,8 @@ TEST_F(RecordArrayFileTest, EachStoresBoundTakesItsLargestLegitimateFile) {
                                    -179.12345678901234, true, 31'536'000.5};
     check("tracked Bluetooth devices", JsonLayout::compact, StoreBounds::trackedBluetoothDevices, tracked);
     // A Bonjour name fills its 63 bytes, its domain the 253 of a host name,
-    // and the device was seen with every type browsed, on eight interfaces.
+    // and the device was seen with every type browsed, on as many interfaces
+    // as a device keeps, each name as long as Linux allows.
     LocalNetworkDevice device;
     device.name = escaped(63);
     device.domain = std::string(126, 'a') + "." + std::string(126, 'b');
@@ -277,7 +423,10 @@ TEST_F(RecordArrayFileTest, EachStoresBoundTakesItsLargestLegitimateFile) {
                              "_spotify-connect._tcp"}) {
         device.record(type, "enx0123456789ab", late);
     }
-    for (int i = 0; i < 7; ++i) device.record("_ssh._tcp", "veth012345678" + std::to_string(i), late);
+    for (std::size_t i = 1; i < LocalNetworkDevice::maximumInterfaceNames; ++i) {
+        device.record("_ssh._tcp", "veth01234567" + std::to_string(100 + i), late);
+    }
+    ASSERT_EQ(device.interfaceNames.size(), LocalNetworkDevice::maximumInterfaceNames);
     device.isTracked = device.lossAlertEnabled = true;
     check("local-network devices", JsonLayout::compact, StoreBounds::localNetworkDevices, device);
 }

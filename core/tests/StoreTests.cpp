@@ -1,6 +1,7 @@
 #include "core/AtomicFile.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
+#include "core/SaveFailureNotice.h"
 #include "core/StoreBounds.h"
 #include "core/tests/CallerQueue.h"
 #include "core/tests/ProcessFaults.h"
@@ -240,8 +241,10 @@ TEST_F(StoreTest, AFileThatCannotBeReadIsToldAtLoadFailsTheAppendAndStaysWhereIt
     const auto path = folder / "messages.json";
     fs::create_directories(path / "inside");
     MessageStore store(path, caller.poster());
-    const auto [records, unreadable] = caller.loadOutcome(store);
+    const auto [records, notice] = caller.loadOutcome(store);
     EXPECT_TRUE(records.empty());
+    EXPECT_FALSE(notice.keptAside);
+    const auto& unreadable = notice.unreadable;
     ASSERT_TRUE(unreadable);
     const auto append = caller.appendOutcome(store, message(1, 1), 10);
     ASSERT_TRUE(append.failure);
@@ -317,6 +320,31 @@ TEST_F(StoreTest, RecordsWhoseSaveFailedAreWrittenWithTheNextSaveThatSucceeds) {
     EXPECT_EQ(caller.loaded(store), (std::vector{readBack(failed[2]), readBack(failed[3]), readBack(next)}));
 }
 
+// A parked node reports the same place again once the disk is back: that
+// save writes the position kept from the failed one, so the next failure is
+// news again.
+TEST_F(StoreTest, ARepeatWhoseSaveWritesKeptRecordsReArmsTheFailureNotice) {
+    const auto path = folder / "positions.json";
+    PositionStore store(path, caller.poster());
+    SaveFailureNotice notice;
+    const auto told = [&](const MeshPosition& next) { return notice.isNews(caller.appendOutcome(store, next, 100)); };
+    fs::create_directories(path / "inside");
+    const auto parked = position(7, 52.5, 13.4, 1.7e9);
+    EXPECT_TRUE(told(parked));
+    fs::remove_all(path);
+
+    const auto sameplace = position(7, 52.5, 13.4, 1.7e9 + 60);
+    const auto repeat = caller.appendOutcome(store, sameplace, 100);
+    EXPECT_FALSE(repeat.written || repeat.failure);  // a repeat of the kept one
+    EXPECT_TRUE(repeat.fileWritten);
+    EXPECT_FALSE(notice.isNews(repeat));
+    EXPECT_EQ(caller.loaded(store), std::vector{readBack(parked)});
+
+    fs::remove(path);
+    fs::create_directories(path / "inside");
+    EXPECT_TRUE(told(position(7, 52.6, 13.4, 1.7e9 + 120)));
+}
+
 TEST_F(StoreTest, RecordsStillKeptWhenTheStoreEndsGetOneLastTry) {
     const auto path = folder / "positions.json";
     const auto kept = position(1, 47.0, 8.0);
@@ -335,7 +363,8 @@ TEST_F(StoreTest, RecordsStillKeptWhenTheStoreEndsGetOneLastTry) {
 // parser builds any of it, one of many values as soon as the parse meets
 // the first value too many or the first record that does not decode, and
 // one beyond the store's bound is not read at all. Loading costs the file's
-// own text at most, and little more.
+// own text at most, and little more. What the file held is kept, in its
+// place or aside.
 TEST_F(StoreTest, HostileFilesLoadEmptyWithinAFewMegabytes) {
     constexpr std::size_t fileBytes = 2 * 1024 * 1024;
     const auto manyValues = [](const std::string& open, std::size_t bytes, const std::string& close) {
@@ -381,7 +410,12 @@ TEST_F(StoreTest, HostileFilesLoadEmptyWithinAFewMegabytes) {
             return grown < long((fileBytes + 2 * 1024 * 1024) / 1024) ? 0 : 2;
         });
         EXPECT_EQ(outcome, 0) << "1: records loaded, 2: the load took more than a few megabytes";
-        EXPECT_EQ(contents(path), shape.text);  // left as it is
+        const auto files = entriesOf(folder);
+        const auto kept = std::find_if(files.begin(), files.end(), [&](const fs::path& file) {
+            return file.filename().string().starts_with("positions.json");
+        });
+        ASSERT_NE(kept, files.end());
+        EXPECT_EQ(contents(*kept), shape.text);
     }
 }
 

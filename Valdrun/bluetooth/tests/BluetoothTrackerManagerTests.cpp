@@ -10,9 +10,11 @@
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
 #include "Valdrun/tests/doubles/RecordingScriptRunner.h"
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
+#include "Valdrun/tests/doubles/StoreFileBeyondItsBound.h"
 #include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/platform/OsascriptRunner.h"
 
 #include "Valdrun/platform/QtUuid.h"
@@ -23,6 +25,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -626,18 +629,17 @@ private slots:
         QCOMPARE(m.create().trackedDevices().size(), 1);
     }
 
-    // What lies in the file's place and cannot be read (a folder, a file
-    // beyond the store's bound) is told once, at creation, on standard error
-    // and in the alert; discovery's saves, which fail on it, stay quiet, as
-    // after any failure told, and it is left as it is.
+    // What lies in the file's place and cannot be read (a folder, a FIFO) is
+    // told once, at creation, on standard error and in the alert;
+    // discovery's saves, which fail on it, stay quiet, as after any failure
+    // told, and it is left as it is.
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
-        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::beyondTheBound});
+        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::fifo});
     }
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
         QFETCH(int, kind);
         Monitor m;
-        const UnreadableStoreFile unreadable(m.file(), UnreadableStoreFile::Kind(kind),
-                                             core::StoreBounds::trackedBluetoothDevices);
+        const UnreadableStoreFile unreadable(m.file(), UnreadableStoreFile::Kind(kind));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable.told()));
         auto& monitor = m.create();
         QCOMPARE(monitor.errorMessage(), std::optional(unreadable.told()));
@@ -655,6 +657,101 @@ private slots:
         }
         QCOMPARE(errors.count(), 2);  // only the dismissal
         QVERIFY(unreadable.leftAsItIs());
+    }
+
+    // A file beyond the store's bound, whoever left it, is kept aside whole
+    // and told once, naming the limit it broke and where it went; the list
+    // begins anew, and what the user then tracks is saved and read back.
+    void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain_data() {
+        StoreFileBeyondItsBound::addRows(
+            {core::BoundBreach::records, core::BoundBreach::recordValues, core::BoundBreach::bytes});
+    }
+    void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain() {
+        QFETCH(int, breach);
+        Monitor m;
+        core::TrackedBluetoothDevice stored;
+        stored.id = other;
+        stored.name = stored.discoveredName = "Stored";
+        const StoreFileBeyondItsBound beyond(m.file(), core::BoundBreach(breach),
+                                             core::StoreBounds::trackedBluetoothDevices,
+                                             jsonwire::encodeLine(stored.toJson()).value());
+        QTest::ignoreMessage(QtWarningMsg, beyond.toldPattern());
+        auto& monitor = m.create();
+        QVERIFY(beyond.keptAside());
+        QCOMPARE(monitor.errorMessage(), std::optional(beyond.told()));
+        QVERIFY(monitor.trackedDevices().isEmpty());
+
+        monitor.setErrorMessage(std::nullopt);
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        QVERIFY(!monitor.errorMessage());
+        QCOMPARE(m.create().trackedDevices().size(), 1);
+        QVERIFY(!m.manager->errorMessage());
+        QVERIFY(beyond.keptAside());
+    }
+
+    // The file holds as many devices as it can read back: tracking one more
+    // is refused, and the window says why; the file stays readable.
+    void trackingOneDeviceMoreThanTheFileKeepsIsRefusedAndSaid() {
+        Monitor m;
+        std::vector<core::TrackedBluetoothDevice> full;
+        for (std::size_t i = 0; i < core::StoreBounds::trackedBluetoothDevicesCap; ++i) {
+            core::TrackedBluetoothDevice record;
+            record.id = Uuid::random();
+            record.name = record.discoveredName = "Tag " + std::to_string(i);
+            full.push_back(record);
+        }
+        QCOMPARE(TrackedDevicesFile(m.file()).save(full), std::nullopt);
+        auto& monitor = m.create();
+        QCOMPARE(std::size_t(monitor.trackedDevices().size()), full.size());
+        monitor.startScanning();
+        m.hear(keys, -60, "Keys");
+        monitor.track(*m.listed(keys));
+        QCOMPARE(monitor.errorMessage(),
+                 "Keys is not tracked: 1,000 Bluetooth devices are tracked already, as many as Valdrun "
+                 "keeps. Stop tracking one of them to track another.");
+        QCOMPARE(std::size_t(monitor.trackedDevices().size()), full.size());
+
+        // One fewer, and it is tracked.
+        monitor.setErrorMessage(std::nullopt);
+        monitor.stopTracking(full.front().id);
+        monitor.track(*m.listed(keys));
+        QVERIFY(!monitor.errorMessage());
+        auto& restarted = m.create();
+        QVERIFY(!restarted.errorMessage());
+        QCOMPARE(std::size_t(restarted.trackedDevices().size()), full.size());
+        QVERIFY(std::any_of(restarted.trackedDevices().begin(), restarted.trackedDevices().end(),
+                            [](const auto& record) { return record.id == keys; }));
+    }
+
+    // A name, typed or discovered, is kept within the 248 bytes a Bluetooth
+    // name can have, cut between two characters: forty-two devices renamed
+    // to names as long as a text field takes still save, and read back.
+    void namesAreKeptWithinABluetoothNamesLength() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        // "xx€€€…", each "€" three bytes of UTF-8: forty-two such names
+        // took more than the file's 4 MB.
+        const QString longName = QString(2, u'x') + QString(32'765, QChar(0x20ac));
+        std::vector<Uuid> ids;
+        for (int i = 0; i < 42; ++i) {
+            ids.push_back(Uuid::random());
+            m.hear(ids.back(), -60, i == 0 ? longName : QString("Tag %1").arg(i));
+            monitor.track(*m.listed(ids.back()));
+        }
+        for (const auto& id : ids) monitor.renameTrackedDevice(id, longName);
+        QVERIFY2(!monitor.errorMessage(), qPrintable(monitor.errorMessage().value_or(QString())));
+        const auto& restarted = m.create().trackedDevices();
+        QCOMPARE(restarted.size(), 42);
+        for (const auto& record : restarted) {
+            QCOMPARE(record.name.size(), std::size_t(248));  // "xx" and 82 whole "€"
+            QVERIFY(QString::fromStdString(record.name).endsWith(QChar(0x20ac)));
+        }
+        const auto first =
+            std::find_if(restarted.begin(), restarted.end(), [&](const auto& r) { return r.id == ids[0]; });
+        QCOMPARE(first->discoveredName.size(), std::size_t(248));
     }
 
     void aFailingSaveIsReportedOnceAndRetriedEveryFiveSeconds() {

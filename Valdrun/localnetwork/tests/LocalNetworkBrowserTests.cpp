@@ -7,6 +7,7 @@
 #include "Valdrun/tests/doubles/FakeBonjourBrowsing.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/RecordingNotifier.h"
+#include "Valdrun/tests/doubles/StoreFileBeyondItsBound.h"
 #include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 
 #include "core/AtomicFile.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -34,6 +36,7 @@ using valdrun::core::LocalNetworkDevice;
 using valdrun::testing::FakeBonjourBrowsing;
 using valdrun::testing::ManualClock;
 using valdrun::testing::RecordingNotifier;
+using valdrun::testing::StoreFileBeyondItsBound;
 using valdrun::testing::UnreadableStoreFile;
 namespace fs = std::filesystem;
 
@@ -270,19 +273,17 @@ private slots:
         QCOMPARE(readFile(aside.front()), contents.toStdString());
     }
 
-    // A folder, or a file beyond the store's bound, in the file's place is
-    // told once, at creation, on standard error and in the alert. A scan
-    // that starts clears its own errors but keeps that one until it is
-    // dismissed; the reports' saves, which fail on it, stay quiet, and it is
-    // left as it is.
+    // A folder or a FIFO in the file's place is told once, at creation, on
+    // standard error and in the alert. A scan that starts clears its own
+    // errors but keeps that one until it is dismissed; the reports' saves,
+    // which fail on it, stay quiet, and it is left as it is.
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
-        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::beyondTheBound});
+        UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::fifo});
     }
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs() {
         QFETCH(int, kind);
         rig_.reset();
-        const UnreadableStoreFile unreadable(devicesFile(), UnreadableStoreFile::Kind(kind),
-                                             valdrun::core::StoreBounds::localNetworkDevices);
+        const UnreadableStoreFile unreadable(devicesFile(), UnreadableStoreFile::Kind(kind));
         const QString told = unreadable.told();
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         Rig r(devicesFile());
@@ -297,6 +298,111 @@ private slots:
         r.browser->start();
         QCOMPARE(r.browser->errorMessage(), QString());
         QVERIFY(unreadable.leftAsItIs());
+    }
+
+    // A file beyond the store's bound, whoever left it (a small one of a
+    // record too large among them), is kept aside whole and told once,
+    // naming the limit it broke and where it went. The list begins anew and
+    // saves: no alert for the scan's saves nor for the user's changes, and
+    // the next start reads it back.
+    void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain_data() {
+        StoreFileBeyondItsBound::addRows(
+            {valdrun::core::BoundBreach::records, valdrun::core::BoundBreach::recordValues,
+             valdrun::core::BoundBreach::bytes});
+    }
+    void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain() {
+        QFETCH(int, breach);
+        rig_.reset();
+        LocalNetworkDevice stored;
+        stored.id = "stored|local.";
+        stored.name = "Stored";
+        stored.domain = "local.";
+        const StoreFileBeyondItsBound beyond(devicesFile(), valdrun::core::BoundBreach(breach),
+                                             valdrun::core::StoreBounds::localNetworkDevices,
+                                             jsonwire::encodeLine(stored.toJson()).value());
+        QTest::ignoreMessage(QtWarningMsg, beyond.toldPattern());
+        Rig r(devicesFile());
+        QVERIFY(beyond.keptAside());
+        QCOMPARE(r.browser->errorMessage(), beyond.told());
+        QVERIFY(r.browser->devices().empty());
+
+        r.browser->start();
+        QCOMPARE(r.browser->errorMessage(), beyond.told());  // kept on show, as the start's notice
+        r.browser->setErrorMessage({});
+        r.report(ssh, {service("Desk", ssh)});
+        r.browser->track(r.id("Desk"));
+        QCOMPARE(r.browser->errorMessage(), QString());
+        r.make();
+        QCOMPARE(r.list(), QStringList{"(Desk)"});
+        QVERIFY(r.device("Desk").isTracked);
+        QCOMPARE(r.browser->errorMessage(), QString());
+    }
+
+    // A laptop that has joined many networks has seen more devices than the
+    // file keeps: the list keeps those seen most recently, and never one the
+    // user tracks or set an alert for. The next start reads it back.
+    void theListKeepsTheDevicesSeenMostRecentlyAndTheTrackedOnes() {
+        rig_.reset();
+        constexpr std::size_t cap = valdrun::core::StoreBounds::localNetworkDevicesCap;
+        Rig r(devicesFile());
+        // The file as a year of networks leaves it: full, oldest first.
+        std::vector<LocalNetworkDevice> seen;
+        for (std::size_t i = 0; i < cap; ++i) {
+            LocalNetworkDevice device;
+            device.name = "Device " + std::to_string(i);
+            device.domain = "local.";
+            device.id = LocalNetworkDevice::identifier(device.name, device.domain);
+            device.serviceTypes = {ssh.toStdString()};
+            device.lastSeen = r.clock.now() - std::chrono::hours(24 * 365) + std::chrono::hours(i);
+            device.isTracked = i == 0 || i == 2;
+            device.lossAlertEnabled = i == 2;
+            seen.push_back(device);
+        }
+        QCOMPARE(valdrun::LocalNetworkDevicesFile(r.file).save(seen), std::nullopt);
+        r.make();
+        QCOMPARE(r.browser->devices().size(), cap);
+
+        r.browser->start();
+        r.report(ssh, {service("New Printer", ssh)});
+        QCOMPARE(r.browser->errorMessage(), QString());
+        const auto has = [&](const std::string& name) {
+            const auto& devices = r.browser->devices();
+            return std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.name == name; });
+        };
+        QCOMPARE(r.browser->devices().size(), cap);
+        QVERIFY(has("New Printer"));
+        QVERIFY(has("Device 0"));  // tracked
+        QVERIFY(!has("Device 1"));  // the one seen longest ago
+        QVERIFY(has("Device 2"));  // its alert set
+
+        r.browser->stop();
+        r.make();
+        QCOMPARE(r.browser->errorMessage(), QString());
+        QCOMPARE(r.browser->devices().size(), cap);
+        QVERIFY(has("New Printer") && has("Device 0") && has("Device 2") && !has("Device 1"));
+        QVERIFY(r.device("Device 2").lossAlertEnabled);
+    }
+
+    // A host announced on every container or virtual machine bridge it gets
+    // keeps the interfaces it was seen on most recently; its record, and
+    // the file, stay readable.
+    void aDeviceKeepsTheInterfacesItWasSeenOnMostRecently() {
+        auto& r = *rig_;
+        r.browser->start();
+        for (int i = 0; i < 93; ++i) {
+            for (const auto& type : LocalNetworkBrowser::serviceTypes()) {
+                r.report(type, {service("Build Server", type, QString("veth%1").arg(100 + i))});
+            }
+        }
+        QCOMPARE(r.browser->errorMessage(), QString());
+        const auto& device = r.device("Build Server");
+        QCOMPARE(device.serviceTypes.size(), std::size_t(15));
+        QCOMPARE(device.interfaceNames.size(), LocalNetworkDevice::maximumInterfaceNames);
+        QCOMPARE(device.interfaceNames.back(), std::string("veth192"));
+        QCOMPARE(device.interfaceNames.front(), std::string("veth177"));
+        r.make();
+        QCOMPARE(r.device("Build Server").interfaceNames.size(), LocalNetworkDevice::maximumInterfaceNames);
+        QCOMPARE(r.browser->errorMessage(), QString());
     }
 
     void failedSaveIsShownOnceUntilASaveSucceeds() {

@@ -337,6 +337,66 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 2, deadline);
     }
 
+    // The user's steps: a position's save fails and is told; the disk comes
+    // back, and the parked node reports the same place again, whose save
+    // writes the position held back; the next failure is told again.
+    void aRepeatedPositionThatWritesTheOneHeldBackReArmsTheFailureAlert() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        const auto block = [&] { std::filesystem::create_directories(rig.positionsFile() / "inside"); };
+        const QRegularExpression told(QRegularExpression::escape(QString::fromStdString(rig.positionsFile().string())));
+        for (int failure = 0; failure < 2; ++failure) QTest::ignoreMessage(QtWarningMsg, told);
+        QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
+        block();
+        const auto parked = position(7, 52.5, at);
+        rig.feed({lines::node(lines::meshNode(7, "Bike", parked))});
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, deadline);
+
+        std::filesystem::remove_all(rig.positionsFile());
+        rig.feed({lines::node(lines::meshNode(7, "Bike", position(7, 52.5, at + 60s)))});
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.positionsFile()).find(parked.id().toString()) != std::string::npos,
+                                 deadline);
+        QCoreApplication::processEvents();  // the completion posted before that write
+
+        std::filesystem::remove(rig.positionsFile());
+        block();
+        rig.feed({lines::node(lines::meshNode(7, "Bike", position(7, 52.6, at + 120s)))});
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 2, deadline);
+        QVERIFY(model.errorMessage()->contains(QString::fromStdString(rig.positionsFile().string())));
+    }
+
+    // Texts as long as a frame carries: the history keeps the newest messages
+    // that fit its file, and the next start reads them back. A text longer
+    // than any frame is cut to what a frame holds.
+    void longReceivedTextsKeepTheNewestMessagesThatFitTheHistory() {
+        ModelRig rig;
+        auto& model = rig.startConnected();
+        std::vector<MeshMessage> sent;
+        // Characters written as six-byte escapes: 57 such texts took more
+        // than the history's 20 MB.
+        for (std::uint32_t packet = 1; packet <= 57; ++packet) {
+            sent.push_back(received(packet, 0x2A, std::to_string(packet) + std::string(60'000, '\x01')));
+            rig.feed({lines::message(sent.back())});
+        }
+        const std::string longest = "longest" + std::string(70'000, 'y');
+        sent.push_back(received(58, 0x2A, longest));
+        rig.feed({lines::message(sent.back())});
+        QTRY_COMPARE_WITH_TIMEOUT(model.messages().size(), sent.size(), deadline);
+        QCOMPARE(model.messages().back().text(), longest.substr(0, valdrun::core::maximumReceivedTextBytes));
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(rig.messagesFile()).find("longest") != std::string::npos, 24 * deadline);
+        QVERIFY(!model.errorMessage());
+
+        rig.stop();
+        auto& restarted = rig.start();
+        // Twenty megabytes to read, under the sanitizers, on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!restarted.messages().empty(), 24 * deadline);
+        const auto& stored = restarted.messages();
+        QVERIFY2(stored.size() > 40 && stored.size() < sent.size(), qPrintable(QString::number(stored.size())));
+        QCOMPARE(stored.back().text(), longest.substr(0, valdrun::core::maximumReceivedTextBytes));
+        QCOMPARE(stored[stored.size() - 2].id(), sent[sent.size() - 2].id());
+        QVERIFY(!restarted.errorMessage());
+    }
+
     void remembersTheBaseRadioNameOfThePort() {
         ModelRig rig;
         auto& model = rig.startConnected();

@@ -3,6 +3,7 @@
 
 #include "Valdrun/model/tests/EventLines.h"
 #include "Valdrun/model/tests/ModelRig.h"
+#include "Valdrun/tests/doubles/StoreFileBeyondItsBound.h"
 #include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 
 #include "Valdrun/model/MeshRecordValues.h"
@@ -26,6 +27,7 @@ using valdrun::core::MeshMessage;
 using valdrun::core::MeshPosition;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::StoreFileBeyondItsBound;
 using valdrun::testing::UnreadableStoreFile;
 using valdrun::testing::writeStoreFile;
 namespace lines = valdrun::testing::lines;
@@ -229,8 +231,6 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("positions: a folder") << "positions.json" << int(UnreadableStoreFile::Kind::folder);
         QTest::newRow("messages: a FIFO") << "messages.json" << int(UnreadableStoreFile::Kind::fifo);
-        QTest::newRow("messages: beyond its bound") << "messages.json"
-                                                    << int(UnreadableStoreFile::Kind::beyondTheBound);
     }
     void anUnreadableStoreIsToldOnceAtStart() {
         QFETCH(QString, store);
@@ -239,9 +239,7 @@ private slots:
         rig.useEventBridge();
         rig.storeSettings({{"serialPort", rig.plugPort("ttyUSB0")}});
         const auto file = rig.meshFolder() / store.toStdString();
-        const UnreadableStoreFile unreadable(file, UnreadableStoreFile::Kind(kind),
-                                             store == "positions.json" ? valdrun::core::StoreBounds::positions
-                                                                       : valdrun::core::StoreBounds::messages);
+        const UnreadableStoreFile unreadable(file, UnreadableStoreFile::Kind(kind));
         const QString told = unreadable.told();
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         QTest::failOnWarning(QRegularExpression(QRegularExpression::escape(QString::fromStdString(file.string()))));
@@ -272,6 +270,82 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(alerts.count(), 0);  // the start's was the only one
         QCOMPARE(model.errorMessage(), std::optional(told));
+    }
+
+    // A store's file beyond the store's bound, whoever left it, is kept
+    // aside whole at start and told once, on standard error and in the
+    // window, naming the limit it broke and where it went. It counts as no
+    // failure: the store saves what comes next, which the next start reads
+    // back, and a later failure of that store is told.
+    void aStoreFileBeyondItsBoundIsKeptAsideAndTheStoreSavesAgain_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<int>("breach");
+        QTest::newRow("positions: a record too many") << "positions.json" << int(valdrun::core::BoundBreach::records);
+        QTest::newRow("messages: a record too large") << "messages.json"
+                                                      << int(valdrun::core::BoundBreach::recordValues);
+        QTest::newRow("messages: a byte too many") << "messages.json" << int(valdrun::core::BoundBreach::bytes);
+    }
+    void aStoreFileBeyondItsBoundIsKeptAsideAndTheStoreSavesAgain() {
+        QFETCH(QString, store);
+        QFETCH(int, breach);
+        ModelRig rig;
+        rig.useEventBridge();
+        rig.storeSettings({{"serialPort", rig.plugPort("ttyUSB0")}});
+        const bool positions = store == "positions.json";
+        const auto file = rig.meshFolder() / store.toStdString();
+        const auto at = jsonwire::Instant{1'700'000'000s};
+        const auto storedPosition = MeshPosition(jsonwire::Uuid::random(), 7, 52.4, 13.4, std::nullopt, at);
+        const StoreFileBeyondItsBound beyond(
+            file, valdrun::core::BoundBreach(breach),
+            positions ? valdrun::core::StoreBounds::positions : valdrun::core::StoreBounds::messages,
+            jsonwire::encodeLine(storedPosition.toJson()).value());
+        QTest::ignoreMessage(QtWarningMsg, beyond.toldPattern());
+
+        auto& model = rig.start();
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        QVERIFY(beyond.keptAside());
+        QCOMPARE(model.errorMessage(), std::optional(beyond.told()));
+        QVERIFY(model.history().empty() && model.messages().empty());
+        QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
+
+        const auto message = MeshMessage(jsonwire::Uuid::random(), 1, 7, 0xFFFFFFFF, 0, "Saved again", at, false);
+        const auto position = MeshPosition(jsonwire::Uuid::random(), 7, 52.5, 13.4, std::nullopt, at);
+        rig.feed({lines::message(message), lines::node(lines::meshNode(7, "Bike", position))});
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(file), deadline);
+        QCoreApplication::processEvents();
+        QCOMPARE(alerts.count(), 0);
+        QVERIFY(beyond.keptAside());
+
+        // A failure after that is news. The file is set by while its place
+        // is blocked, and put back before the store ends, which then writes
+        // what it held back.
+        const QRegularExpression failed(QRegularExpression::escape(QString::fromStdString(file.string())));
+        QTest::ignoreMessage(QtWarningMsg, failed);
+        auto setBy = file;
+        setBy += ".set-by";
+        std::filesystem::rename(file, setBy);
+        std::filesystem::create_directories(file / "inside");
+        const auto blocked = MeshPosition(jsonwire::Uuid::random(), 7, 52.6, 13.4, std::nullopt, at);
+        rig.feed({lines::message(MeshMessage(jsonwire::Uuid::random(), 2, 7, 0xFFFFFFFF, 0, "Blocked", at, false)),
+                  lines::node(lines::meshNode(7, "Bike", blocked))});
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, deadline);
+        QVERIFY(model.errorMessage()->contains(QString::fromStdString(file.string())));
+        std::filesystem::remove_all(file);
+        std::filesystem::rename(setBy, file);
+
+        rig.stop();
+        auto& restarted = rig.start();
+        QTRY_COMPARE_WITH_TIMEOUT(restarted.connectionState(), QStringLiteral("Connected"), deadline);
+        QVERIFY(!restarted.errorMessage());
+        if (positions) {
+            QCOMPARE(restarted.history().size(), std::size_t(2));
+            QCOMPARE(restarted.history().front().id(), position.id());
+            QCOMPARE(restarted.history().back().id(), blocked.id());
+        } else {
+            QCOMPARE(restarted.messages().size(), std::size_t(2));
+            QCOMPARE(restarted.messages().front().text(), std::string("Saved again"));
+            QCOMPARE(restarted.messages().back().text(), std::string("Blocked"));
+        }
     }
 
     void withoutARememberedPortNothingConnects_data() {

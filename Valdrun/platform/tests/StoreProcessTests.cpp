@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace valdrun::testing;
 namespace fs = std::filesystem;
@@ -260,7 +261,7 @@ private slots:
     // A file far larger than any store in place of each store in turn (one
     // such took the application to over a gigabyte at every start): the
     // start costs what a start over no stores costs, give or take, and keeps
-    // the windows' thread free; the file is told once and left as it is. A
+    // the windows' thread free; the file is told once and kept aside whole. A
     // start over no stores takes about 70 MB in a release build; what a
     // hostile file may add keeps the whole under 250 MB.
     void aFileFarLargerThanAnyStoreCostsLittleAtStart_data() {
@@ -308,8 +309,16 @@ private slots:
                                 .arg(cost->mainThreadSeconds)
                                 .arg(plainStart_->mainThreadSeconds)));
         quitCleanly(copy);
-        QCOMPARE(Said(copy).count(unreadableTold(file)), 1);
-        QVERIFY(contents(file).toStdString() == zeros);
+        const QByteArray told = QByteArray("The file ") + file.c_str() + " holds more than ";
+        QCOMPARE(Said(copy).count(told), 1);
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with(file.filename().string() + ".unreadable-")) {
+                aside.push_back(entry.path());
+            }
+        }
+        QCOMPARE(aside.size(), std::size_t(1));
+        QVERIFY(contents(aside.front()).toStdString() == zeros);
     }
 
     // A message received while the disk is full is kept and written with the

@@ -1,11 +1,8 @@
 #pragma once
 
 // What the application cannot read in the place of a store's file, for the
-// tests of those that load the stores: a folder, a FIFO, or a file one byte
-// beyond the store's bound. What is told of it, and whether it was left as
-// it is.
-
-#include "core/StoreBounds.h"
+// tests of those that load the stores: a folder or a FIFO. What is told of
+// it, and whether it was left as it is.
 
 #include <QString>
 #include <QtTest>
@@ -13,29 +10,22 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <string>
 #include <utility>
 
 namespace valdrun::testing {
 
 class UnreadableStoreFile {
 public:
-    enum class Kind { folder, fifo, beyondTheBound };
+    enum class Kind { folder, fifo };
 
     // Makes it, and the folders it lies in.
-    UnreadableStoreFile(std::filesystem::path file, Kind kind, const core::RecordFileBound& bound)
-        : file_(std::move(file)), kind_(kind) {
+    UnreadableStoreFile(std::filesystem::path file, Kind kind) : file_(std::move(file)), kind_(kind) {
         std::filesystem::create_directories(file_.parent_path());
         switch (kind_) {
         case Kind::folder: std::filesystem::create_directories(file_ / "inside"); break;
         case Kind::fifo:
             if (::mkfifo(file_.c_str(), 0600) != 0) QTest::qFail("no FIFO could be made", __FILE__, __LINE__);
-            break;
-        case Kind::beyondTheBound:
-            text_.assign(bound.maximumBytes() + 1, ' ');
-            std::ofstream(file_) << text_;
             break;
         }
     }
@@ -45,15 +35,14 @@ public:
     static void addRows(std::initializer_list<Kind> kinds) {
         QTest::addColumn<int>("kind");
         for (const Kind kind : kinds) {
-            QTest::newRow(kind == Kind::folder ? "a folder" : kind == Kind::fifo ? "a FIFO" : "beyond the bound")
-                << int(kind);
+            QTest::newRow(kind == Kind::folder ? "a folder" : "a FIFO") << int(kind);
         }
     }
 
     // What the application says of it, at start and when a save meets it.
     QString told() const {
-        return "The file " + QString::fromStdString(file_.string()) + " could not be read, so it was left as it is: " +
-               (kind_ == Kind::beyondTheBound ? "File too large." : "it is not a regular file.");
+        return "The file " + QString::fromStdString(file_.string()) +
+               " could not be read, so it was left as it is: it is not a regular file.";
     }
 
     // Whether it is still as it was made.
@@ -62,8 +51,6 @@ public:
         switch (kind_) {
         case Kind::folder: return std::filesystem::exists(file_ / "inside");
         case Kind::fifo: return std::filesystem::is_fifo(status);
-        case Kind::beyondTheBound:
-            return std::filesystem::is_regular_file(status) && std::filesystem::file_size(file_) == text_.size();
         }
         return false;
     }
@@ -71,7 +58,6 @@ public:
 private:
     std::filesystem::path file_;
     Kind kind_;
-    std::string text_;
 };
 
 }  // namespace valdrun::testing

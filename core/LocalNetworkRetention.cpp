@@ -1,0 +1,75 @@
+#include "core/LocalNetworkRetention.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace valdrun::core {
+
+namespace {
+
+// Drops the names of `list` seen longest ago until it holds `cap`; a name
+// never seen counts as the oldest, and of equals the first in the list goes
+// first. The list keeps its order.
+void holdToCap(std::vector<std::string>& list, std::size_t cap, const std::map<std::string, std::uint64_t>& seen) {
+    const auto lastSeen = [&](const std::string& name) {
+        const auto found = seen.find(name);
+        return found == seen.end() ? std::uint64_t{0} : found->second;
+    };
+    while (list.size() > cap) {
+        const auto oldest = std::min_element(list.begin(), list.end(), [&](const auto& a, const auto& b) {
+            return lastSeen(a) < lastSeen(b);
+        });
+        list.erase(oldest);
+    }
+}
+
+bool isTracked(const LocalNetworkDevice& device) { return device.isTracked || device.lossAlertEnabled; }
+
+}  // namespace
+
+void LocalNetworkRetention::record(LocalNetworkDevice& device, const std::string& serviceType,
+                                   const std::optional<std::string>& interfaceName, jsonwire::Instant at) {
+    device.record(serviceType, interfaceName, at);
+    auto& seen = seen_[device.id];
+    ++results_;
+    seen.serviceTypes[serviceType] = results_;
+    if (interfaceName && !interfaceName->empty()) seen.interfaceNames[*interfaceName] = results_;
+    holdToCap(device.serviceTypes, LocalNetworkDevice::maximumServiceTypes, seen.serviceTypes);
+    holdToCap(device.interfaceNames, LocalNetworkDevice::maximumInterfaceNames, seen.interfaceNames);
+    // What was dropped is no longer worth remembering.
+    std::erase_if(seen.serviceTypes, [&](const auto& entry) {
+        return std::find(device.serviceTypes.begin(), device.serviceTypes.end(), entry.first) ==
+               device.serviceTypes.end();
+    });
+    std::erase_if(seen.interfaceNames, [&](const auto& entry) {
+        return std::find(device.interfaceNames.begin(), device.interfaceNames.end(), entry.first) ==
+               device.interfaceNames.end();
+    });
+}
+
+std::vector<LocalNetworkDevice> LocalNetworkRetention::kept(std::vector<LocalNetworkDevice> devices,
+                                                            std::size_t maximumCount) {
+    if (devices.size() <= maximumCount) return devices;
+    std::vector<std::size_t> order(devices.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (isTracked(devices[a]) != isTracked(devices[b])) return isTracked(devices[a]);
+        return devices[a].lastSeen > devices[b].lastSeen;
+    });
+    std::vector<bool> keep(devices.size(), false);
+    for (std::size_t i = 0; i < maximumCount; ++i) keep[order[i]] = true;
+    std::vector<LocalNetworkDevice> result;
+    result.reserve(maximumCount);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (keep[i]) {
+            result.push_back(std::move(devices[i]));
+        } else {
+            forget(devices[i].id);
+        }
+    }
+    return result;
+}
+
+void LocalNetworkRetention::forget(const std::string& id) { seen_.erase(id); }
+
+}  // namespace valdrun::core

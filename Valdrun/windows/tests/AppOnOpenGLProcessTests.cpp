@@ -5,7 +5,8 @@
 // guarded node whose position is marked, fits the map, shows and hides the
 // node's movement, clears the mark, opens the settings, whose controls a
 // screen reader finds named, and quits cleanly, without a QML or
-// scene-graph warning.
+// scene-graph warning. Then the check of the controls' names is shown a
+// window with a control it must find unnamed.
 
 #include <QtTest>
 
@@ -49,6 +50,21 @@ bool press(const QString& button) {
 // (tests/doubles/unnamed-accessible-controls.py lists those without).
 bool namesEveryControl(const QString& title) {
     return succeeds(QStringLiteral(UNNAMED_ACCESSIBLE_CONTROLS), {QStringLiteral("Valdrun"), title, QStringLiteral("60")});
+}
+
+// What tests/doubles/unnamed-accessible-controls.py says of the running
+// program `application`'s window `title`: its exit code (-1 when it did not
+// end) and the lines it writes, one for each control without a name.
+struct ControlsListing {
+    int exitCode = -1;
+    QStringList unnamed;
+};
+ControlsListing unnamedControls(const QString& application, const QString& title) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(UNNAMED_ACCESSIBLE_CONTROLS), {application, title, QStringLiteral("60")});
+    if (!process.waitForFinished(generously) || process.exitStatus() != QProcess::NormalExit) return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)};
 }
 
 // Types `keys` (xdotool's names: "ctrl+comma") in the program's window `title`.
@@ -189,6 +205,38 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QStringList warnings = valdrun::testing::viewWarningsIn(written.readAll());
         QVERIFY2(warnings.isEmpty(), qPrintable(u'\n' + warnings.join(u'\n')));
+    }
+
+    // The names check finds what it is there to find, which the
+    // application's windows, all named, never show: of a window with one
+    // nameless button beside named controls (tests/qml/OneUnnamedControl.qml,
+    // whose QML warnings fail tst_accessiblenames.qml), it lists that button
+    // alone. It runs last: xdotool, which the application's test calls
+    // (search --sync), fails when a window goes away while it looks through
+    // them, as this window does once it is ended.
+    void theNamesCheckListsAnUnnamedControl() {
+        const QString title = QStringLiteral("One unnamed control");
+        QProcess fixture;
+        auto variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // As in the application's test: Mesa keeps what it allocates.
+        variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        fixture.setProcessEnvironment(variables);
+        fixture.setProcessChannelMode(QProcess::ForwardedChannels);
+        fixture.start(QStringLiteral(SHOW_QML_WINDOW), {QStringLiteral(ONE_UNNAMED_CONTROL), title});
+        QVERIFY2(fixture.waitForStarted(), qPrintable(fixture.errorString()));
+        const auto stop = qScopeGuard([&fixture] {
+            fixture.kill();
+            fixture.waitForFinished();
+        });
+
+        // Qt names a program on the accessibility bus after its executable.
+        const ControlsListing listing = unnamedControls(QStringLiteral("ShowQmlWindow"), title);
+        QCOMPARE(listing.exitCode, 1);
+        QVERIFY2(listing.unnamed.size() == 1 && listing.unnamed.first().startsWith(QStringLiteral("push button: ")),
+                 qPrintable(QStringLiteral("listed %1 controls:\n").arg(listing.unnamed.size()) +
+                            listing.unnamed.join(u'\n')));
+        QCOMPARE(fixture.state(), QProcess::Running);
     }
 
 private:

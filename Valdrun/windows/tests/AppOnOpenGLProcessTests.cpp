@@ -21,6 +21,7 @@
 
 #include "Valdrun/windows/tests/QmlWarnings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <signal.h>
@@ -72,6 +73,20 @@ bool type(const QString& title, const QString& keys) {
     return succeeds(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
                                                 u'^' + title + u'$', QStringLiteral("windowfocus"),
                                                 QStringLiteral("--sync"), QStringLiteral("key"), keys});
+}
+
+// The application's Bluetooth central says which state it finds Bluetooth
+// in once its first question to BlueZ is answered, at every start ("central
+// state 2", no adapter, on the test's buses without BlueZ), in a debug
+// category of its own that the test turns on. That message in the output
+// read shows that it is the application's, written with the pattern that
+// lets its warnings be found.
+const QString centralCategory = QStringLiteral("valdrun.bluetooth.central");
+
+bool saysItsCentralsState(const QList<valdrun::testing::WrittenMessage>& messages) {
+    return std::any_of(messages.cbegin(), messages.cend(), [](const valdrun::testing::WrittenMessage& message) {
+        return message.category == centralCategory && message.text.startsWith(QStringLiteral("central state "));
+    });
 }
 
 // A stand-in bridge's plan (tests/doubles/fake-bridge.py): it connects and
@@ -155,6 +170,7 @@ private slots:
         // type and category, to find its warnings among them.
         variables.insert("QT_FORCE_STDERR_LOGGING", "1");
         variables.insert("QT_MESSAGE_PATTERN", QString::fromLatin1(valdrun::testing::viewWarningMessagePattern));
+        variables.insert("QT_LOGGING_RULES", centralCategory + ".debug=true");
         // Mesa's shader compiler keeps what it allocates until the process
         // ends; the offscreen tests look for the program's own leaks.
         variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
@@ -203,7 +219,12 @@ private slots:
         QCOMPARE(copy.exitCode(), 0);
         QFile written(output);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        const QStringList warnings = valdrun::testing::viewWarningsIn(written.readAll());
+        const QByteArray messages = written.readAll();
+        QVERIFY2(saysItsCentralsState(valdrun::testing::messagesIn(messages)),
+                 qPrintable(QStringLiteral("%1 holds no \"central state\" of %2, which the application writes at "
+                                           "every start: not its messages, or not written with the pattern")
+                                .arg(written.fileName(), centralCategory)));
+        const QStringList warnings = valdrun::testing::viewWarningsIn(messages);
         QVERIFY2(warnings.isEmpty(), qPrintable(u'\n' + warnings.join(u'\n')));
     }
 

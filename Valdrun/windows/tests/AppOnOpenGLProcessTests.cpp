@@ -5,7 +5,8 @@
 // guarded node whose position is marked, fits the map, shows and hides the
 // node's movement, clears the mark, opens the settings, whose controls a
 // screen reader finds named, and quits cleanly, without a QML or
-// scene-graph warning.
+// scene-graph warning. Then the check of the controls' names is shown a
+// window with a control it must find unnamed.
 
 #include <QtTest>
 
@@ -20,6 +21,7 @@
 
 #include "Valdrun/windows/tests/QmlWarnings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <signal.h>
@@ -51,11 +53,40 @@ bool namesEveryControl(const QString& title) {
     return succeeds(QStringLiteral(UNNAMED_ACCESSIBLE_CONTROLS), {QStringLiteral("Valdrun"), title, QStringLiteral("60")});
 }
 
+// What tests/doubles/unnamed-accessible-controls.py says of the running
+// program `application`'s window `title`: its exit code (-1 when it did not
+// end) and the lines it writes, one for each control without a name.
+struct ControlsListing {
+    int exitCode = -1;
+    QStringList unnamed;
+};
+ControlsListing unnamedControls(const QString& application, const QString& title) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(UNNAMED_ACCESSIBLE_CONTROLS), {application, title, QStringLiteral("60")});
+    if (!process.waitForFinished(generously) || process.exitStatus() != QProcess::NormalExit) return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)};
+}
+
 // Types `keys` (xdotool's names: "ctrl+comma") in the program's window `title`.
 bool type(const QString& title, const QString& keys) {
     return succeeds(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
                                                 u'^' + title + u'$', QStringLiteral("windowfocus"),
                                                 QStringLiteral("--sync"), QStringLiteral("key"), keys});
+}
+
+// The application's Bluetooth central says which state it finds Bluetooth
+// in once its first question to BlueZ is answered, at every start ("central
+// state 2", no adapter, on the test's buses without BlueZ), in a debug
+// category of its own that the test turns on. That message in the output
+// read shows that it is the application's, written with the pattern that
+// lets its warnings be found.
+const QString centralCategory = QStringLiteral("valdrun.bluetooth.central");
+
+bool saysItsCentralsState(const QList<valdrun::testing::WrittenMessage>& messages) {
+    return std::any_of(messages.cbegin(), messages.cend(), [](const valdrun::testing::WrittenMessage& message) {
+        return message.category == centralCategory && message.text.startsWith(QStringLiteral("central state "));
+    });
 }
 
 // A stand-in bridge's plan (tests/doubles/fake-bridge.py): it connects and
@@ -139,6 +170,7 @@ private slots:
         // type and category, to find its warnings among them.
         variables.insert("QT_FORCE_STDERR_LOGGING", "1");
         variables.insert("QT_MESSAGE_PATTERN", QString::fromLatin1(valdrun::testing::viewWarningMessagePattern));
+        variables.insert("QT_LOGGING_RULES", centralCategory + ".debug=true");
         // Mesa's shader compiler keeps what it allocates until the process
         // ends; the offscreen tests look for the program's own leaks.
         variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
@@ -187,8 +219,45 @@ private slots:
         QCOMPARE(copy.exitCode(), 0);
         QFile written(output);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        const QStringList warnings = valdrun::testing::viewWarningsIn(written.readAll());
+        const QByteArray messages = written.readAll();
+        QVERIFY2(saysItsCentralsState(valdrun::testing::messagesIn(messages)),
+                 qPrintable(QStringLiteral("%1 holds no \"central state\" of %2, which the application writes at "
+                                           "every start: not its messages, or not written with the pattern")
+                                .arg(written.fileName(), centralCategory)));
+        const QStringList warnings = valdrun::testing::viewWarningsIn(messages);
         QVERIFY2(warnings.isEmpty(), qPrintable(u'\n' + warnings.join(u'\n')));
+    }
+
+    // The names check finds what it is there to find, which the
+    // application's windows, all named, never show: of a window with one
+    // nameless button beside named controls (tests/qml/OneUnnamedControl.qml,
+    // whose QML warnings fail tst_accessiblenames.qml), it lists that button
+    // alone. It runs last: xdotool, which the application's test calls
+    // (search --sync), fails when a window goes away while it looks through
+    // them, as this window does once it is ended.
+    void theNamesCheckListsAnUnnamedControl() {
+        const QString title = QStringLiteral("One unnamed control");
+        QProcess fixture;
+        auto variables = QProcessEnvironment::systemEnvironment();
+        variables.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // As in the application's test: Mesa keeps what it allocates.
+        variables.insert("ASAN_OPTIONS", variables.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        fixture.setProcessEnvironment(variables);
+        fixture.setProcessChannelMode(QProcess::ForwardedChannels);
+        fixture.start(QStringLiteral(SHOW_QML_WINDOW), {QStringLiteral(ONE_UNNAMED_CONTROL), title});
+        QVERIFY2(fixture.waitForStarted(), qPrintable(fixture.errorString()));
+        const auto stop = qScopeGuard([&fixture] {
+            fixture.kill();
+            fixture.waitForFinished();
+        });
+
+        // Qt names a program on the accessibility bus after its executable.
+        const ControlsListing listing = unnamedControls(QStringLiteral("ShowQmlWindow"), title);
+        QCOMPARE(listing.exitCode, 1);
+        QVERIFY2(listing.unnamed.size() == 1 && listing.unnamed.first().startsWith(QStringLiteral("push button: ")),
+                 qPrintable(QStringLiteral("listed %1 controls:\n").arg(listing.unnamed.size()) +
+                            listing.unnamed.join(u'\n')));
+        QCOMPARE(fixture.state(), QProcess::Running);
     }
 
 private:

@@ -77,14 +77,22 @@ std::optional<QtMsgType> warningType(QStringView name) {
 
 const char* const viewWarningMessagePattern = "view-message %{type} [%{category}] %{message}";
 
-QStringList viewWarningsIn(const QByteArray& output) {
+QList<WrittenMessage> messagesIn(const QByteArray& output) {
     static const QRegularExpression line(QStringLiteral(R"(^view-message (\w+) \[([^\]]*)\] (.*)$)"),
                                          QRegularExpression::MultilineOption);
-    QStringList warnings;
+    QList<WrittenMessage> messages;
     for (const QRegularExpressionMatch& match : line.globalMatch(QString::fromUtf8(output))) {
-        const std::optional<QtMsgType> type = warningType(match.capturedView(1));
-        const QByteArray category = match.captured(2).toLatin1();
-        const QByteArray text = type ? viewWarning(*type, QLatin1StringView(category), match.captured(3)) : QByteArray();
+        messages.append({match.captured(1), match.captured(2), match.captured(3)});
+    }
+    return messages;
+}
+
+QStringList viewWarningsIn(const QByteArray& output) {
+    QStringList warnings;
+    for (const WrittenMessage& message : messagesIn(output)) {
+        const std::optional<QtMsgType> type = warningType(message.type);
+        const QByteArray category = message.category.toLatin1();
+        const QByteArray text = type ? viewWarning(*type, QLatin1StringView(category), message.text) : QByteArray();
         if (!text.isEmpty()) warnings.append(QString::fromUtf8(text));
     }
     return warnings;

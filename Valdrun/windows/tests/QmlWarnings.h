@@ -46,6 +46,21 @@ bool hasThePassesPalette();
 extern const char* const viewWarningMessagePattern;
 QStringList viewWarningsIn(const QByteArray& output);
 
+// A message another program wrote with `viewWarningMessagePattern`: its type
+// as the pattern writes it ("debug", "info", "warning", …), its category and
+// its text.
+struct WrittenMessage {
+    QString type;
+    QString category;
+    QString text;
+};
+
+// The messages in `output` written with that pattern, in their order; lines
+// written otherwise (by a child process, or without the pattern) are not
+// among them. A test looks for warnings only where it also finds a message
+// the program is known to write.
+QList<WrittenMessage> messagesIn(const QByteArray& output);
+
 }  // namespace valdrun::testing
 
 // QTEST_MAIN for the programs that show views: the test object is made and

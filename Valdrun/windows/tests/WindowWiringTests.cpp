@@ -1,5 +1,6 @@
 // Quick Test checks of the windows' wiring: a click reaches the operation, a
-// state shows the right item. Each test file gets a harness (`harness`) that
+// state shows the right item; and of the accessible-name sweep they use
+// (tst_accessiblenames.qml). Each test file gets a harness (`harness`) that
 // makes the model over test doubles and the windows' scenes over it.
 
 // Qt's headers first: moc (Qt 6.4) fails on <compare> when it comes before them.

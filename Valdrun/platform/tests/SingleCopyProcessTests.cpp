@@ -287,10 +287,17 @@ private slots:
                                          QSysInfo::bootUniqueId());
         if (lockFileLeft) writeFile(home.lockFile(), left);
         const QStringList environment = runtimeFolder ? QStringList() : QStringList{"XDG_RUNTIME_DIR"};
+        // The folder in /tmp that then stands in lies in a /tmp of these
+        // copies' own, as another user's or a test's may lie in the real one.
+        const QStringList privateTmp =
+            runtimeFolder ? QStringList()
+                          : QStringList{QStringLiteral("--private-tmp"),
+                                        QString::fromStdString(home.dataHome().parent_path().string())};
         const bool fullDisk = disk == "--small-disk";
-        const QStringList wrappers = fullDisk
-                                         ? privateNamespaces({disk, folder, QStringLiteral("256")}) + fillingUp(folder)
-                                         : privateNamespaces({disk, folder});
+        const QStringList wrappers =
+            fullDisk ? privateNamespaces(QStringList{disk, folder, QStringLiteral("256")} + privateTmp) +
+                           fillingUp(folder)
+                     : privateNamespaces(QStringList{disk, folder} + privateTmp);
 
         QProcess first;
         home.start(first, environment, wrappers);
@@ -307,8 +314,9 @@ private slots:
         }
 
         QProcess second;
-        // On the same disk: the first copy's small one is in its namespace.
-        home.start(second, environment, fullDisk ? inMountNamespaceOf(first) : wrappers);
+        // On the same disk and /tmp: the first copy's small disk and private
+        // /tmp are in its namespace.
+        home.start(second, environment, fullDisk || !runtimeFolder ? inMountNamespaceOf(first) : wrappers);
         QVERIFY2(second.waitForFinished(generously), "the second copy runs beside the first");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, qPrintable(whatItSaid(second)));

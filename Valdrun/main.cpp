@@ -42,6 +42,18 @@ void sayAlreadyRunning(const valdrun::InstanceLock& instance) {
     }
 }
 
+// Without a runtime folder only the data folder's lock file guards, where
+// that folder could hold it: the log says which folder was not used, why,
+// and whether anything still keeps a second copy off the data.
+void sayWhatGuardsWithoutRuntimeFolder(const valdrun::FolderFound& runtime, const valdrun::InstanceLock& instance) {
+    const QString guard =
+        instance.outcome() == valdrun::InstanceLock::Outcome::held
+            ? QStringLiteral("Only the lock file %1 keeps a second copy off the data folder.")
+                  .arg(QString::fromStdString(instance.file().string()))
+            : QStringLiteral("Nothing keeps a second copy off the data folder.");
+    qWarning("The lock in the runtime folder is not held: %s. %s", qPrintable(runtime.whyNot), qPrintable(guard));
+}
+
 int run(QGuiApplication& app) {
     // The windows decide: closing the last main window quits, also while the
     // settings window is open.
@@ -52,7 +64,8 @@ int run(QGuiApplication& app) {
 
     // One copy on one data folder: a later copy has the running one show a
     // main window and leaves its files alone.
-    valdrun::InstanceLock instance(valdrun::meshDataFolder(), valdrun::runtimeFolder());
+    const valdrun::FolderFound runtime = valdrun::runtimeFolder();
+    valdrun::InstanceLock instance(valdrun::meshDataFolder(), runtime.folder);
     if (instance.outcome() == valdrun::InstanceLock::Outcome::heldByAnother) {
         switch (valdrun::waitForRunningCopy(instance, QDBusConnection::sessionBus(), termination,
                                             patienceWithRunningCopy)) {
@@ -62,6 +75,7 @@ int run(QGuiApplication& app) {
         }
     }
     // Better to run unguarded than not at all (a read-only home, say).
+    if (!runtime.folder) sayWhatGuardsWithoutRuntimeFolder(runtime, instance);
     if (instance.outcome() == valdrun::InstanceLock::Outcome::failed) qWarning("%s", qPrintable(instance.problem()));
     valdrun::ActivationService activation;
 

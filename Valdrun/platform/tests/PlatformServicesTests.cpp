@@ -309,24 +309,27 @@ private slots:
 
     // Without $XDG_RUNTIME_DIR the runtime lock goes to a folder in /tmp,
     // where anyone may have made that name first: it is taken only when it
-    // is a folder of this user's alone, and what is found is left as it is.
+    // is a folder of this user's alone, what is found is left as it is, and
+    // the log is told why it is not taken.
     void aPrivateFolderIsTakenOnlyWhenItIsThisUsersAlone_data() {
         QTest::addColumn<QString>("found");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("nothing: made") << "nothing" << true;
-        QTest::newRow("this user's folder") << "own folder" << true;
-        QTest::newRow("a folder open to others") << "open folder" << false;
-        QTest::newRow("another user's folder") << "other's folder" << false;
-        QTest::newRow("a link to this user's folder") << "link" << false;
-        QTest::newRow("a file") << "file" << false;
+        QTest::addColumn<QString>("whyNot");  // empty: taken
+        QTest::newRow("nothing: made") << "nothing" << "";
+        QTest::newRow("this user's folder") << "own folder" << "";
+        QTest::newRow("a folder open to others") << "open folder" << "is open to other users (mode 0755)";
+        QTest::newRow("another user's folder") << "other's folder" << "belongs to another user (user ID 65534)";
+        QTest::newRow("a link to this user's folder") << "link" << "is a symbolic link";
+        QTest::newRow("a file") << "file" << "is not a folder";
+        QTest::newRow("no folder to make it in") << "no parent" << "could not be made: No such file or directory";
     }
     void aPrivateFolderIsTakenOnlyWhenItIsThisUsersAlone() {
         QFETCH(QString, found);
-        QFETCH(bool, taken);
+        QFETCH(QString, whyNot);
         namespace fs = std::filesystem;
-        QTemporaryDir parent;
-        const fs::path path = fs::path(parent.path().toStdString()) / "valdrun-private";
-        const fs::path own = fs::path(parent.path().toStdString()) / "own";
+        QTemporaryDir temporary;
+        const fs::path parent = fs::path(temporary.path().toStdString()) / (found == "no parent" ? "missing" : "");
+        const fs::path path = parent / "valdrun-private";
+        const fs::path own = fs::path(temporary.path().toStdString()) / "own";
         QCOMPARE(::mkdir(own.c_str(), 0700), 0);
         if (found == "own folder") QCOMPARE(::mkdir(path.c_str(), 0700), 0);
         if (found == "open folder") {
@@ -340,18 +343,20 @@ private slots:
         if (found == "link") fs::create_directory_symlink(own, path);
         if (found == "file") std::ofstream(path).put('x');
         struct stat before {};
-        ::lstat(path.c_str(), &before);
+        const bool existed = ::lstat(path.c_str(), &before) == 0;
 
-        const auto folder = privateFolderIn(parent.path().toStdString(), "valdrun-private");
-        QCOMPARE(folder.has_value(), taken);
+        const auto folder = privateFolderIn(parent, "valdrun-private");
+        const bool taken = whyNot.isEmpty();
+        QCOMPARE(folder.folder.has_value(), taken);
+        QCOMPARE(folder.whyNot, whyNot);
         struct stat after {};
-        QCOMPARE(::lstat(path.c_str(), &after), 0);
+        QCOMPARE(::lstat(path.c_str(), &after) == 0, existed || taken);
         if (taken) {
-            QCOMPARE(*folder, path);
+            QCOMPARE(*folder.folder, path);
             QVERIFY(S_ISDIR(after.st_mode));
             QCOMPARE(after.st_mode & 0777, 0700u);
             QCOMPARE(after.st_uid, ::geteuid());
-        } else {
+        } else if (existed) {
             QCOMPARE(after.st_mode, before.st_mode);
             QCOMPARE(after.st_uid, before.st_uid);
         }

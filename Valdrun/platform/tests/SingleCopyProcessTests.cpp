@@ -1,9 +1,10 @@
 // One copy of the real Valdrun program on one data folder, as users meet
 // the guard: lock files that no running copy holds, a start while a copy
 // quits, two starts at the same instant, a data folder that cannot hold a
-// lock or its text (read-only, a full disk), a copy asked for a window as it
-// begins to quit, and a quit while a map tile's host name is still being
-// looked up.
+// lock or its text (read-only, a full disk), a folder in /tmp standing in for
+// the runtime folder that is not this user's alone, a copy asked for a window
+// as it begins to quit, and a quit while a map tile's host name is still
+// being looked up.
 // Each test runs copies offscreen over a home of its own (ValdrunCopies.h),
 // on the private session bus of run-with-dbusmock.sh.
 
@@ -20,6 +21,7 @@
 #include <QSysInfo>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -96,6 +98,39 @@ QStringList inMountNamespaceOf(const QProcess& copy) {
 // `path` as `copy` sees it, in its own mount namespace.
 fs::path asSeenBy(const QProcess& copy, const fs::path& path) {
     return fs::path("/proc/" + std::to_string(copy.processId()) + "/root") / path.relative_path();
+}
+
+// The folder in /tmp that stands in for the runtime folder of this user.
+fs::path standInFolder() { return "/tmp/valdrun-" + std::to_string(::geteuid()); }
+
+// A wrapper that, in a private /tmp, has the shell command `making` put
+// something in the place of the stand-in folder (which it gets as $0), then
+// runs the rest. `making` exits with status 77 when it cannot be done here.
+QStringList withStandInFolder(const QString& making) {
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), "set -e; " + making + R"(; exec "$@")",
+            QString::fromStdString(standInFolder().string())};
+}
+
+// What lies at `path`, in the terms the stand-in folder is checked by.
+QString whatLiesAt(const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return QStringLiteral("nothing");
+    if (S_ISLNK(status.st_mode)) return "a link to " + QString::fromStdString(fs::read_symlink(path).string());
+    if (!S_ISDIR(status.st_mode)) return QStringLiteral("a file");
+    return QStringLiteral("an %1 folder of user %2, mode %3")
+        .arg(fs::is_empty(path) ? "empty" : "filled")
+        .arg(status.st_uid)
+        .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, u'0'));
+}
+
+// The lock files in `tmp` and its folders, but for `skipped` (a home there).
+QStringList lockFilesIn(const fs::path& tmp, const fs::path& skipped) {
+    QStringList found;
+    for (auto it = fs::recursive_directory_iterator(tmp); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == skipped.filename()) it.disable_recursion_pending();
+        if (it->path().extension() == ".lock") found << QString::fromStdString(it->path().string());
+    }
+    return found;
 }
 
 // Whether the process (its main thread) has stopped on a signal.
@@ -252,10 +287,17 @@ private slots:
                                          QSysInfo::bootUniqueId());
         if (lockFileLeft) writeFile(home.lockFile(), left);
         const QStringList environment = runtimeFolder ? QStringList() : QStringList{"XDG_RUNTIME_DIR"};
+        // The folder in /tmp that then stands in lies in a /tmp of these
+        // copies' own, as another user's or a test's may lie in the real one.
+        const QStringList privateTmp =
+            runtimeFolder ? QStringList()
+                          : QStringList{QStringLiteral("--private-tmp"),
+                                        QString::fromStdString(home.dataHome().parent_path().string())};
         const bool fullDisk = disk == "--small-disk";
-        const QStringList wrappers = fullDisk
-                                         ? privateNamespaces({disk, folder, QStringLiteral("256")}) + fillingUp(folder)
-                                         : privateNamespaces({disk, folder});
+        const QStringList wrappers =
+            fullDisk ? privateNamespaces(QStringList{disk, folder, QStringLiteral("256")} + privateTmp) +
+                           fillingUp(folder)
+                     : privateNamespaces(QStringList{disk, folder} + privateTmp);
 
         QProcess first;
         home.start(first, environment, wrappers);
@@ -272,14 +314,89 @@ private slots:
         }
 
         QProcess second;
-        // On the same disk: the first copy's small one is in its namespace.
-        home.start(second, environment, fullDisk ? inMountNamespaceOf(first) : wrappers);
+        // On the same disk and /tmp: the first copy's small disk and private
+        // /tmp are in its namespace.
+        home.start(second, environment, fullDisk || !runtimeFolder ? inMountNamespaceOf(first) : wrappers);
         QVERIFY2(second.waitForFinished(generously), "the second copy runs beside the first");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, qPrintable(whatItSaid(second)));
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(ownsTheBusName(first));
         quitCleanly(first);
+    }
+
+    // Without $XDG_RUNTIME_DIR a folder in /tmp stands in for the runtime
+    // folder, but anyone may have made it first. When it is not this user's
+    // alone, or cannot be made, the copy runs all the same, and says in its
+    // log which folder it did not use, why, and what guards the data then:
+    // the data folder's lock file, which keeps a later start off, or, in a
+    // read-only data folder without it, nothing. What was found in /tmp is
+    // left as it was, with no lock file in it. The copies of each row have a
+    // /tmp of their own: the real stand-in folder is never touched.
+    void aStandInRuntimeFolderNotThisUsersAloneIsNamedInTheLog_data() {
+        QTest::addColumn<QString>("making");  // with the folder as $0
+        QTest::addColumn<bool>("readOnlyData");
+        QTest::addColumn<QString>("whyNot");
+        QTest::addColumn<QString>("left");  // what lies in its place while the copies run
+        const QString folder = QString::fromStdString(standInFolder().string());
+        const QString openFolder = QStringLiteral("an empty folder of user %1, mode 0755").arg(::geteuid());
+        QTest::newRow("open to others") << R"(mkdir -m 0755 "$0")" << false << "is open to other users (mode 0755)"
+                                        << openFolder;
+        QTest::newRow("another user's") << R"(mkdir -m 0700 "$0"; chown 65534:65534 "$0" || exit 77)" << false
+                                        << "belongs to another user (user ID 65534)"
+                                        << "an empty folder of user 65534, mode 0700";
+        QTest::newRow("a link to a folder of this user's")
+            << R"(mkdir -m 0700 "$0-target"; ln -s "$0-target" "$0")" << false << "is a symbolic link"
+            << "a link to " + folder + "-target";
+        QTest::newRow("a file") << R"(: >"$0")" << false << "is not a folder" << "a file";
+        QTest::newRow("a read-only /tmp") << "mount -o remount,ro /tmp" << false
+                                          << "could not be made: Read-only file system" << "nothing";
+        QTest::newRow("open to others, read-only data folder")
+            << R"(mkdir -m 0755 "$0")" << true << "is open to other users (mode 0755)" << openFolder;
+    }
+    void aStandInRuntimeFolderNotThisUsersAloneIsNamedInTheLog() {
+        QFETCH(QString, making);
+        QFETCH(bool, readOnlyData);
+        QFETCH(QString, whyNot);
+        QFETCH(QString, left);
+        needPrivateBuses();
+        Home home;
+        const QStringList environment{"XDG_RUNTIME_DIR"};
+        const fs::path homeFolder = home.dataHome().parent_path();
+        QStringList options{QStringLiteral("--private-tmp"), QString::fromStdString(homeFolder.string())};
+        if (readOnlyData) {
+            fs::create_directories(home.meshDataFolder());
+            fs::create_directories(home.monitorsFolder());
+            options << QStringLiteral("--read-only") << QString::fromStdString(home.meshDataFolder().string());
+        }
+        QProcess first;
+        home.start(first, environment, privateNamespaces(options) + withStandInFolder(making));
+        const bool runs = runsAndAnswers(first);
+        if (!runs && first.exitCode() == wrapperUnavailable) QSKIP(qPrintable(whatItSaid(first)));
+        // Not QVERIFY2, which would read what it said before the check below.
+        if (!runs) QFAIL(qPrintable("the copy did not run: " + whatItSaid(first)));
+
+        if (!readOnlyData) {
+            QProcess second;
+            home.start(second, environment, inMountNamespaceOf(first));
+            QVERIFY2(second.waitForFinished(generously), "the second copy runs beside the first");
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(second.exitCode() == 0, qPrintable(whatItSaid(second)));
+            QVERIFY(ownsTheBusName(first));
+        }
+        QCOMPARE(whatLiesAt(asSeenBy(first, standInFolder())), left);
+        QCOMPARE(lockFilesIn(asSeenBy(first, "/tmp"), homeFolder), QStringList());
+        quitCleanly(first);
+
+        const QString guard = readOnlyData ? QStringLiteral("Nothing keeps a second copy off the data folder.")
+                                           : QStringLiteral("Only the lock file %1 keeps a second copy off the "
+                                                            "data folder.")
+                                                 .arg(QString::fromStdString(home.lockFile().string()));
+        const QString expected = QStringLiteral("The lock in the runtime folder is not held: $XDG_RUNTIME_DIR is "
+                                                "not set, and %1, which stands in for it, %2. %3")
+                                     .arg(QString::fromStdString(standInFolder().string()), whyNot, guard);
+        const QString said = whatItSaid(first);
+        QVERIFY2(said.split('\n').contains(expected), qPrintable("expected the line\n" + expected + "\nin\n" + said));
     }
 
     // A later start that asks once the running copy has begun to quit is

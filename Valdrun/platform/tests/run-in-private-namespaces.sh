@@ -9,6 +9,13 @@
 #                                      can fill up through /proc/<pid>/root
 #   --read-only <folder>               the folder (which must exist) is
 #                                      mounted read-only
+#   --private-tmp <folder>             /tmp is a fresh tmpfs that holds only
+#                                      the folder (one of the caller's own,
+#                                      kept at its place when it lies in
+#                                      /tmp) and the sockets of the D-Bus
+#                                      buses that the environment names; made
+#                                      before the other options' mounts, so
+#                                      that they are seen in it
 #   --unanswered-dns <scratch folder>  also a private network namespace, whose
 #                                      name server (/etc/resolv.conf) lies
 #                                      behind a route that drops every packet:
@@ -42,6 +49,7 @@ while [[ $# -gt 0 && "$1" != "--" ]]; do
   case "$1" in
     --small-disk) [[ $# -ge 3 ]] || usage; shift 3 ;;
     --read-only) [[ $# -ge 2 ]] || usage; shift 2 ;;
+    --private-tmp) [[ $# -ge 2 ]] || usage; shift 2 ;;
     --unanswered-dns) [[ $# -ge 2 ]] || usage; network=(--net); shift 2 ;;
     *) usage ;;
   esac
@@ -53,6 +61,38 @@ if [[ $inside -eq 0 ]]; then
     skip "no private mount${network:+ and network} namespace here"
   exec unshare --mount --propagation private "${network[@]}" -- "$0" --inside "${arguments[@]}"
 fi
+
+# A fresh /tmp, in which what the program needs from the real one (the
+# folder named, the buses' sockets) is bound at its place: made aside, in the
+# folder named, while the real /tmp can still be reached, then moved over it.
+private_tmp() {
+  local keep fresh address socket
+  keep=$(realpath "$1")
+  fresh="$keep/.private-tmp"
+  mkdir -p "$fresh"
+  mount -t tmpfs -o mode=1777 private-tmp "$fresh" || skip "no tmpfs could be mounted"
+  if [[ "$keep" == /tmp/?* ]]; then
+    mkdir -p "$fresh/${keep#/tmp/}"
+    mount --bind "$keep" "$fresh/${keep#/tmp/}" || skip "$keep could not be kept"
+  fi
+  for address in "${DBUS_SESSION_BUS_ADDRESS:-}" "${DBUS_SYSTEM_BUS_ADDRESS:-}"; do
+    [[ "$address" =~ ^unix:path=(/tmp/[^,\;]+) ]] || continue
+    socket=${BASH_REMATCH[1]#/tmp/}
+    mkdir -p "$fresh/$(dirname "$socket")"
+    : >"$fresh/$socket"
+    mount --bind "/tmp/$socket" "$fresh/$socket" || skip "the bus socket /tmp/$socket could not be kept"
+  done
+  mount --move "$fresh" /tmp || skip "no private /tmp could be put in place"
+}
+
+set -- "${arguments[@]}"
+while [[ "$1" != "--" ]]; do
+  case "$1" in
+    --private-tmp) private_tmp "$2"; shift 2 ;;
+    --small-disk) shift 3 ;;
+    *) shift 2 ;;
+  esac
+done
 
 set -- "${arguments[@]}"
 while [[ "$1" != "--" ]]; do
@@ -77,6 +117,7 @@ while [[ "$1" != "--" ]]; do
       mount --bind "$2/nsswitch.conf" /etc/nsswitch.conf || skip "/etc/nsswitch.conf could not be replaced"
       shift 2
       ;;
+    --private-tmp) shift 2 ;;
   esac
 done
 shift

@@ -302,7 +302,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, beyond.toldPattern());
 
         auto& model = rig.start();
-        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
+        // It reads as many records as the store holds before it finds one
+        // more: on a loaded machine, under the sanitizers, that takes a while.
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), 6 * deadline);
         QVERIFY(beyond.keptAside());
         QCOMPARE(model.errorMessage(), std::optional(beyond.told()));
         QVERIFY(model.history().empty() && model.messages().empty());

@@ -114,6 +114,27 @@ TestCase {
         compare(find(window, "inspectorTitle").text, "bike ")
     }
 
+    // A name is kept within the 248 bytes of a Bluetooth name: the field
+    // shows what is kept as the typing goes past it.
+    function test_typingPastABluetoothNamesLengthShowsTheNameKept() {
+        const window = open(0)
+        harness.hearBluetooth(keys, "Keys", -58)
+        mouseClick(rowNamed(window, "Keys"))
+        mouseClick(find(window, "trackButton"))
+        const field = find(window, "nameField")
+        mouseClick(field)
+        field.selectAll()
+        keyClick(Qt.Key_Backspace)
+        for (let i = 0; i < 250; ++i) keyClick(Qt.Key_X)
+        const kept = "x".repeat(248)
+        compare(harness.trackedNamesInFile(), [kept])
+        compare(field.text, kept)
+        compare(find(window, "inspectorTitle").text, kept)
+        keyClick(Qt.Key_Backspace)
+        compare(harness.trackedNamesInFile(), ["x".repeat(247)])
+        compare(field.text, "x".repeat(247))
+    }
+
     function test_theFindersStopEndsFinding() {
         const window = open(0)
         harness.hearBluetooth(keys, "Keys", -58)

@@ -7,7 +7,6 @@
 #include "jsonwire/JsonWire.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -315,8 +314,10 @@ private:
     // written even alone is refused.
     std::pair<std::string, Record> storable(const Record& record) const {
         auto result = encoded(record);
-        const std::array<std::string, 1> alone{result.first};
-        if (arraySize(alone.begin(), alone.end()) > bound_.maximumBytes()) throw beyondTheBound(BoundBreach::bytes);
+        const auto [open, separator, close] = punctuation();
+        if (open.size() + result.first.size() + close.size() > bound_.maximumBytes()) {
+            throw beyondTheBound(BoundBreach::bytes);
+        }
         return result;
     }
 

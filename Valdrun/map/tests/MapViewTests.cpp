@@ -591,7 +591,9 @@ void MapViewTests::cameraChangeEndsOncePerAnimation() {
     QVERIFY(map_->isMoving());
     QVERIFY(ended.wait(2000));
     QCOMPARE(ended.count(), 1);
-    QVERIFY(changed.count() > 3);
+    // The jump, then the animation's frames: how many of those there are
+    // follows the machine's pace (a starved one may draw only the last).
+    QVERIFY(changed.count() >= 2);
     const MapRegion shown = ended.front().front().value<MapRegion>();
     QVERIFY(qAbs(shown.latitude() - 30) < 1e-9);
     QVERIFY(qAbs(shown.longitude() - 30) < 1e-9);

@@ -7,10 +7,10 @@ namespace valdrun::core {
 
 namespace {
 
-// Drops the names of `list` seen longest ago until it holds `cap`; a name
-// never seen counts as the oldest, and of equals the first in the list goes
-// first. The list keeps its order.
-void holdToCap(std::vector<std::string>& list, std::size_t cap, const std::map<std::string, std::uint64_t>& seen) {
+// Drops the names of `list` seen longest ago until it holds `cap`, and
+// forgets when they were seen; a name never seen counts as the oldest, and of
+// equals the first in the list goes first. The list keeps its order.
+void holdToCap(std::vector<std::string>& list, std::size_t cap, std::map<std::string, std::uint64_t>& seen) {
     const auto lastSeen = [&](const std::string& name) {
         const auto found = seen.find(name);
         return found == seen.end() ? std::uint64_t{0} : found->second;
@@ -19,6 +19,7 @@ void holdToCap(std::vector<std::string>& list, std::size_t cap, const std::map<s
         const auto oldest = std::min_element(list.begin(), list.end(), [&](const auto& a, const auto& b) {
             return lastSeen(a) < lastSeen(b);
         });
+        seen.erase(*oldest);
         list.erase(oldest);
     }
 }
@@ -36,15 +37,6 @@ void LocalNetworkRetention::record(LocalNetworkDevice& device, const std::string
     if (interfaceName && !interfaceName->empty()) seen.interfaceNames[*interfaceName] = results_;
     holdToCap(device.serviceTypes, LocalNetworkDevice::maximumServiceTypes, seen.serviceTypes);
     holdToCap(device.interfaceNames, LocalNetworkDevice::maximumInterfaceNames, seen.interfaceNames);
-    // What was dropped is no longer worth remembering.
-    std::erase_if(seen.serviceTypes, [&](const auto& entry) {
-        return std::find(device.serviceTypes.begin(), device.serviceTypes.end(), entry.first) ==
-               device.serviceTypes.end();
-    });
-    std::erase_if(seen.interfaceNames, [&](const auto& entry) {
-        return std::find(device.interfaceNames.begin(), device.interfaceNames.end(), entry.first) ==
-               device.interfaceNames.end();
-    });
 }
 
 std::vector<LocalNetworkDevice> LocalNetworkRetention::kept(std::vector<LocalNetworkDevice> devices,

@@ -10,14 +10,15 @@
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,31 +130,6 @@ void ModelRig::useScriptedBridge(const QJsonArray& answers, QJsonObject options)
     qputenv("CORVANE_TARNWICK_PATH", FAKE_BRIDGE);
 }
 
-namespace {
-
-bool writeFeedWhileTheModelReads(const QByteArray& bytes) {
-    // The model reads the bridge's output through this thread's event loop:
-    // a feed larger than the pipes hold is written as they drain.
-    const int pipe = ::open(qgetenv("EVENT_BRIDGE_FEED").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (pipe < 0) return false;
-    QDeadlineTimer deadline(feedDeadline);
-    qsizetype done = 0;
-    while (done < bytes.size() && !deadline.hasExpired()) {
-        const auto written = ::write(pipe, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written > 0) {
-            done += written;
-        } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
-            break;
-        } else {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-    }
-    ::close(pipe);
-    return done == bytes.size();
-}
-
-}  // namespace
-
 void ModelRig::feed(const QStringList& jsonLines) {
     // A channel named after this feed comes last: once the model shows it,
     // every line before it has been applied.
@@ -164,22 +140,34 @@ void ModelRig::feed(const QStringList& jsonLines) {
                  .arg(marker)
                  .toUtf8() +
              '\n';
-    QVERIFY2(writeFeedWhileTheModelReads(bytes), "no stand-in bridge is reading its feed");
+    QVERIFY2(writeBridgeFeed(bytes), "no stand-in bridge is reading its feed");
     QTRY_VERIFY_WITH_TIMEOUT(model_->channels().count(4242) && model_->channels().at(4242) == marker, feedDeadline);
 }
 
 
 bool writeBridgeFeed(const QByteArray& bytes) {
     // Opened without waiting, to find out whether a bridge reads the feed at
-    // all; then written in full.
+    // all; then written in full, as the pipes drain. The model reads the
+    // bridge's output through the application's event loop: written from that
+    // thread, the feed lets its events run while it waits.
     const int pipe = ::open(qgetenv("EVENT_BRIDGE_FEED").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (pipe < 0) return false;
-    ::fcntl(pipe, F_SETFL, 0);
+    const bool onTheModelsThread = QThread::currentThread() == QCoreApplication::instance()->thread();
     qsizetype done = 0;
     while (done < bytes.size()) {
         const auto written = ::write(pipe, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written <= 0) break;
-        done += written;
+        if (written > 0) {
+            done += written;
+        } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (onTheModelsThread) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            } else {
+                pollfd writable{pipe, POLLOUT, 0};
+                ::poll(&writable, 1, 100);
+            }
+        } else {
+            break;
+        }
     }
     ::close(pipe);
     return done == bytes.size();

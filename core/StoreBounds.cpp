@@ -2,16 +2,11 @@
 
 namespace valdrun::core {
 
-namespace {
-
-// 10240000 → "10,240,000".
 std::string withThousands(std::size_t number) {
     std::string digits = std::to_string(number);
     for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
     return digits;
 }
-
-}  // namespace
 
 std::string describeBreach(const RecordFileBound& bound, BoundBreach breach) {
     switch (breach) {

@@ -22,6 +22,9 @@ struct RecordFileBound {
     constexpr std::size_t maximumBytes() const { return maximumRecords * maximumRecordBytes; }
 };
 
+// A count as the texts about bounds write it: 10240000 gives "10,240,000".
+std::string withThousands(std::size_t number);
+
 // Which limit of a RecordFileBound a file, or a write, goes beyond.
 enum class BoundBreach { records, recordValues, bytes };
 

@@ -5,8 +5,6 @@
 #include "core/LossAlertDelay.h"
 #include "core/StoreBounds.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -43,8 +41,7 @@ QString lossDelayDescription(double seconds) {
 QString trackingCapReachedMessage(const QString& name) {
     return QString("%1 is not tracked: %2 Bluetooth devices are tracked already, as many as Valdrun keeps. Stop "
                    "tracking one of them to track another.")
-        .arg(name, QLocale(QLocale::English, QLocale::UnitedStates)
-                       .toString(qlonglong(core::StoreBounds::trackedBluetoothDevicesCap)));
+        .arg(name, QString::fromStdString(core::withThousands(core::StoreBounds::trackedBluetoothDevicesCap)));
 }
 
 QString alertIdentifier(const QString& prefix, const Uuid& device, Instant at) {

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <memory>
 
@@ -81,6 +82,18 @@ QStringList lingeringBridge(const Home& home, const QString& started, const QStr
     return {QStringLiteral("CORVANE_TARNWICK_PATH=" FAKE_BRIDGE), "FAKE_BRIDGE_PLAN=" + plan};
 }
 
+// The options of privateNamespaces() for a /tmp of the copy's own that keeps
+// its home folder, and the program with everything of the checkout it runs
+// with (the build, the test scripts), where those lie in the real /tmp.
+QStringList privateTmpKeeping(const Home& home) {
+    QStringList options;
+    for (const QString& folder : {QString::fromStdString(home.dataHome().parent_path().string()),
+                                  QStringLiteral(VALDRUN_SOURCE_DIR), QStringLiteral(VALDRUN_BINARY_DIR)}) {
+        options << QStringLiteral("--private-tmp") << folder;
+    }
+    return options;
+}
+
 // A wrapper that fills the file system holding `folder` (a small disk) up
 // before it runs the rest.
 QStringList fillingUp(const QString& folder) {
@@ -123,11 +136,18 @@ QString whatLiesAt(const fs::path& path) {
         .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, u'0'));
 }
 
-// The lock files in `tmp` and its folders, but for `skipped` (a home there).
-QStringList lockFilesIn(const fs::path& tmp, const fs::path& skipped) {
+// The lock files in `tmp`, the copy's /tmp, and its folders, but for those
+// that privateTmpKeeping() keeps there.
+QStringList lockFilesIn(const fs::path& tmp, const QStringList& keepingOptions) {
+    std::set<fs::path> kept;  // their top folders in /tmp
+    for (qsizetype i = 1; i < keepingOptions.size(); i += 2) {
+        const fs::path folder = fs::weakly_canonical(keepingOptions[i].toStdString());
+        const fs::path inTmp = folder.lexically_relative("/tmp");
+        if (!inTmp.empty() && *inTmp.begin() != "..") kept.insert(tmp / *inTmp.begin());
+    }
     QStringList found;
     for (auto it = fs::recursive_directory_iterator(tmp); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->path().filename() == skipped.filename()) it.disable_recursion_pending();
+        if (kept.contains(it->path())) it.disable_recursion_pending();
         if (it->path().extension() == ".lock") found << QString::fromStdString(it->path().string());
     }
     return found;
@@ -289,10 +309,7 @@ private slots:
         const QStringList environment = runtimeFolder ? QStringList() : QStringList{"XDG_RUNTIME_DIR"};
         // The folder in /tmp that then stands in lies in a /tmp of these
         // copies' own, as another user's or a test's may lie in the real one.
-        const QStringList privateTmp =
-            runtimeFolder ? QStringList()
-                          : QStringList{QStringLiteral("--private-tmp"),
-                                        QString::fromStdString(home.dataHome().parent_path().string())};
+        const QStringList privateTmp = runtimeFolder ? QStringList() : privateTmpKeeping(home);
         const bool fullDisk = disk == "--small-disk";
         const QStringList wrappers =
             fullDisk ? privateNamespaces(QStringList{disk, folder, QStringLiteral("256")} + privateTmp) +
@@ -362,8 +379,7 @@ private slots:
         needPrivateBuses();
         Home home;
         const QStringList environment{"XDG_RUNTIME_DIR"};
-        const fs::path homeFolder = home.dataHome().parent_path();
-        QStringList options{QStringLiteral("--private-tmp"), QString::fromStdString(homeFolder.string())};
+        QStringList options = privateTmpKeeping(home);
         if (readOnlyData) {
             fs::create_directories(home.meshDataFolder());
             fs::create_directories(home.monitorsFolder());
@@ -385,7 +401,7 @@ private slots:
             QVERIFY(ownsTheBusName(first));
         }
         QCOMPARE(whatLiesAt(asSeenBy(first, standInFolder())), left);
-        QCOMPARE(lockFilesIn(asSeenBy(first, "/tmp"), homeFolder), QStringList());
+        QCOMPARE(lockFilesIn(asSeenBy(first, "/tmp"), privateTmpKeeping(home)), QStringList());
         quitCleanly(first);
 
         const QString guard = readOnlyData ? QStringLiteral("Nothing keeps a second copy off the data folder.")

@@ -10,8 +10,10 @@
 #   --read-only <folder>               the folder (which must exist) is
 #                                      mounted read-only
 #   --private-tmp <folder>             /tmp is a fresh tmpfs that holds only
-#                                      the folder (one of the caller's own,
-#                                      kept at its place when it lies in
+#                                      the folders named so (each kept at its
+#                                      place when it lies in /tmp: the
+#                                      caller's own first, then what the
+#                                      program needs, such as a checkout in
 #                                      /tmp) and the sockets of the D-Bus
 #                                      buses that the environment names; made
 #                                      before the other options' mounts, so
@@ -63,18 +65,25 @@ if [[ $inside -eq 0 ]]; then
 fi
 
 # A fresh /tmp, in which what the program needs from the real one (the
-# folder named, the buses' sockets) is bound at its place: made aside, in the
-# folder named, while the real /tmp can still be reached, then moved over it.
+# folders named, the buses' sockets) is bound at its place: made aside, in the
+# first folder named, while the real /tmp can still be reached, then moved
+# over it. A folder within one already kept comes with it.
 private_tmp() {
-  local keep fresh address socket
-  keep=$(realpath "$1")
-  fresh="$keep/.private-tmp"
+  local keep kept fresh address socket
+  local -a bound=()
+  fresh="$(realpath "$1")/.private-tmp"
   mkdir -p "$fresh"
   mount -t tmpfs -o mode=1777 private-tmp "$fresh" || skip "no tmpfs could be mounted"
-  if [[ "$keep" == /tmp/?* ]]; then
+  for keep in "$@"; do
+    keep=$(realpath "$keep")
+    [[ "$keep" == /tmp/?* ]] || continue
+    for kept in "${bound[@]}"; do
+      [[ "$keep" == "$kept" || "$keep" == "$kept"/* ]] && continue 2
+    done
     mkdir -p "$fresh/${keep#/tmp/}"
     mount --bind "$keep" "$fresh/${keep#/tmp/}" || skip "$keep could not be kept"
-  fi
+    bound+=("$keep")
+  done
   for address in "${DBUS_SESSION_BUS_ADDRESS:-}" "${DBUS_SYSTEM_BUS_ADDRESS:-}"; do
     [[ "$address" =~ ^unix:path=(/tmp/[^,\;]+) ]] || continue
     socket=${BASH_REMATCH[1]#/tmp/}
@@ -85,14 +94,16 @@ private_tmp() {
   mount --move "$fresh" /tmp || skip "no private /tmp could be put in place"
 }
 
+kept_in_tmp=()
 set -- "${arguments[@]}"
 while [[ "$1" != "--" ]]; do
   case "$1" in
-    --private-tmp) private_tmp "$2"; shift 2 ;;
+    --private-tmp) kept_in_tmp+=("$2"); shift 2 ;;
     --small-disk) shift 3 ;;
     *) shift 2 ;;
   esac
 done
+[[ ${#kept_in_tmp[@]} -eq 0 ]] || private_tmp "${kept_in_tmp[@]}"
 
 set -- "${arguments[@]}"
 while [[ "$1" != "--" ]]; do

@@ -244,7 +244,7 @@ private:
     // to move it aside fail as they fail for a damaged file.
     void keepAsideAtLoad() {
         const std::string what = "The file " + path_.string() + " holds " + describeBreach(bound_, *breach_) +
-                                 ", more than is ever written there";
+                                 ", more than Valdrun keeps there";
         try {
             movedAside_ = AtomicFile::moveAside(path_);
         } catch (const std::system_error& error) {
@@ -266,9 +266,15 @@ private:
                           (special ? std::string("it is not a regular file") : error.code().message()) + ".");
     }
 
-    StoreError beyondTheBound(BoundBreach breach) const {
-        return StoreError("The file " + path_.string() + " would hold " + describeBreach(bound_, breach) +
-                              ", more than it may; nothing was saved.",
+    // What was refused: the whole write, or one record of an append, whose
+    // other records go on.
+    enum class Refused { write, record };
+
+    StoreError beyondTheBound(BoundBreach breach, Refused refused = Refused::write) const {
+        const char* outcome = refused == Refused::write ? "nothing was saved." : "that record was not saved.";
+        const char* with = refused == Refused::record && breach == BoundBreach::bytes ? " with that record alone" : "";
+        return StoreError("The file " + path_.string() + " would hold " + describeBreach(bound_, breach) + with +
+                              ", more than it may; " + outcome,
                           StoreError::Cause::record);
     }
 
@@ -293,10 +299,12 @@ private:
 
     // A record's element text and the record as it reads back from it.
     // Throws StoreError when it has more values than a record of the file
-    // may have.
-    std::pair<std::string, Record> encoded(const Record& record) const {
+    // may have, saying that `refused` was refused.
+    std::pair<std::string, Record> encoded(const Record& record, Refused refused = Refused::write) const {
         const jsonwire::Json json = jsonwire::Codec<Record>::encode(record);
-        if (jsonwire::countValues(json) > bound_.maximumRecordValues) throw beyondTheBound(BoundBreach::recordValues);
+        if (jsonwire::countValues(json) > bound_.maximumRecordValues) {
+            throw beyondTheBound(BoundBreach::recordValues, refused);
+        }
         auto text = encodedText(json);
         if (!text) {
             throw StoreError("The record could not be encoded as JSON (a number is not finite or a text is not UTF-8).",
@@ -313,10 +321,10 @@ private:
     // encoded(), for a record added to the history: one that could not be
     // written even alone is refused.
     std::pair<std::string, Record> storable(const Record& record) const {
-        auto result = encoded(record);
+        auto result = encoded(record, Refused::record);
         const auto [open, separator, close] = punctuation();
         if (open.size() + result.first.size() + close.size() > bound_.maximumBytes()) {
-            throw beyondTheBound(BoundBreach::bytes);
+            throw beyondTheBound(BoundBreach::bytes, Refused::record);
         }
         return result;
     }

@@ -256,7 +256,7 @@ TEST_F(RecordArrayFileTest, AFileBeyondTheBoundIsKeptAsideAtLoadAndTheFileSavesA
         EXPECT_EQ(read(kept.front(), 2 * noteBound.maximumBytes()), c.contents);
         EXPECT_EQ(stored.movedAside(), kept.front());
         EXPECT_EQ(*told.keptAside, "The file " + file.string() + " holds " + *c.breach +
-                                       ", more than is ever written there. It was kept as " + kept.front().string() +
+                                       ", more than Valdrun keeps there. It was kept as " + kept.front().string() +
                                        ".");
         EXPECT_FALSE(fs::exists(file));
         stored.replace({{"new"}});
@@ -316,13 +316,13 @@ TEST_F(RecordArrayFileTest, AppendsKeepTheNewestRecordsThatFitTheBound) {
         Note record;
         std::string breach;
     };
-    const Refused refused[] = {{Note{std::string(4'000, 'x')}, "more than 3,200 bytes"}};
+    const Refused refused[] = {{Note{std::string(4'000, 'x')}, "more than 3,200 bytes with that record alone"}};
     for (const auto& [record, breach] : refused) {
         const auto outcomes = stored.append({{record, 1'000}, {note(500), 1'000}}, noRepeats);
         ASSERT_TRUE(outcomes.at(0).failure);
         EXPECT_EQ(outcomes.at(0).failure->cause(), StoreError::Cause::record);
         EXPECT_EQ(outcomes.at(0).failure->what(),
-                  "The file " + file.string() + " would hold " + breach + ", more than it may; nothing was saved.");
+                  "The file " + file.string() + " would hold " + breach + ", more than it may; that record was not saved.");
         EXPECT_TRUE(outcomes.at(0).fileWritten);
         EXPECT_TRUE(outcomes.at(1).written);
         EXPECT_EQ(readBack.load().back(), note(500));
@@ -344,8 +344,17 @@ TEST_F(RecordArrayFileTest, ARecordOfTooManyValuesIsRefused) {
     const auto outcome = stored.append({{device, 10}}, noRepeats).at(0);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->cause(), StoreError::Cause::record);
+    EXPECT_EQ(outcome.failure->what(), "The file " + file.string() +
+                                           " would hold a record of more than 30 values, more than it may; that record "
+                                           "was not saved.");
     EXPECT_FALSE(outcome.fileWritten);
-    EXPECT_THROW(stored.replace({device}), StoreError);
+    try {
+        stored.replace({device});
+        ADD_FAILURE() << "replaced";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.what(), "The file " + file.string() +
+                                    " would hold a record of more than 30 values, more than it may; nothing was saved.");
+    }
     EXPECT_FALSE(fs::exists(file));
     device.interfaceNames.pop_back();
     stored.replace({device});

@@ -85,7 +85,7 @@ private:
     QString toldBefore() const {
         return "The file " + QString::fromStdString(file_.string()) + " holds " +
                QString::fromStdString(core::describeBreach(bound_, breach_)) +
-               ", more than is ever written there. It was kept as ";
+               ", more than Valdrun keeps there. It was kept as ";
     }
 
     std::filesystem::path file_;

@@ -45,7 +45,7 @@ private slots:
         // A long one, with paths that have no place to break.
         model().setErrorMessage(QStringLiteral(
             "The file /home/alex/.local/share/Corvane Valdrun/positions.json holds more than 10,000 records, more "
-            "than is ever written there. It was kept as /home/alex/.local/share/Corvane "
+            "than Valdrun keeps there. It was kept as /home/alex/.local/share/Corvane "
             "Valdrun/positions.json.unreadable-2026-12-15T201500Z."));
         rig_.shootMain(QStringLiteral("main-error-alert-long"), true);
         model().setErrorMessage(std::nullopt);

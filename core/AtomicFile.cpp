@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -103,6 +104,31 @@ std::filesystem::path followLinks(std::filesystem::path path) {
     }
 }
 
+// Gives `from` the name `to` unless a file of that name exists: false then,
+// and nothing changes. Throws std::system_error when the move fails.
+bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const std::string failed = "Could not move " + from.string() + " aside";
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    // A file system that cannot rename without replacing: a hard link is
+    // only ever made where no name is.
+    if (errno != EINVAL && errno != ENOSYS) throwErrno(failed);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0) return true;
+        const int cause = errno;
+        ::unlink(to.c_str());
+        errno = cause;
+        throwErrno(failed);
+    }
+    if (errno == EEXIST) return false;
+    // Nor hard links (FAT): a name found free is taken, as the best left.
+    if (errno != EPERM && errno != ENOTSUP) throwErrno(failed);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, error))) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) throwErrno(failed);
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maximumBytes) {
@@ -146,7 +172,7 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
 }
 
 void write(const std::filesystem::path& given, std::string_view contents,
-           const std::function<void()>& beforeReplacing) {
+           const std::function<void()>& beforeReplacing, std::optional<std::filesystem::perms> newFilePermissions) {
     const auto givenFolder = given.has_parent_path() ? given.parent_path() : std::filesystem::path(".");
     std::error_code error;
     std::filesystem::create_directories(givenFolder, error);
@@ -163,11 +189,16 @@ void write(const std::filesystem::path& given, std::string_view contents,
     try {
         writeAll(fd.get(), contents, "Could not write " + temporary);
         // A replaced file keeps its permissions (a history the user made
-        // private stays private).
+        // private stays private), and so does a new one that stands in for
+        // a file moved away.
         struct stat existing {};
-        if (::stat(path.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-            throwErrno("Could not set permissions of " + temporary);
+        std::optional<mode_t> mode;
+        if (::stat(path.c_str(), &existing) == 0) {
+            mode = existing.st_mode & 07777;
+        } else if (newFilePermissions) {
+            mode = static_cast<mode_t>(*newFilePermissions & std::filesystem::perms::mask);
         }
+        if (mode && ::fchmod(fd.get(), *mode) != 0) throwErrno("Could not set permissions of " + temporary);
         if (::fsync(fd.get()) != 0) throwErrno("Could not flush " + temporary);
         if (::close(fd.release()) != 0) throwErrno("Could not close " + temporary);
         if (beforeReplacing) beforeReplacing();
@@ -188,10 +219,9 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& give
     std::erase(stamp, ':');  // colons are awkward in file names
     const auto base = path.string() + ".unreadable-" + stamp;
     auto target = std::filesystem::path(base);
-    for (int suffix = 2; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++suffix) {
+    for (int suffix = 2; !moveWithoutReplacing(path, target); ++suffix) {
         target = base + "-" + std::to_string(suffix);
     }
-    if (::rename(path.c_str(), target.c_str()) != 0) throwErrno("Could not move " + path.string() + " aside");
     return target;
 }
 

@@ -29,22 +29,27 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
 // whole. When `path` is a symbolic link, the file it leads to (through any
 // further links) is replaced in its own folder and the link stays; that folder
 // must exist. A link to a missing file makes that file. A replaced file keeps
-// its permission bits; a new one gets those the umask leaves of 0666. `beforeReplacing`, when given, runs once the new
-// content is safely on disk, just before the rename; what it throws ends the
-// write. Throws std::system_error on failure (the old file is then untouched
-// unless `beforeReplacing` moved it).
+// its permission bits; a new one gets `newFilePermissions` when given (those
+// of a file it stands in for), else those the umask leaves of 0666.
+// `beforeReplacing`, when given, runs once the new content is safely on disk,
+// just before the rename; what it throws ends the write. Throws
+// std::system_error on failure (the old file is then untouched unless
+// `beforeReplacing` moved it).
 //
 // The temporary file is named ".<name>.XXXXXX" (six letters or digits). One
 // that a killed writer left behind is removed by the next write of the same
 // file once it is a few minutes old, so a writer still at work is not disturbed.
 void write(const std::filesystem::path& path, std::string_view contents,
-           const std::function<void()>& beforeReplacing = {});
+           const std::function<void()>& beforeReplacing = {},
+           std::optional<std::filesystem::perms> newFilePermissions = std::nullopt);
 
 // Moves a file that could not be read or decoded out of the way, keeping its
 // content, to "<name>.unreadable-<UTC timestamp>" in the same folder (for a
-// symbolic link: the file it leads to, in that file's folder). Returns the
-// new path, or absent when there was nothing to move. Throws std::system_error
-// when the move fails.
+// symbolic link: the file it leads to, in that file's folder), or, when that
+// name is taken, "<that name>-2", "-3" and so on. It never replaces a file,
+// also when another process moves a file to the same name at the same
+// moment. Returns the new path, or absent when there was nothing to move.
+// Throws std::system_error when the move fails.
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path);
 
 }  // namespace AtomicFile

@@ -6,12 +6,18 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -177,7 +183,73 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     AtomicFile::write(path, "private");
     EXPECT_EQ(modeOf(path), 0600u);
+
+    // Permissions given for a new file make one; a file there keeps its own.
+    const auto privateOnly = fs::perms::owner_read | fs::perms::owner_write;
+    fs::remove(path);
+    AtomicFile::write(path, "in place of a private one", {}, privateOnly);
+    EXPECT_EQ(modeOf(path), 0600u);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    AtomicFile::write(path, "again", {}, privateOnly);
+    EXPECT_EQ(modeOf(path), 0640u);
     ::umask(formerMask);
+}
+
+// Writers that set files aside at the same moment, in one process or in
+// several, never replace one another's: each file put in place ends up
+// aside under a name of its own, or is still in place.
+TEST_F(AtomicFileTest, FilesSetAsideAtTheSameMomentNeverReplaceEachOther) {
+    const auto path = folder / "positions.json";
+    fs::create_directories(folder);
+    constexpr int placers = 2;
+    constexpr int filesEach = 150;
+    constexpr int movers = 6;
+    std::atomic<bool> go{false};
+    std::atomic<int> placing{placers};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < placers; ++p) {
+        threads.emplace_back([&, p] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < filesEach; ++i) {
+                const auto mine = folder / ("new-" + std::to_string(p) + "-" + std::to_string(i));
+                std::ofstream(mine) << p << '-' << i;
+                // Into place as soon as the last one is gone: a link never
+                // replaces.
+                while (::link(mine.c_str(), path.c_str()) != 0) {
+                    if (errno != EEXIST) {
+                        ADD_FAILURE() << "no link could be made: " << std::strerror(errno);
+                        break;
+                    }
+                }
+                fs::remove(mine);
+            }
+            --placing;
+        });
+    }
+    for (int m = 0; m < movers; ++m) {
+        threads.emplace_back([&] {
+            while (!go) std::this_thread::yield();
+            while (placing > 0) {
+                try {
+                    AtomicFile::moveAside(path);
+                } catch (const std::system_error& error) {
+                    // Another writer moved it between the look and the move.
+                    if (error.code() != std::errc::no_such_file_or_directory) throw;
+                }
+            }
+        });
+    }
+    go = true;
+    for (auto& thread : threads) thread.join();
+
+    std::set<std::string> found;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++files;
+        found.insert(*AtomicFile::read(entry.path()));
+    }
+    EXPECT_EQ(files, std::size_t(placers * filesEach));
+    EXPECT_EQ(found.size(), std::size_t(placers * filesEach));
 }
 
 }  // namespace

@@ -43,12 +43,14 @@ struct RecordAddition {
 // puts the new one in place. A file that cannot be read at all (permissions,
 // no descriptors left, a folder in its place) also loads as an empty list,
 // but says nothing of what it holds: a write then fails with StoreError and
-// leaves it as it is.
+// leaves it as it is. A new file takes the permission bits of the one it
+// replaces, or of the one that load() moved aside.
 //
 // Bounds: what this class writes, it reads back. The file is held to the
 // store's RecordFileBound: append() drops the oldest records until the file
-// fits, replace() refuses a list that would not, and a record of more values
-// than a record may hold is never written. A file beyond the bound is not
+// fits, replace() refuses a list that would not (replaceLeavingOut() leaves
+// out the records its caller chooses until it does), and a record of more
+// values than a record may hold is never written. A file beyond the bound is not
 // read (one larger than its bytes is not even opened for reading, one with
 // more records, or a record with more values, is turned away as soon as the
 // parse meets them, one record being built at a time); load() moves it aside
@@ -161,17 +163,29 @@ public:
 
     // Replaces the file's records with `records`. Throws StoreError; the file
     // is then as it was. A list beyond the bound is refused whole: which
-    // records to leave out is the caller's to choose. When the last load could
-    // not read the file, a file that now reads with records in it is not
-    // replaced: the list being saved was made without them.
-    void replace(const std::vector<Record>& records) {
+    // records to leave out is the caller's to choose (replaceLeavingOut).
+    // When the last load could not read the file, a file that now reads with
+    // records in it is not replaced: the list being saved was made without
+    // them.
+    void replace(const std::vector<Record>& records) { replaceLeavingOut(records, {}); }
+
+    // replace(), leaving out as few records as the bound asks: those at the
+    // positions of `records` that `leaveOutFirst` lists, in its order, until
+    // the rest fit. Returns the positions left out, ascending. Throws
+    // StoreError, writing nothing, when even without all of those the list
+    // would not fit.
+    std::vector<std::size_t> replaceLeavingOut(const std::vector<Record>& records,
+                                               std::span<const std::size_t> leaveOutFirst) {
         refreshForWriting();
         if (unreadAtLoad_ && !records_.empty()) {
             throw StoreError("The file " + path_.string() +
                              " could not be read when it was loaded; it was left as it is so that its records are "
                              "not lost.");
         }
-        if (records.size() > bound_.maximumRecords) throw beyondTheBound(BoundBreach::records);
+        // Refused before anything is encoded when nothing listed could help.
+        if (records.size() > bound_.maximumRecords + leaveOutFirst.size()) {
+            throw beyondTheBound(BoundBreach::records);
+        }
         std::vector<Record> stored;
         std::vector<std::string> fragments;
         stored.reserve(records.size());
@@ -181,6 +195,34 @@ public:
             fragments.push_back(std::move(fragment));
             stored.push_back(std::move(readBack));
         }
+
+        std::vector<bool> leftOut(records.size(), false);
+        std::size_t count = records.size();
+        std::size_t size = arraySize(fragments.begin(), fragments.end());
+        const std::size_t separator = punctuation().separator.size();
+        for (auto next = leaveOutFirst.begin();
+             (count > bound_.maximumRecords || size > bound_.maximumBytes()) && next != leaveOutFirst.end(); ++next) {
+            if (*next >= records.size() || leftOut[*next]) continue;
+            leftOut[*next] = true;
+            --count;
+            size -= fragments[*next].size() + separator;
+        }
+        std::vector<std::size_t> positionsLeftOut;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (leftOut[i]) {
+                positionsLeftOut.push_back(i);
+                continue;
+            }
+            if (kept != i) {
+                stored[kept] = std::move(stored[i]);
+                fragments[kept] = std::move(fragments[i]);
+            }
+            ++kept;
+        }
+        stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(kept), stored.end());
+        fragments.erase(fragments.begin() + static_cast<std::ptrdiff_t>(kept), fragments.end());
+        if (count > bound_.maximumRecords) throw beyondTheBound(BoundBreach::records);
         if (arraySize(fragments.begin(), fragments.end()) > bound_.maximumBytes()) {
             throw beyondTheBound(BoundBreach::bytes);
         }
@@ -190,6 +232,7 @@ public:
         fragments_ = std::move(fragments);
         text_ = std::move(contents);
         unreadAtLoad_ = false;
+        return positionsLeftOut;
     }
 
     // Where the last damaged file, or file beyond the bound, was moved, if
@@ -255,7 +298,12 @@ private:
         }
         damaged_ = false;
         breach_.reset();
-        if (movedAside_) toldAtLoad_.keptAside = what + ". It was kept as " + movedAside_->string() + ".";
+        if (!movedAside_) return;
+        toldAtLoad_.keptAside = what + ". It was kept as " + movedAside_->string() + ".";
+        // The file that takes its place is as private as it was.
+        std::error_code error;
+        const auto status = std::filesystem::status(*movedAside_, error);
+        if (!error) permissionsOfSetAside_ = status.permissions();
     }
 
     // What the user hears of a file that refresh() could not read.
@@ -397,20 +445,24 @@ private:
     // once the new content is safely on disk.
     void write(const std::string& contents) {
         try {
-            AtomicFile::write(path_, contents, [this] {
-                if (!damaged_) return;
-                try {
-                    movedAside_ = AtomicFile::moveAside(path_);
-                } catch (const std::system_error& error) {
-                    throw StoreError("The unreadable file " + path_.string() +
-                                     " could not be moved aside, so it was left untouched: " + error.what());
-                }
-            });
+            AtomicFile::write(
+                path_, contents,
+                [this] {
+                    if (!damaged_) return;
+                    try {
+                        movedAside_ = AtomicFile::moveAside(path_);
+                    } catch (const std::system_error& error) {
+                        throw StoreError("The unreadable file " + path_.string() +
+                                         " could not be moved aside, so it was left untouched: " + error.what());
+                    }
+                },
+                permissionsOfSetAside_);
         } catch (const std::system_error& error) {
             throw StoreError(std::string("The file could not be saved: ") + error.what());
         }
         damaged_ = false;
         breach_.reset();
+        permissionsOfSetAside_.reset();
     }
 
     std::filesystem::path path_;
@@ -424,6 +476,9 @@ private:
     bool unreadAtLoad_ = false;           // the last load could not read the file
     LoadNotice toldAtLoad_;               // what it found, for people
     std::optional<std::filesystem::path> movedAside_;
+    // Those of the file the last load moved aside, until a write puts a file
+    // in its place.
+    std::optional<std::filesystem::perms> permissionsOfSetAside_;
 };
 
 }  // namespace valdrun::core

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -288,24 +290,40 @@ TEST_F(RecordArrayFileTest, AFileBeyondTheBoundMetByAWriteIsKeptAside) {
 TEST_F(RecordArrayFileTest, AppendsKeepTheNewestRecordsThatFitTheBound) {
     const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
     const auto file = folder / "notes.json";
-    // Each {"text":"…"} with 21 letters takes 32 bytes, and a comma: 96 of
-    // them fill the 3,200 bytes.
-    const auto note = [](int i) { return Note{std::string(16, 'x') + std::to_string(10'000 + i)}; };
-    std::vector<RecordAddition<Note>> additions;
-    for (int i = 0; i < 150; ++i) additions.push_back({note(i), 1'000});
-    RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
-    stored.load();
-    for (const auto& outcome : stored.append(additions, noRepeats)) EXPECT_TRUE(outcome.written);
+    // {"text":"…"} takes 11 bytes and its letters, a comma between two.
+    const auto note = [](int i, std::size_t letters = 21) {
+        return Note{std::string(letters - 5, 'x') + std::to_string(10'000 + i)};
+    };
+    struct Case {
+        const char* name;
+        std::size_t letters;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"the records stop it: 100 notes of 16 bytes take 1,701", 5, 100},
+        {"the bytes stop it: 96 notes of 32 bytes fill the 3,200", 21, 96},
+    };
+    std::optional<RecordArrayFile<Note>> stored;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        std::vector<RecordAddition<Note>> additions;
+        for (int i = 0; i < 150; ++i) additions.push_back({note(i, c.letters), 1'000});
+        stored.emplace(file, JsonLayout::compact, noteBound);
+        stored->load();
+        for (const auto& outcome : stored->append(additions, noRepeats)) EXPECT_TRUE(outcome.written);
+        RecordArrayFile<Note> readBack(file, JsonLayout::compact, noteBound);
+        const auto& loaded = readBack.load();
+        EXPECT_FALSE(readBack.toldAtLoad().keptAside);
+        ASSERT_EQ(loaded.size(), c.kept);
+        EXPECT_EQ(loaded.front(), note(150 - int(c.kept), c.letters));
+        EXPECT_EQ(loaded.back(), note(149, c.letters));
+    }
     RecordArrayFile<Note> readBack(file, JsonLayout::compact, noteBound);
-    const auto& loaded = readBack.load();
-    EXPECT_FALSE(readBack.toldAtLoad().keptAside);
-    ASSERT_EQ(loaded.size(), 96u);  // the bound's bytes, before its 100 records
-    EXPECT_EQ(loaded.front(), note(150 - 96));
-    EXPECT_EQ(loaded.back(), note(149));
 
     // A long note, of 1,011 bytes, takes the room of 30 short ones.
     const Note longNote{std::string(1'000, 'L')};
-    stored.append({{longNote, 1'000}}, noRepeats);
+    stored->append({{longNote, 1'000}}, noRepeats);
     const auto& afterLong = readBack.load();
     EXPECT_LE(read(file)->size(), noteBound.maximumBytes());
     EXPECT_EQ(afterLong.back(), longNote);
@@ -318,7 +336,7 @@ TEST_F(RecordArrayFileTest, AppendsKeepTheNewestRecordsThatFitTheBound) {
     };
     const Refused refused[] = {{Note{std::string(4'000, 'x')}, "more than 3,200 bytes with that record alone"}};
     for (const auto& [record, breach] : refused) {
-        const auto outcomes = stored.append({{record, 1'000}, {note(500), 1'000}}, noRepeats);
+        const auto outcomes = stored->append({{record, 1'000}, {note(500), 1'000}}, noRepeats);
         ASSERT_TRUE(outcomes.at(0).failure);
         EXPECT_EQ(outcomes.at(0).failure->cause(), StoreError::Cause::record);
         EXPECT_EQ(outcomes.at(0).failure->what(),
@@ -327,6 +345,170 @@ TEST_F(RecordArrayFileTest, AppendsKeepTheNewestRecordsThatFitTheBound) {
         EXPECT_TRUE(outcomes.at(1).written);
         EXPECT_EQ(readBack.load().back(), note(500));
     }
+}
+
+// The bytes written reach the bound exactly and never pass it, on the append
+// path, in both layouts: a history of exactly the bound's bytes keeps every
+// record and reads back; one byte more drops the oldest. A record alone as
+// large as the whole file may be is written; one a byte larger is refused.
+TEST_F(RecordArrayFileTest, AppendsFillTheBoundsBytesExactlyAndNoFurther) {
+    const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
+    const std::size_t bound = noteBound.maximumBytes();
+    struct Layout {
+        const char* name;
+        JsonLayout layout;
+        std::string open, separator, close;
+    };
+    const Layout layouts[] = {{"compact", JsonLayout::compact, "[", ",", "]"},
+                              {"pretty", JsonLayout::pretty, "[\n", ",\n", "\n]"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const auto file = folder / (std::string(l.name) + ".json");
+        // What a note without letters takes inside the array.
+        RecordArrayFile<Note>(file, l.layout, noteBound).replace({Note{""}});
+        const std::size_t empty = read(file)->size() - l.open.size() - l.close.size();
+        const auto written = [&] { return read(file, 2 * bound).value_or("").size(); };
+
+        // Two notes whose letters fill the bound to the byte, and one more.
+        const std::size_t letters = bound - l.open.size() - l.separator.size() - l.close.size() - 2 * empty;
+        struct Case {
+            const char* name;
+            std::size_t extra;  // letters beyond the bound
+            std::size_t kept;
+        };
+        for (const auto& c : {Case{"two at the bound", 0, 2}, Case{"two a byte beyond", 1, 1}}) {
+            SCOPED_TRACE(c.name);
+            fs::remove(file);
+            const Note older{std::string(letters / 2, 'o')};
+            const Note newer{std::string(letters - letters / 2 + c.extra, 'n')};
+            RecordArrayFile<Note> stored(file, l.layout, noteBound);
+            stored.load();
+            EXPECT_TRUE(stored.append({{older, 100}}, noRepeats).at(0).written);
+            EXPECT_TRUE(stored.append({{newer, 100}}, noRepeats).at(0).written);
+            RecordArrayFile<Note> readBack(file, l.layout, noteBound);
+            const auto& loaded = readBack.load();
+            EXPECT_FALSE(readBack.toldAtLoad().keptAside);
+            ASSERT_EQ(loaded.size(), c.kept);
+            EXPECT_EQ(loaded.back(), newer);
+            EXPECT_EQ(written(), c.kept == 2 ? bound : l.open.size() + empty + newer.text.size() + l.close.size());
+        }
+
+        // One note alone as large as the file may be, and a byte larger.
+        const std::size_t alone = bound - l.open.size() - l.close.size() - empty;
+        for (const auto& c : {Case{"one at the bound", 0, 1}, Case{"one a byte beyond", 1, 0}}) {
+            SCOPED_TRACE(c.name);
+            fs::remove(file);
+            const Note note{std::string(alone + c.extra, 'a')};
+            RecordArrayFile<Note> stored(file, l.layout, noteBound);
+            stored.load();
+            const auto outcome = stored.append({{note, 100}}, noRepeats).at(0);
+            EXPECT_EQ(outcome.written, c.kept == 1);
+            RecordArrayFile<Note> readBack(file, l.layout, noteBound);
+            EXPECT_EQ(readBack.load().size(), c.kept);
+            EXPECT_FALSE(readBack.toldAtLoad().keptAside);
+            if (c.kept == 1) {
+                EXPECT_EQ(written(), bound);
+                continue;
+            }
+            ASSERT_TRUE(outcome.failure);
+            EXPECT_EQ(outcome.failure->what(), "The file " + file.string() +
+                                                   " would hold more than 3,200 bytes with that record alone, more "
+                                                   "than it may; that record was not saved.");
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+}
+
+// A list beyond the bound leaves out the records its caller gives up first,
+// in that order, only as many as the bound asks; when those are not enough,
+// nothing is written.
+TEST_F(RecordArrayFileTest, AReplacementLeavesOutTheRecordsGivenUpFirstUntilTheRestFit) {
+    const auto file = folder / "notes.json";
+    // Two of 1,598 bytes, the brackets and a comma: 3,199 bytes.
+    const Note a{std::string(1'587, 'a')}, b{std::string(1'587, 'b')}, c{"c"};
+    std::vector<Note> hundredAndOne;
+    for (int i = 0; i < 101; ++i) hundredAndOne.push_back(Note{std::to_string(i)});
+    struct Case {
+        const char* name;
+        std::vector<Note> records;
+        std::vector<std::size_t> leaveOutFirst;
+        std::optional<std::vector<std::size_t>> leftOut;  // absent: refused
+        std::string breach;
+    };
+    const Case cases[] = {
+        {"within the bound", {a, c}, {0, 1}, std::vector<std::size_t>{}, ""},
+        {"a byte beyond: the first given up", {a, b, c}, {2, 0, 1}, std::vector<std::size_t>{2}, ""},
+        {"a byte beyond: in the order given", {a, b, c}, {0, 2, 1}, std::vector<std::size_t>{0}, ""},
+        {"a record beyond", hundredAndOne, {100, 5}, std::vector<std::size_t>{100}, ""},
+        {"positions repeated or not in the list count for nothing", {a, b, c}, {7, 2, 2}, std::vector<std::size_t>{2},
+         ""},
+        {"too few given up for the bytes", {a, b, a, c}, {3}, std::nullopt, "more than 3,200 bytes"},
+        {"too few given up for the records", hundredAndOne, {}, std::nullopt, "more than 100 records"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+        stored.replace({{"before"}});
+        if (!t.leftOut) {
+            try {
+                stored.replaceLeavingOut(t.records, t.leaveOutFirst);
+                ADD_FAILURE() << "replaced";
+            } catch (const StoreError& error) {
+                EXPECT_EQ(error.what(), "The file " + file.string() + " would hold " + t.breach +
+                                            ", more than it may; nothing was saved.");
+            }
+            EXPECT_EQ(read(file), R"([{"text":"before"}])");
+            continue;
+        }
+        EXPECT_EQ(stored.replaceLeavingOut(t.records, t.leaveOutFirst), *t.leftOut);
+        std::vector<Note> kept;
+        for (std::size_t i = 0; i < t.records.size(); ++i) {
+            if (std::find(t.leftOut->begin(), t.leftOut->end(), i) == t.leftOut->end()) kept.push_back(t.records[i]);
+        }
+        EXPECT_EQ(RecordArrayFile<Note>(file, JsonLayout::compact, noteBound).load(), kept);
+    }
+}
+
+// The file that takes the place of one set aside, at load or by a write, is
+// as private as that one was, whatever the umask; later writes keep the
+// permissions the file has then.
+TEST_F(RecordArrayFileTest, TheFileInTheSetAsideOnesPlaceKeepsItsPermissions) {
+    const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
+    const auto file = folder / "notes.json";
+    const auto privateOnly = fs::perms::owner_read | fs::perms::owner_write;
+    const auto permissions = [](const fs::path& path) { return fs::status(path).permissions(); };
+    const mode_t formerMask = ::umask(022);
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool append;
+    };
+    const Case cases[] = {
+        {"beyond the bound at load, then an append", std::string(noteBound.maximumBytes() + 1, ' '), true},
+        {"beyond the bound at load, then a replacement", std::string(noteBound.maximumBytes() + 1, ' '), false},
+        {"damaged, set aside by the write", "not json", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        write(file, c.contents);
+        fs::permissions(file, privateOnly);
+        RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
+        stored.load();
+        if (c.append) {
+            EXPECT_TRUE(stored.append({{{"new"}, 10}}, noRepeats).at(0).written);
+        } else {
+            stored.replace({{"new"}});
+        }
+        ASSERT_EQ(keptAside(file).size(), 1u);
+        EXPECT_EQ(permissions(keptAside(file).front()), privateOnly);
+        EXPECT_EQ(permissions(file), privateOnly);
+        // Opened up by the user, it stays open.
+        fs::permissions(file, privateOnly | fs::perms::group_read | fs::perms::others_read);
+        stored.replace({{"newer"}});
+        EXPECT_EQ(permissions(file), privateOnly | fs::perms::group_read | fs::perms::others_read);
+    }
+    ::umask(formerMask);
 }
 
 // A record of more values than the bound allows is never written.

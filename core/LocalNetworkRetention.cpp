@@ -39,17 +39,25 @@ void LocalNetworkRetention::record(LocalNetworkDevice& device, const std::string
     holdToCap(device.interfaceNames, LocalNetworkDevice::maximumInterfaceNames, seen.interfaceNames);
 }
 
-std::vector<LocalNetworkDevice> LocalNetworkRetention::kept(std::vector<LocalNetworkDevice> devices,
-                                                            std::size_t maximumCount) {
-    if (devices.size() <= maximumCount) return devices;
+std::vector<std::size_t> LocalNetworkRetention::leaveOutOrder(const std::vector<LocalNetworkDevice>& devices) {
+    // The order in which the list keeps them, backwards: of devices seen at
+    // the same moment, the one listed first is kept longest.
     std::vector<std::size_t> order(devices.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (isTracked(devices[a]) != isTracked(devices[b])) return isTracked(devices[a]);
         return devices[a].lastSeen > devices[b].lastSeen;
     });
-    std::vector<bool> keep(devices.size(), false);
-    for (std::size_t i = 0; i < maximumCount; ++i) keep[order[i]] = true;
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+std::vector<LocalNetworkDevice> LocalNetworkRetention::kept(std::vector<LocalNetworkDevice> devices,
+                                                            std::size_t maximumCount) {
+    if (devices.size() <= maximumCount) return devices;
+    const auto order = leaveOutOrder(devices);
+    std::vector<bool> keep(devices.size(), true);
+    for (std::size_t i = 0; i < devices.size() - maximumCount; ++i) keep[order[i]] = false;
     std::vector<LocalNetworkDevice> result;
     result.reserve(maximumCount);
     for (std::size_t i = 0; i < devices.size(); ++i) {

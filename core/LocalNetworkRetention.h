@@ -19,7 +19,9 @@ namespace valdrun::core {
 // - of each device, its service types and interface names up to their caps
 //   (LocalNetworkDevice), those seen most recently;
 // - of the devices, every one the user tracks (an alert set makes one
-//   tracked), then those seen most recently, up to the list's cap.
+//   tracked), then those seen most recently, up to the list's cap and as
+//   many as fit the file's bytes (the file leaves out devices in the order
+//   leaveOutOrder() gives).
 //
 // Which of a device's types and interfaces came most recently is known for
 // what this object has seen recorded; what a record held before counts as
@@ -34,6 +36,11 @@ public:
     // left out are forgotten here too.
     std::vector<LocalNetworkDevice> kept(std::vector<LocalNetworkDevice> devices,
                                          std::size_t maximumCount = StoreBounds::localNetworkDevicesCap);
+
+    // The positions of `devices` in the order in which the list gives them
+    // up: the devices the user does not track before those they track, each
+    // kind the least recently seen first.
+    static std::vector<std::size_t> leaveOutOrder(const std::vector<LocalNetworkDevice>& devices);
 
     // Forgets what was seen of the device.
     void forget(const std::string& id);

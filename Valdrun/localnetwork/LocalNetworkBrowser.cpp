@@ -319,7 +319,9 @@ QString LocalNetworkBrowser::monitoringStatus(const LocalNetworkDevice& device) 
 }
 
 void LocalNetworkBrowser::saveDevices(SaveTrigger trigger) {
-    if (const auto failure = file_.save(devices_)) {
+    const auto saved = file_.save(devices_, core::LocalNetworkRetention::leaveOutOrder(devices_));
+    if (!saved.leftOut.empty()) forgetLeftOut(saved.leftOut);
+    if (const auto& failure = saved.failure) {
         // Every report saves; one alert per failure episode is enough for those.
         if (trigger == SaveTrigger::user || !saveFailureShown_) {
             saveFailureShown_ = true;
@@ -328,6 +330,23 @@ void LocalNetworkBrowser::saveDevices(SaveTrigger trigger) {
     } else {
         saveFailureShown_ = false;
     }
+}
+
+void LocalNetworkBrowser::forgetLeftOut(const std::vector<std::size_t>& positions) {
+    std::vector<LocalNetworkDevice> devices;
+    devices.reserve(devices_.size() - positions.size());
+    auto leftOut = positions.begin();
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+        if (leftOut != positions.end() && *leftOut == i) {
+            ++leftOut;
+            lossWatch_.forget(devices_[i].id);
+            retention_.forget(devices_[i].id);
+            continue;
+        }
+        devices.push_back(devices_[i]);
+    }
+    setDevices(std::move(devices));
+    emit monitoringChanged();
 }
 
 LocalNetworkDevice* LocalNetworkBrowser::find(std::vector<LocalNetworkDevice>& devices, const std::string& id) {

@@ -116,6 +116,9 @@ private:
     // saves after the user's own changes report every failure.
     enum class SaveTrigger { user, report };
     void saveDevices(SaveTrigger trigger = SaveTrigger::user);
+    // The devices at `positions` of the list (ascending), which its file had
+    // no room for, leave the list, as those beyond its cap do.
+    void forgetLeftOut(const std::vector<std::size_t>& positions);
 
     static core::LocalNetworkDevice* find(std::vector<core::LocalNetworkDevice>& devices, const std::string& id);
     void setDevices(std::vector<core::LocalNetworkDevice> devices);

@@ -28,14 +28,14 @@ std::vector<core::LocalNetworkDevice> LocalNetworkDevicesFile::load() {
     return devices;
 }
 
-std::optional<QString> LocalNetworkDevicesFile::save(std::vector<core::LocalNetworkDevice> devices) {
+LocalNetworkDevicesFile::Saved LocalNetworkDevicesFile::save(std::vector<core::LocalNetworkDevice> devices,
+                                                              std::span<const std::size_t> leaveOutFirst) {
     for (auto& device : devices) device.isOnline = false;
     try {
-        file_->replace(devices);
+        return {std::nullopt, file_->replaceLeavingOut(devices, leaveOutFirst)};
     } catch (const core::StoreError& error) {
-        return QString::fromStdString(error.what());
+        return {QString::fromStdString(error.what()), {}};
     }
-    return std::nullopt;
 }
 
 std::optional<QString> LocalNetworkDevicesFile::unreadableAtLoad() const {

@@ -110,6 +110,13 @@ TEST(LocalNetworkRetention, TheListKeepsTrackedDevicesThenTheMostRecentlySeen) {
         LocalNetworkRetention retention;
         EXPECT_EQ(names(retention.kept(devices, c.cap)), c.kept);
     }
+
+    // The order in which the file gives devices up when they take too many
+    // bytes: the same rule, from the other end.
+    std::vector<std::string> givenUp;
+    for (const auto i : LocalNetworkRetention::leaveOutOrder(devices)) givenUp.push_back(devices[i].name);
+    EXPECT_EQ(givenUp, (std::vector<std::string>{"Old", "Same time as newer", "Newer", "Newest",
+                                                 "Oldest with an alert", "Oldest tracked"}));
 }
 
 // A device left out of the list is forgotten here too.

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 
 using namespace std::chrono_literals;
 using valdrun::BonjourBrowserState;
@@ -358,7 +359,7 @@ private slots:
             device.lossAlertEnabled = i == 2;
             seen.push_back(device);
         }
-        QCOMPARE(valdrun::LocalNetworkDevicesFile(r.file).save(seen), std::nullopt);
+        QCOMPARE(valdrun::LocalNetworkDevicesFile(r.file).save(seen).failure, std::nullopt);
         r.make();
         QCOMPARE(r.browser->devices().size(), cap);
 
@@ -380,6 +381,67 @@ private slots:
         QCOMPARE(r.browser->errorMessage(), QString());
         QCOMPARE(r.browser->devices().size(), cap);
         QVERIFY(has("New Printer") && has("Device 0") && has("Device 2") && !has("Device 1"));
+        QVERIFY(r.device("Device 2").lossAlertEnabled);
+    }
+
+    // Devices of long records (every type browsed, 16 interfaces whose names
+    // are control characters, each written as a six-byte escape) fill the
+    // file's bytes before its count. One more seen: of the devices the user
+    // does not track, the one seen longest ago goes, the tracked ones stay,
+    // every save works, and the next start shows what the window showed.
+    void theListKeepsWhatFitsItsFile() {
+        rig_.reset();
+        Rig r(devicesFile());
+        const auto interfaceName = [](int i) { return QString(20, QChar(1)) + QString::number(10 + i); };
+        const auto longDevice = [&](std::size_t i) {
+            LocalNetworkDevice device;
+            device.name = "Device " + std::to_string(i);
+            device.domain = "local.";
+            device.id = LocalNetworkDevice::identifier(device.name, device.domain);
+            for (const auto& type : LocalNetworkBrowser::serviceTypes()) device.serviceTypes.push_back(type.toStdString());
+            for (int k = 0; k < 16; ++k) device.interfaceNames.push_back(interfaceName(k).toStdString());
+            device.lastSeen = r.clock.now() - std::chrono::hours(24 * 365) + std::chrono::hours(i);
+            device.isTracked = i == 0 || i == 2;
+            device.lossAlertEnabled = i == 2;
+            return device;
+        };
+        // As many as the file's bytes hold, as an earlier run left it.
+        const std::size_t room = valdrun::core::StoreBounds::localNetworkDevices.maximumBytes();
+        std::vector<LocalNetworkDevice> stored;
+        for (std::size_t i = 0, bytes = 1;; ++i) {  // the brackets, less the first comma
+            const auto device = longDevice(i);
+            const std::size_t size = jsonwire::encodeLine(device.toJson())->size() + 1;
+            if (bytes + size > room) break;
+            bytes += size;
+            stored.push_back(device);
+        }
+        QVERIFY(stored.size() < valdrun::core::StoreBounds::localNetworkDevicesCap);
+        QCOMPARE(valdrun::LocalNetworkDevicesFile(r.file).save(stored).failure, std::nullopt);
+        r.make();
+        QCOMPARE(r.browser->devices().size(), stored.size());
+
+        r.browser->start();
+        QList<BonjourService> services;
+        for (int k = 0; k < 16; ++k) services << service("New Printer", ssh, interfaceName(k));
+        r.report(ssh, services);
+        QCOMPARE(r.browser->errorMessage(), QString());
+        QVERIFY(fs::file_size(r.file) <= room);
+        const auto names = [&] {
+            std::set<std::string> shown;
+            for (const auto& device : r.browser->devices()) shown.insert(device.name);
+            return shown;
+        };
+        const auto shown = names();
+        QCOMPARE(shown.size(), stored.size());
+        QVERIFY(shown.contains("New Printer"));
+        QVERIFY(shown.contains("Device 0"));   // tracked
+        QVERIFY(!shown.contains("Device 1"));  // the one seen longest ago
+        QVERIFY(shown.contains("Device 2"));   // its alert set
+
+        r.browser->stop();
+        r.make();
+        QCOMPARE(r.browser->errorMessage(), QString());
+        QCOMPARE(names(), shown);
         QVERIFY(r.device("Device 2").lossAlertEnabled);
     }
 

@@ -54,7 +54,7 @@ void AppRig::storeTrackedBluetoothDevices(const std::vector<core::TrackedBluetoo
 }
 
 void AppRig::storeLocalNetworkDevices(const std::vector<core::LocalNetworkDevice>& devices) {
-    if (LocalNetworkDevicesFile(localNetworkDevicesFile()).save(devices)) throw std::runtime_error("Could not save.");
+    if (LocalNetworkDevicesFile(localNetworkDevicesFile()).save(devices).failure) throw std::runtime_error("Could not save.");
 }
 
 void AppRig::useBluetoothCentral(std::unique_ptr<BluetoothCentral> central) { platformCentral_ = std::move(central); }

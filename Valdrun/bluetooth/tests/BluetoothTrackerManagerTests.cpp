@@ -130,7 +130,11 @@ public:
         : name_(file.filename().string()), temporaryPrefix_("." + name_ + ".") {
         fs::create_directories(file.parent_path());
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ < 0 || ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_CREATE | IN_OPEN) < 0)
+        // Closes are watched too: the kernel merges an event into an equal
+        // one just before it, so opens without closes between them would
+        // count as one.
+        const auto events = IN_CREATE | IN_OPEN | IN_CLOSE_NOWRITE;
+        if (fd_ < 0 || ::inotify_add_watch(fd_, file.parent_path().c_str(), events) < 0)
             QTest::qFail("The folder cannot be watched.", __FILE__, __LINE__);
     }
     ~FileActivity() { ::close(fd_); }
@@ -908,7 +912,9 @@ private slots:
 
         m.clock.advanceSeconds(2.5);
         m.location->deliver({{48.85, 2.35, 50.0, m.clock.now()}});
+        const int timers = m.clock.activeTimerCount();
         m.hear(keys, -75);
+        QCOMPARE(m.clock.activeTimerCount(), timers + 1);  // one wait, armed once
         const Instant heardAt = m.clock.now();
         const auto shown = monitor.trackedDevices()[0];
         QCOMPARE(shown.lastSeen, heardAt);
@@ -923,6 +929,7 @@ private slots:
             m.clock.advanceSeconds(2.4);
             QCOMPARE(m.stored(keys)->lastRSSI, -60);
             m.clock.advanceSeconds(0.1);  // t + 5 s, and nothing heard since
+            QCOMPARE(m.clock.activeTimerCount(), timers);  // nothing more to wait for
         }
         const auto written = m.stored(keys);
         QCOMPARE(written->lastSeen, heardAt);
@@ -961,6 +968,14 @@ private slots:
             for (int n = int(writtenAt.size()); n < file.writes(); ++n) writtenAt.push_back(at);
         }
         QCOMPARE(writtenAt, (std::vector<double>{5, 10, 12.5, 17.5, 22.5, 27.5}));
+
+        // Heard last at 30 s, held back; the user's save takes it, and
+        // nothing is left for discovery to write.
+        monitor.renameTrackedDevice(bike, "Red bike");
+        QCOMPARE(file.writes(), 7);
+        QCOMPARE(m.stored(bike)->lastRSSI, -60 - 60);
+        m.clock.advanceSeconds(10);
+        QCOMPARE(file.writes(), 7);
     }
 
     // The disk fails while discovery holds a sighting back: the tries come
@@ -1000,6 +1015,40 @@ private slots:
         QCOMPARE(m.stored(keys)->lastRSSI, -60 - 60);
         QCOMPARE(m.stored(bike)->lastRSSI, -60 - 60);
         QCOMPARE(errors.count(), 1);
+    }
+
+    // A held-back sighting that cannot be written at quit: only standard
+    // error is left to tell, and a failure the window told already is not
+    // told again.
+    void aSightingThatCannotBeWrittenAtQuitIsToldOnStandardError_data() {
+        QTest::addColumn<bool>("toldBefore");
+        QTest::newRow("the first failure") << false;
+        QTest::newRow("told in the window before") << true;
+    }
+    void aSightingThatCannotBeWrittenAtQuitIsToldOnStandardError() {
+        QFETCH(bool, toldBefore);
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        fs::remove(m.file());
+        fs::create_directory(m.file());
+        if (toldBefore) {
+            m.clock.advanceSeconds(6);
+            m.hear(keys, -65);  // discovery's try fails, and says so
+            QVERIFY(monitor.errorMessage());
+        }
+        m.clock.advanceSeconds(2.5);
+        m.hear(keys, -70);  // held back
+        m.clock.advanceSeconds(1);
+        const QRegularExpression told("^Could not save the tracked Bluetooth devices: ");
+        if (toldBefore) {
+            QTest::failOnWarning(told);
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, told);
+        }
+        m.manager.reset();
     }
 
     void locationIsAskedForWhenDevicesAreTrackedAndAtMostEveryFiveMinutes() {

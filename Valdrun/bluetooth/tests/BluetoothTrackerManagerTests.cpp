@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 using namespace valdrun;
@@ -113,11 +114,12 @@ struct Monitor {
         return result;
     }
 
-    // The record of `id` as the file holds it now, read as a start reads it.
-    std::optional<core::TrackedBluetoothDevice> stored(const Uuid& id) const {
+    // The record of `id` as the file holds it now, read as a start reads it;
+    // throws (failing the test) when the file holds none.
+    core::TrackedBluetoothDevice stored(const Uuid& id) const {
         for (const auto& record : TrackedDevicesFile(file()).load())
             if (record.id == id) return record;
-        return std::nullopt;
+        throw std::runtime_error("The file holds no record of " + id.toString());
     }
 };
 
@@ -908,7 +910,7 @@ private slots:
         monitor.startScanning();
         m.hear(keys, -60);
         monitor.track(*m.listed(keys));
-        QCOMPARE(m.stored(keys)->lastRSSI, -60);
+        QCOMPARE(m.stored(keys).lastRSSI, -60);
 
         m.clock.advanceSeconds(2.5);
         m.location->deliver({{48.85, 2.35, 50.0, m.clock.now()}});
@@ -919,23 +921,23 @@ private slots:
         const auto shown = monitor.trackedDevices()[0];
         QCOMPARE(shown.lastSeen, heardAt);
         QCOMPARE(shown.lastRSSI, -75);
-        QCOMPARE(m.stored(keys)->lastRSSI, -60);  // not yet: 5 s have not passed
+        QCOMPARE(m.stored(keys).lastRSSI, -60);  // not yet: 5 s have not passed
 
         if (quits) {
             m.clock.advanceSeconds(1);
-            QCOMPARE(m.stored(keys)->lastRSSI, -60);
+            QCOMPARE(m.stored(keys).lastRSSI, -60);
             m.manager.reset();
         } else {
             m.clock.advanceSeconds(2.4);
-            QCOMPARE(m.stored(keys)->lastRSSI, -60);
+            QCOMPARE(m.stored(keys).lastRSSI, -60);
             m.clock.advanceSeconds(0.1);  // t + 5 s, and nothing heard since
             QCOMPARE(m.clock.activeTimerCount(), timers);  // nothing more to wait for
         }
         const auto written = m.stored(keys);
-        QCOMPARE(written->lastSeen, heardAt);
-        QCOMPARE(written->lastRSSI, -75);
-        QCOMPARE(written->latitude, std::optional(48.85));
-        QCOMPARE(written->longitude, std::optional(2.35));
+        QCOMPARE(written.lastSeen, heardAt);
+        QCOMPARE(written.lastRSSI, -75);
+        QCOMPARE(written.latitude, std::optional(48.85));
+        QCOMPARE(written.longitude, std::optional(2.35));
         QCOMPARE(m.create().trackedDevices(), QList{shown});
     }
 
@@ -962,8 +964,8 @@ private slots:
             if (at == 12.5) {
                 monitor.renameTrackedDevice(keys, "House keys");
                 const auto written = m.stored(keys);
-                QCOMPARE(written->name, "House keys");
-                QCOMPARE(written->lastRSSI, -60 - 24);  // heard at 12 s, held back
+                QCOMPARE(written.name, "House keys");
+                QCOMPARE(written.lastRSSI, -60 - 24);  // heard at 12 s, held back
             }
             for (int n = int(writtenAt.size()); n < file.writes(); ++n) writtenAt.push_back(at);
         }
@@ -973,7 +975,7 @@ private slots:
         // nothing is left for discovery to write.
         monitor.renameTrackedDevice(bike, "Red bike");
         QCOMPARE(file.writes(), 7);
-        QCOMPARE(m.stored(bike)->lastRSSI, -60 - 60);
+        QCOMPARE(m.stored(bike).lastRSSI, -60 - 60);
         m.clock.advanceSeconds(10);
         QCOMPARE(file.writes(), 7);
     }
@@ -1012,8 +1014,8 @@ private slots:
         m.clock.advanceSeconds(4.9);
         QVERIFY(!fs::exists(m.file()));
         m.clock.advanceSeconds(0.1);
-        QCOMPARE(m.stored(keys)->lastRSSI, -60 - 60);
-        QCOMPARE(m.stored(bike)->lastRSSI, -60 - 60);
+        QCOMPARE(m.stored(keys).lastRSSI, -60 - 60);
+        QCOMPARE(m.stored(bike).lastRSSI, -60 - 60);
         QCOMPARE(errors.count(), 1);
     }
 

@@ -103,6 +103,16 @@ BluetoothTrackerManager::~BluetoothTrackerManager() {
     location_->onAuthorizationChanged = nullptr;
     location_->onLocations = nullptr;
     location_->onError = nullptr;
+
+    // At quit: the sighting discovery held back is the one a user looks for
+    // after losing something. Only standard error is left to tell a failure
+    // to, and a failure the window told already is not told again.
+    heldBackSaveTimer_.reset();
+    if (discoveryChangesHeldBack_) {
+        const auto failure = trackedFile_.save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
+        if (failure && !saveFailureShown_)
+            qWarning("Could not save the tracked Bluetooth devices: %s", qPrintable(*failure));
+    }
 }
 
 void BluetoothTrackerManager::setDevices(QList<DiscoveredTracker> devices) {

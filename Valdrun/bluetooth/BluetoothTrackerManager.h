@@ -193,6 +193,9 @@ private:
     // Tracking and alerts.
     enum class SaveTrigger { user, discovery };
     void saveTrackedDevices(SaveTrigger trigger = SaveTrigger::user);
+    // Writes discovery's changes now if discovery may write, else holds them
+    // back for the held-back save timer.
+    void saveOrHoldBackDiscoveryChanges();
     void updateTrackedDevice(const DiscoveredTracker& device, Uptime heardAt);
     void checkLossAlerts();
     void sendRecoveryAlert(const core::TrackedBluetoothDevice& device);
@@ -237,6 +240,11 @@ private:
     std::optional<Uptime> lastTrackedSave_;      // none: never
     std::optional<Uptime> lastFailedSave_;       // none: no failure since the last success
     bool saveFailureShown_ = false;
+    // Discovery's changes not in the file yet: written by the one-shot timer
+    // once discovery may write again, by any save the user asks for, or at
+    // the end in the destructor.
+    bool discoveryChangesHeldBack_ = false;
+    std::unique_ptr<Timer> heldBackSaveTimer_;
     std::optional<Uptime> lastLocationRequest_;  // none: never
     // The scan window, the tracked devices heard in it and the losses reported.
     core::BluetoothLossWatch lossWatch_;

@@ -10,6 +10,8 @@
 #include "core/TextFolding.h"
 
 #include <algorithm>
+#include <chrono>
+#include <initializer_list>
 #include <span>
 
 namespace valdrun {
@@ -37,9 +39,15 @@ void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
         lastTrackedSave_ = now;
         lastFailedSave_.reset();
         saveFailureShown_ = false;
+        // The whole list went, with whatever discovery held back.
+        discoveryChangesHeldBack_ = false;
+        if (heldBackSaveTimer_) heldBackSaveTimer_->stop();
         return;
     }
     lastFailedSave_ = now;
+    // What discovery held back is tried again once the pause after this
+    // failure is over.
+    if (discoveryChangesHeldBack_) saveOrHoldBackDiscoveryChanges();
     // The user hears of every change of theirs that was not kept; discovery's
     // retries alert once per failing episode, until a save works.
     if (trigger == SaveTrigger::discovery && saveFailureShown_) return;
@@ -150,12 +158,32 @@ void BluetoothTrackerManager::updateTrackedDevice(const DiscoveredTracker& devic
 
     if (returned) sendRecoveryAlert(updated);
 
-    // Saved at most every 5 seconds from here; after a failed save, the next
-    // try waits as long, so a broken disk does not cost a write per advertisement.
+    discoveryChangesHeldBack_ = true;
+    saveOrHoldBackDiscoveryChanges();
+}
+
+void BluetoothTrackerManager::saveOrHoldBackDiscoveryChanges() {
+    // Written at most every 5 seconds from discovery; after a failed save, the
+    // next try waits as long, so a broken disk does not cost a write per
+    // advertisement. What has to wait is written when the wait is over, not
+    // left for the next advertisement, which may never come.
     const Uptime current = clock_.uptime();
-    const bool saveDue = !lastTrackedSave_ || current - *lastTrackedSave_ >= discoverySaveInterval;
-    const bool retryDue = !lastFailedSave_ || current - *lastFailedSave_ >= discoverySaveInterval;
-    if (saveDue && retryDue) saveTrackedDevices(SaveTrigger::discovery);
+    Uptime allowedAt = current;
+    for (const auto& last : {lastTrackedSave_, lastFailedSave_})
+        if (last) allowedAt = std::max(allowedAt, *last + discoverySaveInterval);
+    if (allowedAt <= current) {
+        saveTrackedDevices(SaveTrigger::discovery);
+        return;
+    }
+    if (!heldBackSaveTimer_) {
+        heldBackSaveTimer_ = clock_.makeTimer();
+        // Checked again when it fires: a timer may fire a little early, and a
+        // failed save in between moves the moment on.
+        heldBackSaveTimer_->onTimeout = [this] {
+            if (discoveryChangesHeldBack_) saveOrHoldBackDiscoveryChanges();
+        };
+    }
+    heldBackSaveTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(allowedAt - current), false);
 }
 
 void BluetoothTrackerManager::checkLossAlerts() {

@@ -25,11 +25,15 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 using namespace valdrun;
@@ -109,6 +113,66 @@ struct Monitor {
         for (const auto& record : manager->trackedDevices()) result << QString::fromStdString(record.name);
         return result;
     }
+
+    // The record of `id` as the file holds it now, read as a start reads it;
+    // throws (failing the test) when the file holds none.
+    core::TrackedBluetoothDevice stored(const Uuid& id) const {
+        for (const auto& record : TrackedDevicesFile(file()).load())
+            if (record.id == id) return record;
+        throw std::runtime_error("The file holds no record of " + id.toString());
+    }
+};
+
+// What happens to a file, seen through its folder: each write makes a new
+// temporary file beside it that then replaces it, and each try to save it
+// opens it first to read what it holds (also when a folder is in its place).
+class FileActivity {
+public:
+    explicit FileActivity(const fs::path& file)
+        : name_(file.filename().string()), temporaryPrefix_("." + name_ + ".") {
+        fs::create_directories(file.parent_path());
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // Closes are watched too: the kernel merges an event into an equal
+        // one just before it, so opens without closes between them would
+        // count as one.
+        const auto events = IN_CREATE | IN_OPEN | IN_CLOSE_NOWRITE;
+        if (fd_ < 0 || ::inotify_add_watch(fd_, file.parent_path().c_str(), events) < 0)
+            QTest::qFail("The folder cannot be watched.", __FILE__, __LINE__);
+    }
+    ~FileActivity() { ::close(fd_); }
+    FileActivity(const FileActivity&) = delete;
+    FileActivity& operator=(const FileActivity&) = delete;
+
+    int writes() {
+        drain();
+        return writes_;
+    }
+    int tries() {
+        drain();
+        return tries_;
+    }
+
+private:
+    void drain() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) {
+                    const std::string_view name(event->name);
+                    if ((event->mask & IN_CREATE) && name.starts_with(temporaryPrefix_)) ++writes_;
+                    if ((event->mask & IN_OPEN) && name == name_) ++tries_;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+    std::string name_;
+    std::string temporaryPrefix_;
+    int fd_ = -1;
+    int writes_ = 0;
+    int tries_ = 0;
 };
 
 }  // namespace
@@ -774,14 +838,16 @@ private slots:
         QCOMPARE(errors.count(), 2);  // only the dismissal
         QVERIFY(!monitor.errorMessage());
 
-        // Tries came at +6, +12 and +18 s. The obstacle goes; the next try
-        // waits until 5 s after the last failed one.
+        // Tries came at +5, +10, +15 and +20 s. The obstacle goes; the next
+        // try waits until 5 s after the last failed one.
         fs::remove(m.folder());
         m.clock.advanceSeconds(2);
         m.hear(keys, -60);
         QVERIFY(!fs::exists(m.file()));
         m.clock.advanceSeconds(2);
         m.hear(keys, -60);
+        QVERIFY(!fs::exists(m.file()));
+        m.clock.advanceSeconds(1);
         QVERIFY(fs::exists(m.file()));
         QCOMPARE(errors.count(), 2);
 
@@ -825,6 +891,166 @@ private slots:
         m.clock.advanceSeconds(6);
         m.hear(keys, -60, "Keys");
         QVERIFY(!monitor.errorMessage());
+    }
+
+    // Tracked at t, heard again at t + 2.5 s with another strength and
+    // somewhere else, then carried away: discovery may not write before
+    // t + 5 s, and the sighting held back until then is written once the wait
+    // is over, or when the program quits before that. A restart reads it back.
+    void aHeldBackSightingIsWritten_data() {
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("once 5 s have passed") << false;
+        QTest::newRow("when the program quits 1 s later") << true;
+    }
+    void aHeldBackSightingIsWritten() {
+        QFETCH(bool, quits);
+        Monitor m;
+        auto& monitor = m.create();
+        m.location->deliver({{52.52, 13.40, 50.0, m.clock.now()}});
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        QCOMPARE(m.stored(keys).lastRSSI, -60);
+
+        m.clock.advanceSeconds(2.5);
+        m.location->deliver({{48.85, 2.35, 50.0, m.clock.now()}});
+        const int timers = m.clock.activeTimerCount();
+        m.hear(keys, -75);
+        QCOMPARE(m.clock.activeTimerCount(), timers + 1);  // one wait, armed once
+        const Instant heardAt = m.clock.now();
+        const auto shown = monitor.trackedDevices()[0];
+        QCOMPARE(shown.lastSeen, heardAt);
+        QCOMPARE(shown.lastRSSI, -75);
+        QCOMPARE(m.stored(keys).lastRSSI, -60);  // not yet: 5 s have not passed
+
+        if (quits) {
+            m.clock.advanceSeconds(1);
+            QCOMPARE(m.stored(keys).lastRSSI, -60);
+            m.manager.reset();
+        } else {
+            m.clock.advanceSeconds(2.4);
+            QCOMPARE(m.stored(keys).lastRSSI, -60);
+            m.clock.advanceSeconds(0.1);  // t + 5 s, and nothing heard since
+            QCOMPARE(m.clock.activeTimerCount(), timers);  // nothing more to wait for
+        }
+        const auto written = m.stored(keys);
+        QCOMPARE(written.lastSeen, heardAt);
+        QCOMPARE(written.lastRSSI, -75);
+        QCOMPARE(written.latitude, std::optional(48.85));
+        QCOMPARE(written.longitude, std::optional(2.35));
+        QCOMPARE(m.create().trackedDevices(), QList{shown});
+    }
+
+    // A burst of advertisements of two tracked devices: discovery writes the
+    // file 5 s after the last write and no sooner. A save the user asks for
+    // writes at once and takes the held-back sightings with it, so the next
+    // write from discovery comes 5 s after that one.
+    void discoveryWritesAtMostEveryFiveSecondsAndAUserSaveTakesWhatIsHeldBack() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60, "Keys");
+        m.hear(bike, -60, "Bike");
+        monitor.track(*m.listed(keys));
+        monitor.track(*m.listed(bike));
+        FileActivity file(m.file());
+
+        std::vector<double> writtenAt;  // seconds after tracking
+        for (int step = 1; step <= 60; ++step) {
+            m.clock.advanceSeconds(0.5);
+            const double at = step * 0.5;
+            m.hear(keys, -60 - step, "Keys");  // each device is processed every 2 s
+            m.hear(bike, -60 - step, "Bike");
+            if (at == 12.5) {
+                monitor.renameTrackedDevice(keys, "House keys");
+                const auto written = m.stored(keys);
+                QCOMPARE(written.name, "House keys");
+                QCOMPARE(written.lastRSSI, -60 - 24);  // heard at 12 s, held back
+            }
+            for (int n = int(writtenAt.size()); n < file.writes(); ++n) writtenAt.push_back(at);
+        }
+        QCOMPARE(writtenAt, (std::vector<double>{5, 10, 12.5, 17.5, 22.5, 27.5}));
+
+        // Heard last at 30 s, held back; the user's save takes it, and
+        // nothing is left for discovery to write.
+        monitor.renameTrackedDevice(bike, "Red bike");
+        QCOMPARE(file.writes(), 7);
+        QCOMPARE(m.stored(bike).lastRSSI, -60 - 60);
+        m.clock.advanceSeconds(10);
+        QCOMPARE(file.writes(), 7);
+    }
+
+    // The disk fails while discovery holds a sighting back: the tries come
+    // 5 s apart, however many advertisements arrive, and the failure is told
+    // once. When the disk works again, the next try writes the sighting, with
+    // no advertisement needed to bring it about.
+    void aFailingDiskCostsOneTryPerFiveSecondsAndOneAlert() {
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60, "Keys");
+        m.hear(bike, -60, "Bike");
+        monitor.track(*m.listed(keys));
+        monitor.track(*m.listed(bike));
+        FileActivity file(m.file());
+        QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
+        // A folder in the file's place: every save fails.
+        fs::remove(m.file());
+        fs::create_directory(m.file());
+
+        std::vector<double> triedAt;  // seconds after tracking
+        for (int step = 1; step <= 60; ++step) {
+            m.clock.advanceSeconds(0.5);
+            m.hear(keys, -60 - step, "Keys");
+            m.hear(bike, -60 - step, "Bike");
+            for (int n = int(triedAt.size()); n < file.tries(); ++n) triedAt.push_back(step * 0.5);
+        }
+        QCOMPARE(triedAt, (std::vector<double>{5, 10, 15, 20, 25, 30}));
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(monitor.errorMessage()->startsWith("Could not save the tracked Bluetooth devices: "));
+
+        // Heard last at 30 s; the disk works again; nothing more is heard.
+        fs::remove(m.file());
+        m.clock.advanceSeconds(4.9);
+        QVERIFY(!fs::exists(m.file()));
+        m.clock.advanceSeconds(0.1);
+        QCOMPARE(m.stored(keys).lastRSSI, -60 - 60);
+        QCOMPARE(m.stored(bike).lastRSSI, -60 - 60);
+        QCOMPARE(errors.count(), 1);
+    }
+
+    // A held-back sighting that cannot be written at quit: only standard
+    // error is left to tell, and a failure the window told already is not
+    // told again.
+    void aSightingThatCannotBeWrittenAtQuitIsToldOnStandardError_data() {
+        QTest::addColumn<bool>("toldBefore");
+        QTest::newRow("the first failure") << false;
+        QTest::newRow("told in the window before") << true;
+    }
+    void aSightingThatCannotBeWrittenAtQuitIsToldOnStandardError() {
+        QFETCH(bool, toldBefore);
+        Monitor m;
+        auto& monitor = m.create();
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        fs::remove(m.file());
+        fs::create_directory(m.file());
+        if (toldBefore) {
+            m.clock.advanceSeconds(6);
+            m.hear(keys, -65);  // discovery's try fails, and says so
+            QVERIFY(monitor.errorMessage());
+        }
+        m.clock.advanceSeconds(2.5);
+        m.hear(keys, -70);  // held back
+        m.clock.advanceSeconds(1);
+        const QRegularExpression told("^Could not save the tracked Bluetooth devices: ");
+        if (toldBefore) {
+            QTest::failOnWarning(told);
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, told);
+        }
+        m.manager.reset();
     }
 
     void locationIsAskedForWhenDevicesAreTrackedAndAtMostEveryFiveMinutes() {

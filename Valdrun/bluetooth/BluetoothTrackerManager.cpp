@@ -71,17 +71,15 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
 
     const auto loaded = trackedFile_.load();
     trackedDevices_ = QList<core::TrackedBluetoothDevice>(loaded.begin(), loaded.end());
-    // Told once, now: the saves that then fail for the same file stay quiet.
+    // Told once, now, and on show until dismissed: the saves that then fail
+    // for the same file stay quiet, while the notice says it.
     if (const auto unreadable = trackedFile_.unreadableAtLoad()) {
-        qWarning("%s", qPrintable(*unreadable));
         saveFailureShown_ = true;
-        setErrorMessage(*unreadable);
+        tellUntilDismissed(*unreadable);
     }
-    // A file beyond its bound was kept aside; the list begins anew and saves.
-    if (const auto keptAside = trackedFile_.keptAsideAtLoad()) {
-        qWarning("%s", qPrintable(*keptAside));
-        setErrorMessage(*keptAside);
-    }
+    // A file beyond its bound was kept aside; the list begins anew and saves,
+    // and a failure of its saves is news.
+    if (const auto keptAside = trackedFile_.keptAsideAtLoad()) tellUntilDismissed(*keptAside);
 
     location_->onAuthorizationChanged = [this] { locationAuthorizationChanged(); };
     location_->onLocations = [this](const std::vector<LocationFix>& fixes) { locationsUpdated(fixes); };
@@ -143,7 +141,24 @@ void BluetoothTrackerManager::setTrackedDevices(QList<core::TrackedBluetoothDevi
 }
 
 void BluetoothTrackerManager::setErrorMessage(std::optional<QString> message) {
-    errorMessage_ = std::move(message);
+    errorAlert_.set(message ? std::optional(message->toStdString()) : std::nullopt);
+    showErrorAlert();
+}
+
+void BluetoothTrackerManager::dismissErrorMessage() {
+    errorAlert_.dismiss();
+    showErrorAlert();
+}
+
+void BluetoothTrackerManager::tellUntilDismissed(const QString& notice) {
+    qWarning("%s", qPrintable(notice));
+    errorAlert_.keepUntilDismissed(notice.toStdString());
+    showErrorAlert();
+}
+
+void BluetoothTrackerManager::showErrorAlert() {
+    const auto text = errorAlert_.text();
+    errorMessage_ = text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
     emit errorMessageChanged();
 }
 

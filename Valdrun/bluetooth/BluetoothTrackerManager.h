@@ -15,6 +15,7 @@
 
 #include "core/BluetoothLossWatch.h"
 #include "core/BluetoothProximityEstimator.h"
+#include "core/ErrorAlertText.h"
 #include "core/TrackedBluetoothDevice.h"
 
 #include <QList>
@@ -61,6 +62,11 @@ struct BluetoothTrackerServices {
 // (IMessageAlertDelivery) are objects of their own that this one owns; their
 // state is published here.
 //
+// The error alert (errorMessage) shows what creation told of the tracked
+// devices' file (kept aside, or not readable) until the user dismisses it,
+// followed by the latest passing alert (a failed save, the computer's
+// location unavailable, a failed iMessage); see core::ErrorAlertText.
+//
 // Main thread only. Every assignment of a published property emits its change
 // signal, even when the value stays the same; `refreshed` asks views to redraw
 // without any property changing (ages shown, the finder's display).
@@ -100,8 +106,13 @@ public:
     bool finderSoundEnabled() const { return finder_.soundEnabled(); }
     void setFinderSoundEnabled(bool enabled) { finder_.setSoundEnabled(enabled); }
     const QList<core::TrackedBluetoothDevice>& trackedDevices() const { return trackedDevices_; }
+    // What the error alert shows: creation's notice, then the latest passing
+    // alert, as paragraphs; absent when there is nothing.
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // The latest passing alert; none clears it, and it alone.
     void setErrorMessage(std::optional<QString> message);
+    // The user dismissed the alert: creation's notice goes too.
+    Q_INVOKABLE void dismissErrorMessage();
 
     // Alerts by iMessage. Both are kept in the settings; changing them does
     // not recompute the status (the settings window asks for that).
@@ -173,6 +184,9 @@ private:
     QUuid trackedQUuid() const;
     QString errorMessageText() const { return errorMessage_.value_or(QString()); }
     void setErrorMessageText(const QString& message);
+    // A notice of creation's, on standard error and in the alert.
+    void tellUntilDismissed(const QString& notice);
+    void showErrorAlert();
 
     // Setters of the published state: each one notifies. The lists announce
     // their rows first.
@@ -227,6 +241,7 @@ private:
     bool isScanning_ = false;
     QList<core::TrackedBluetoothDevice> trackedDevices_;
     std::optional<QString> errorMessage_;
+    core::ErrorAlertText errorAlert_;  // behind errorMessage_
 
     // Private state. Times on the uptime measure intervals; the wall clock
     // only dates what is shown and stored.

@@ -48,19 +48,15 @@ LocalNetworkBrowser::LocalNetworkBrowser(BonjourBrowsing& bonjour, Clock& clock,
                                          std::filesystem::path devicesFile, QObject* parent)
     : QObject(parent), bonjour_(bonjour), clock_(clock), notifier_(notifier), file_(std::move(devicesFile)) {
     devices_ = file_.load();
-    // Told once, now: the saves that then fail for the same file stay quiet.
+    // Told once, now, and on show until dismissed: the saves that then fail
+    // for the same file stay quiet, while the notice says it.
     if (const auto unreadable = file_.unreadableAtLoad()) {
-        qWarning("%s", qPrintable(*unreadable));
         saveFailureShown_ = true;
-        startNotice_ = unreadable;
-        setError(unreadable);
+        tellUntilDismissed(*unreadable);
     }
-    // A file beyond its bound was kept aside; the list begins anew and saves.
-    if (const auto keptAside = file_.keptAsideAtLoad()) {
-        qWarning("%s", qPrintable(*keptAside));
-        startNotice_ = keptAside;
-        setError(keptAside);
-    }
+    // A file beyond its bound was kept aside; the list begins anew and saves,
+    // and a failure of its saves is news.
+    if (const auto keptAside = file_.keptAsideAtLoad()) tellUntilDismissed(*keptAside);
 }
 
 LocalNetworkBrowser::~LocalNetworkBrowser() = default;
@@ -79,11 +75,17 @@ void LocalNetworkBrowser::setErrorMessage(const QString& message) {
     setError(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
 }
 
+void LocalNetworkBrowser::dismissErrorMessage() {
+    errorAlert_.dismiss();
+    showErrorAlert();
+}
+
 void LocalNetworkBrowser::start() {
     if (isScanning_) return;
     setScanning(true);
     setState("Looking for devices…");
-    setError(startNotice_);
+    // The errors of an earlier scan go; creation's notice stays.
+    setError(std::nullopt);
     liveServiceKeysByType_.clear();
     serviceOwners_.clear();
     lossWatch_.openSession();
@@ -373,8 +375,19 @@ void LocalNetworkBrowser::setScanning(bool scanning) {
 }
 
 void LocalNetworkBrowser::setError(std::optional<QString> message) {
-    if (message != startNotice_) startNotice_.reset();
-    errorMessage_ = std::move(message);
+    errorAlert_.set(message ? std::optional(message->toStdString()) : std::nullopt);
+    showErrorAlert();
+}
+
+void LocalNetworkBrowser::tellUntilDismissed(const QString& notice) {
+    qWarning("%s", qPrintable(notice));
+    errorAlert_.keepUntilDismissed(notice.toStdString());
+    showErrorAlert();
+}
+
+void LocalNetworkBrowser::showErrorAlert() {
+    const auto text = errorAlert_.text();
+    errorMessage_ = text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
     emit errorMessageChanged();
 }
 

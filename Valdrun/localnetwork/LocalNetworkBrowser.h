@@ -5,6 +5,7 @@
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/platform/Notifier.h"
 
+#include "core/ErrorAlertText.h"
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkLossWatch.h"
 #include "core/LocalNetworkRetention.h"
@@ -32,6 +33,11 @@ namespace valdrun {
 // LocalNetworkRetention; this class wires them to the Bonjour browsers, the
 // timer, the devices file and the published properties.
 //
+// The error alert (errorMessage) shows what creation told of the devices
+// file (kept aside, or not readable) until the user dismisses it, followed by
+// the latest passing alert (a failed browser, a failed save), which a scan
+// that starts clears; see core::ErrorAlertText.
+//
 // Lives on the main thread; browser reports and timer ticks arrive there too.
 // Every assignment of a published property emits its change signal, also when
 // the value stays the same.
@@ -47,7 +53,9 @@ class LocalNetworkBrowser final : public QObject {
     Q_PROPERTY(std::vector<valdrun::core::LocalNetworkDevice> devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
-    // Empty when there is nothing to show; the window clears it on dismissal.
+    // Empty when there is nothing to show. Written, it is the latest passing
+    // alert (empty clears it alone); the window's dismissal is
+    // dismissErrorMessage().
     Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
 
 public:
@@ -63,8 +71,11 @@ public:
     const std::vector<core::LocalNetworkDevice>& devices() const { return devices_; }
     const QString& state() const { return state_; }
     bool isScanning() const { return isScanning_; }
+    // Creation's notice, then the latest passing alert, as paragraphs.
     QString errorMessage() const { return errorMessage_.value_or(QString()); }
     void setErrorMessage(const QString& message);
+    // The user dismissed the alert: creation's notice goes too.
+    Q_INVOKABLE void dismissErrorMessage();
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
@@ -124,7 +135,11 @@ private:
     void setDevices(std::vector<core::LocalNetworkDevice> devices);
     void setState(const QString& state);
     void setScanning(bool scanning);
+    // The latest passing alert; none clears it alone.
     void setError(std::optional<QString> message);
+    // A notice of creation's, on standard error and in the alert.
+    void tellUntilDismissed(const QString& notice);
+    void showErrorAlert();
 
     BonjourBrowsing& bonjour_;
     Clock& clock_;
@@ -135,10 +150,9 @@ private:
     QString state_ = "Local Network is ready";
     bool isScanning_ = false;
     std::optional<QString> errorMessage_;
-    // What the start told of the devices file (it could not be read, or was
-    // kept aside), while it is on show: a scan that starts keeps it, as it
-    // clears its own errors.
-    std::optional<QString> startNotice_;
+    // Behind errorMessage_: what creation told of the devices file, and the
+    // latest passing alert.
+    core::ErrorAlertText errorAlert_;
 
     // One scan's state, emptied by start() and stop().
     std::map<QString, std::unique_ptr<BonjourBrowser>> browsers_;

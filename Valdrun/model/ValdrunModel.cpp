@@ -97,23 +97,32 @@ void ValdrunModel::Impl::restoreAndAutoConnect() {
         messageStore.load([this, positionsNotice = std::move(positionsNotice)](std::vector<core::MeshMessage> messages,
                                                                                core::LoadNotice messagesNotice) {
             assign(model.messages_, std::move(messages), &ValdrunModel::messagesChanged);
-            autoConnect();
-            // After the connection attempt, which clears the window's alert.
             tellAtStart(positionSaveFailures, positionsNotice);
             tellAtStart(messageSaveFailures, messagesNotice);
+            autoConnect();
         });
     });
 }
 
 void ValdrunModel::Impl::tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded) {
-    // A file that could not be read is told as a failed save of its store
-    // would be, and counts as one.
-    if (loaded.unreadable) report(notice, {loaded.unreadable});
-    // One beyond the store's bound was kept aside: the store saves as usual.
-    if (loaded.keptAside) {
-        qWarning("%s", loaded.keptAside->c_str());
-        model.setErrorMessage(QString::fromStdString(*loaded.keptAside));
-    }
+    // A file that could not be read counts as a told failure of its store:
+    // the saves that then fail on it stay quiet, while the notice says it.
+    if (loaded.unreadable && notice.isNews({loaded.unreadable})) tellUntilDismissed(loaded.unreadable->what());
+    // One beyond the store's bound was kept aside: the store saves as usual,
+    // and a failure of its saves is news.
+    if (loaded.keptAside) tellUntilDismissed(*loaded.keptAside);
+}
+
+void ValdrunModel::Impl::tellUntilDismissed(const std::string& notice) {
+    qWarning("%s", notice.c_str());
+    errorAlert.keepUntilDismissed(notice);
+    showErrorAlert();
+}
+
+void ValdrunModel::Impl::showErrorAlert() {
+    const auto text = errorAlert.text();
+    assign(model.errorMessage_, text ? std::optional(QString::fromStdString(*text)) : std::nullopt,
+           &ValdrunModel::errorMessageChanged);
 }
 
 void ValdrunModel::Impl::autoConnect() {
@@ -142,7 +151,13 @@ void ValdrunModel::setSelectedNodeID(std::optional<std::uint32_t> number) {
 }
 
 void ValdrunModel::setErrorMessage(std::optional<QString> message) {
-    impl_->assign(errorMessage_, std::move(message), &ValdrunModel::errorMessageChanged);
+    impl_->errorAlert.set(message ? std::optional(message->toStdString()) : std::nullopt);
+    impl_->showErrorAlert();
+}
+
+void ValdrunModel::dismissErrorMessage() {
+    impl_->errorAlert.dismiss();
+    impl_->showErrorAlert();
 }
 
 void ValdrunModel::setParkingRadius(double metres) { impl_->guard.setParkingRadius(metres); }

@@ -46,6 +46,12 @@ struct ValdrunServices;
 // Main thread only; waiting work (store reads and writes, bridge requests)
 // runs in coroutines that resume on the main thread.
 //
+// The error alert (errorMessage) shows what the start told of the stores'
+// files (one kept aside, one that could not be read) until the user
+// dismisses it, followed by the latest passing alert (a failed save or
+// request), which the model itself clears again, as each connection attempt
+// does; see core::ErrorAlertText.
+//
 // Every assignment of one of the 21 observable properties emits its change
 // signal, also when the value stays the same. The guarded node is not held in
 // memory: guardedNodeID() reads the settings on every call, and the operations
@@ -115,8 +121,13 @@ public:
     const QString& selectedPort() const { return selectedPort_; }
     std::optional<std::uint32_t> selectedNodeID() const { return selectedNodeID_; }
     void setSelectedNodeID(std::optional<std::uint32_t> number);
+    // What the error alert shows: the start's notices, then the latest
+    // passing alert, as paragraphs; absent when there is nothing.
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // The latest passing alert; none clears it, and it alone.
     void setErrorMessage(std::optional<QString> message);
+    // The user dismissed the alert: the start's notices go too.
+    Q_INVOKABLE void dismissErrorMessage();
     // The guard's state, held by the guarded device (GuardedDevice.h).
     double parkingRadius() const;
     // Also stores the radius in the settings.

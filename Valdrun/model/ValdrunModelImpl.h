@@ -11,6 +11,7 @@
 #include "Valdrun/radio/MeshRadio.h"
 
 #include "core/BridgeProtocol.h"
+#include "core/ErrorAlertText.h"
 #include "core/MeshNodeTable.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
@@ -25,6 +26,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,8 +76,11 @@ public:
     void restoreAndAutoConnect();
     void autoConnect();
     // What a store's load found besides its records, told once, on standard
-    // error and in the window.
+    // error and in the window, where it stays until the user dismisses it.
     void tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded);
+    void tellUntilDismissed(const std::string& notice);
+    // Publishes what the error alert shows now.
+    void showErrorAlert();
 
     // Bridge events.
     void handle(const core::BridgeResponse& event);
@@ -143,6 +148,8 @@ public:
     // hide, nor repeat, the other's.
     core::SaveFailureNotice positionSaveFailures;
     core::SaveFailureNotice messageSaveFailures;
+    // The start's notices and the latest passing alert, behind errorMessage.
+    core::ErrorAlertText errorAlert;
 
     core::MeshNodeTable nodeTable;
     // The guard; it marks the guarded node's position from the node table,

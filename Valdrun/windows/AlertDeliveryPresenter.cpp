@@ -47,7 +47,7 @@ QString AlertDeliveryPresenter::alertMessage() const {
     return manager_.errorMessage().value_or(QStringLiteral("Unknown error"));
 }
 
-void AlertDeliveryPresenter::dismissAlert() { manager_.setErrorMessage(std::nullopt); }
+void AlertDeliveryPresenter::dismissAlert() { manager_.dismissErrorMessage(); }
 
 // Each change of the recipient (not its first value) recomputes the status.
 void AlertDeliveryPresenter::recipientChanged() {

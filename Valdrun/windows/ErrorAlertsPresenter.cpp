@@ -30,9 +30,9 @@ bool ErrorAlertsPresenter::hasText(Source source) const {
 
 void ErrorAlertsPresenter::dismiss(Source source) {
     switch (source) {
-    case Source::model: model_.setErrorMessage(std::nullopt); break;
-    case Source::bluetooth: bluetoothTrackers_.setErrorMessage(std::nullopt); break;
-    case Source::localNetwork: localNetwork_.setErrorMessage(QString()); break;
+    case Source::model: model_.dismissErrorMessage(); break;
+    case Source::bluetooth: bluetoothTrackers_.dismissErrorMessage(); break;
+    case Source::localNetwork: localNetwork_.dismissErrorMessage(); break;
     }
     update();
 }

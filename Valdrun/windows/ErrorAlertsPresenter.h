@@ -16,7 +16,8 @@ class ValdrunModel;
 // model ("Corvane Valdrun"), the Bluetooth monitor ("Bluetooth") and the
 // local-network monitor ("Local Network"). One is shown at a time, in that
 // order of precedence; an alert on screen stays until its text is cleared.
-// Dismissing an alert clears only its own source.
+// Dismissing an alert dismisses only its own source's text, notices of the
+// start included.
 class ErrorAlertsPresenter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,7 +52,7 @@ public:
     QString bluetoothMessage() const;
     QString localNetworkMessage() const;
 
-    // The user dismissed the alert of that source: its text is cleared.
+    // The user dismissed the alert of that source: all its text goes.
     void dismiss(Source source);
     Q_INVOKABLE void dismissModelAlert() { dismiss(Source::model); }
     Q_INVOKABLE void dismissBluetoothAlert() { dismiss(Source::bluetooth); }

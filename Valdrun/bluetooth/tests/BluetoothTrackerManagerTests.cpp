@@ -24,6 +24,7 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -694,9 +696,9 @@ private slots:
     }
 
     // What lies in the file's place and cannot be read (a folder, a FIFO) is
-    // told once, at creation, on standard error and in the alert;
-    // discovery's saves, which fail on it, stay quiet, as after any failure
-    // told, and it is left as it is.
+    // told once, at creation, on standard error and in the alert, where it
+    // stays until dismissed; discovery's saves, which fail on it, stay
+    // quiet, as after any failure told, and it is left as it is.
     void anUnreadableFileIsToldAtCreationAndLeftAsItIs_data() {
         UnreadableStoreFile::addRows({UnreadableStoreFile::Kind::folder, UnreadableStoreFile::Kind::fifo});
     }
@@ -712,9 +714,13 @@ private slots:
         QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
         monitor.startScanning();
         m.hear(keys, -60);
-        monitor.track(*m.listed(keys));  // the user's change is told
+        monitor.track(*m.listed(keys));  // the user's change is told, after the notice
         QCOMPARE(errors.count(), 1);
-        monitor.setErrorMessage(std::nullopt);
+        QVERIFY2(monitor.errorMessage()->startsWith(unreadable.told() +
+                                                    "\n\nCould not save the tracked Bluetooth devices: "),
+                 qPrintable(*monitor.errorMessage()));
+        monitor.dismissErrorMessage();
+        QVERIFY(!monitor.errorMessage());
         for (int i = 0; i < 4; ++i) {
             m.clock.advanceSeconds(6);
             m.hear(keys, -60);  // discovery's retries, failing quietly
@@ -724,14 +730,18 @@ private slots:
     }
 
     // A file beyond the store's bound, whoever left it, is kept aside whole
-    // and told once, naming the limit it broke and where it went; the list
-    // begins anew, and what the user then tracks is saved and read back.
+    // and told once, naming the limit it broke and where it went, in the
+    // alert until the user dismisses it; the list begins anew, and what the
+    // user then tracks is saved and read back. It counts as no failure: a
+    // save that fails after it is told, beside it.
     void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain_data() {
         StoreFileBeyondItsBound::addRows(
-            {core::BoundBreach::records, core::BoundBreach::recordValues, core::BoundBreach::bytes});
+            {core::BoundBreach::records, core::BoundBreach::recordValues, core::BoundBreach::bytes},
+            core::BoundBreach::recordValues);
     }
     void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain() {
         QFETCH(int, breach);
+        QFETCH(bool, blockedAtFirstSave);
         Monitor m;
         core::TrackedBluetoothDevice stored;
         stored.id = other;
@@ -740,19 +750,72 @@ private slots:
                                              core::StoreBounds::trackedBluetoothDevices,
                                              jsonwire::encodeLine(stored.toJson()).value());
         QTest::ignoreMessage(QtWarningMsg, beyond.toldPattern());
+        QTest::failOnWarning(QRegularExpression(QRegularExpression::escape(QString::fromStdString(m.file().string()))));
         auto& monitor = m.create();
         QVERIFY(beyond.keptAside());
-        QCOMPARE(monitor.errorMessage(), std::optional(beyond.told()));
+        const QString told = beyond.told();
+        QCOMPARE(monitor.errorMessage(), std::optional(told));
         QVERIFY(monitor.trackedDevices().isEmpty());
 
-        monitor.setErrorMessage(std::nullopt);
         monitor.startScanning();
         m.hear(keys, -60);
+        if (blockedAtFirstSave) fs::create_directories(m.file() / "inside");
         monitor.track(*m.listed(keys));
+        if (blockedAtFirstSave) {
+            const QString shown = monitor.errorMessage().value_or(QString());
+            QVERIFY2(shown.startsWith(told + "\n\nCould not save the tracked Bluetooth devices: "), qPrintable(shown));
+            fs::remove_all(m.file());
+            monitor.renameTrackedDevice(keys, "Keys");  // saved this time
+            QCOMPARE(monitor.errorMessage(), std::optional(shown));
+        } else {
+            QCOMPARE(monitor.errorMessage(), std::optional(told));
+        }
+        monitor.dismissErrorMessage();
         QVERIFY(!monitor.errorMessage());
         QCOMPARE(m.create().trackedDevices().size(), 1);
         QVERIFY(!m.manager->errorMessage());
         QVERIFY(beyond.keptAside());
+    }
+
+    // Creation's notice stays on show beside the alerts that come after it,
+    // whatever clears or replaces them, until the user dismisses the alert,
+    // which takes both.
+    void creationsNoticeStaysBesideLaterAlertsUntilDismissed_data() {
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("unreadable: a folder") << false;
+        QTest::newRow("kept aside: a record too large") << true;
+    }
+    void creationsNoticeStaysBesideLaterAlertsUntilDismissed() {
+        QFETCH(bool, keptAside);
+        Monitor m;
+        std::optional<UnreadableStoreFile> unreadable;
+        std::optional<StoreFileBeyondItsBound> beyond;
+        if (keptAside) {
+            beyond.emplace(m.file(), core::BoundBreach::recordValues, core::StoreBounds::trackedBluetoothDevices, "{}");
+            QTest::ignoreMessage(QtWarningMsg, beyond->toldPattern());
+        } else {
+            unreadable.emplace(m.file(), UnreadableStoreFile::Kind::folder);
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
+        }
+        auto& monitor = m.create();
+        const QString told = keptAside ? beyond->told() : unreadable->told();
+        QCOMPARE(monitor.errorMessage(), std::optional(told));
+
+        m.location->fail({2, "the location service failed"});
+        QCOMPARE(monitor.errorMessage(),
+                 told + "\n\nThe computer's location is unavailable: the location service failed");
+        m.location->fail({1, "access was denied"});  // the latest alert only
+        QCOMPARE(monitor.errorMessage(), told + "\n\nThe computer's location is unavailable: access was denied");
+        monitor.setErrorMessage(std::nullopt);  // cleared by code, not by the user
+        QCOMPARE(monitor.errorMessage(), std::optional(told));
+
+        m.location->fail({2, "the location service failed"});
+        QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
+        monitor.dismissErrorMessage();
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!monitor.errorMessage());
+        m.location->fail({2, "the location service failed"});
+        QCOMPARE(monitor.errorMessage(), "The computer's location is unavailable: the location service failed");
     }
 
     // The file holds as many devices as it can read back: tracking one more
@@ -778,7 +841,7 @@ private slots:
         QCOMPARE(std::size_t(monitor.trackedDevices().size()), full.size());
 
         // One fewer, and it is tracked.
-        monitor.setErrorMessage(std::nullopt);
+        monitor.dismissErrorMessage();
         monitor.stopTracking(full.front().id);
         monitor.track(*m.listed(keys));
         QVERIFY(!monitor.errorMessage());
@@ -829,7 +892,7 @@ private slots:
         monitor.track(*m.listed(keys));
         QCOMPARE(errors.count(), 1);
         QVERIFY(monitor.errorMessage()->startsWith("Could not save the tracked Bluetooth devices: "));
-        monitor.setErrorMessage(std::nullopt);  // the user dismissed it
+        monitor.dismissErrorMessage();  // the user dismissed it
 
         for (int i = 0; i < 10; ++i) {
             m.clock.advanceSeconds(2);
@@ -879,7 +942,7 @@ private slots:
             {"stop tracking", [&] { monitor.stopTracking(bike); }},
         };
         for (const auto& [name, action] : actions) {
-            monitor.setErrorMessage(std::nullopt);  // the user dismissed the last one
+            monitor.dismissErrorMessage();  // the user dismissed the last one
             action();
             QVERIFY2(monitor.errorMessage() &&
                          monitor.errorMessage()->startsWith("Could not save the tracked Bluetooth devices: "),
@@ -887,7 +950,7 @@ private slots:
         }
 
         // Discovery's retries, due every 5 s, still stay quiet.
-        monitor.setErrorMessage(std::nullopt);
+        monitor.dismissErrorMessage();
         m.clock.advanceSeconds(6);
         m.hear(keys, -60, "Keys");
         QVERIFY(!monitor.errorMessage());

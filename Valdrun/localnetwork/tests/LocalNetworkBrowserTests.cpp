@@ -16,6 +16,7 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <unicode/locid.h>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -294,7 +296,7 @@ private slots:
         r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});
         QCOMPARE(r.browser->errorMessage(), told);
 
-        r.browser->setErrorMessage({});  // dismissed: a later scan starts without it
+        r.browser->dismissErrorMessage();  // a later scan starts without it
         r.browser->stop();
         r.browser->start();
         QCOMPARE(r.browser->errorMessage(), QString());
@@ -303,16 +305,20 @@ private slots:
 
     // A file beyond the store's bound, whoever left it (a small one of a
     // record too large among them), is kept aside whole and told once,
-    // naming the limit it broke and where it went. The list begins anew and
-    // saves: no alert for the scan's saves nor for the user's changes, and
-    // the next start reads it back.
+    // naming the limit it broke and where it went; a scan that starts keeps
+    // it on show until it is dismissed. The list begins anew and saves: no
+    // alert for the scan's saves nor for the user's changes, and the next
+    // start reads it back. It counts as no failure: a report's save that
+    // fails after it is told, beside it.
     void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain_data() {
         StoreFileBeyondItsBound::addRows(
             {valdrun::core::BoundBreach::records, valdrun::core::BoundBreach::recordValues,
-             valdrun::core::BoundBreach::bytes});
+             valdrun::core::BoundBreach::bytes},
+            valdrun::core::BoundBreach::recordValues);
     }
     void aFileBeyondItsBoundIsKeptAsideAndTheListSavesAgain() {
         QFETCH(int, breach);
+        QFETCH(bool, blockedAtFirstSave);
         rig_.reset();
         LocalNetworkDevice stored;
         stored.id = "stored|local.";
@@ -322,21 +328,79 @@ private slots:
                                              valdrun::core::StoreBounds::localNetworkDevices,
                                              jsonwire::encodeLine(stored.toJson()).value());
         QTest::ignoreMessage(QtWarningMsg, beyond.toldPattern());
+        QTest::failOnWarning(
+            QRegularExpression(QRegularExpression::escape(QString::fromStdString(devicesFile().string()))));
         Rig r(devicesFile());
         QVERIFY(beyond.keptAside());
-        QCOMPARE(r.browser->errorMessage(), beyond.told());
+        const QString told = beyond.told();
+        QCOMPARE(r.browser->errorMessage(), told);
         QVERIFY(r.browser->devices().empty());
 
         r.browser->start();
-        QCOMPARE(r.browser->errorMessage(), beyond.told());  // kept on show, as the start's notice
-        r.browser->setErrorMessage({});
+        QCOMPARE(r.browser->errorMessage(), told);  // kept on show, as the start's notice
+        if (blockedAtFirstSave) fs::create_directories(devicesFile() / "inside");
         r.report(ssh, {service("Desk", ssh)});
-        r.browser->track(r.id("Desk"));
+        const QString shown = r.browser->errorMessage();
+        if (blockedAtFirstSave) {
+            QVERIFY2(shown.startsWith(told + "\n\nKnown Local Network devices could not be saved: "), qPrintable(shown));
+            fs::remove_all(devicesFile());
+        } else {
+            QCOMPARE(shown, told);
+        }
+        r.browser->track(r.id("Desk"));  // saved
+        QCOMPARE(r.browser->errorMessage(), shown);
+        r.browser->dismissErrorMessage();
         QCOMPARE(r.browser->errorMessage(), QString());
         r.make();
         QCOMPARE(r.list(), QStringList{"(Desk)"});
         QVERIFY(r.device("Desk").isTracked);
         QCOMPARE(r.browser->errorMessage(), QString());
+    }
+
+    // Creation's notice stays on show beside the alerts that come after it,
+    // whatever clears or replaces them (a scan that starts, a later alert),
+    // until the user dismisses the alert, which takes both.
+    void creationsNoticeStaysBesideLaterAlertsUntilDismissed_data() {
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("unreadable: a FIFO") << false;
+        QTest::newRow("kept aside: a record too large") << true;
+    }
+    void creationsNoticeStaysBesideLaterAlertsUntilDismissed() {
+        QFETCH(bool, keptAside);
+        rig_.reset();
+        std::optional<UnreadableStoreFile> unreadable;
+        std::optional<StoreFileBeyondItsBound> beyond;
+        if (keptAside) {
+            beyond.emplace(devicesFile(), valdrun::core::BoundBreach::recordValues,
+                           valdrun::core::StoreBounds::localNetworkDevices, "{}");
+            QTest::ignoreMessage(QtWarningMsg, beyond->toldPattern());
+        } else {
+            unreadable.emplace(devicesFile(), UnreadableStoreFile::Kind::fifo);
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
+        }
+        Rig r(devicesFile());
+        const QString told = keptAside ? beyond->told() : unreadable->told();
+        QCOMPARE(r.browser->errorMessage(), told);
+
+        r.browser->start();
+        const BonjourError timeout{BonjourError::Kind::other, -12, "Timeout reached"};
+        r.reportState(ipp, {BonjourBrowserState::Phase::failed, timeout});
+        QCOMPARE(r.browser->errorMessage(), told + "\n\nBrowsing the Local Network failed: Timeout reached.");
+        const BonjourError noDaemon{BonjourError::Kind::daemonNotRunning, -26, "Daemon not running"};
+        r.reportState(ssh, {BonjourBrowserState::Phase::waiting, noDaemon});  // the latest alert only
+        QCOMPARE(r.browser->errorMessage(), told + "\n\nThe Avahi daemon (avahi-daemon) must be running for Valdrun "
+                                                   "to browse the Local Network.");
+        r.browser->stop();
+        r.browser->start();  // clears the scan's own alerts
+        QCOMPARE(r.browser->errorMessage(), told);
+
+        r.reportState(ipp, {BonjourBrowserState::Phase::failed, timeout});
+        QSignalSpy errors(r.browser.get(), &LocalNetworkBrowser::errorMessageChanged);
+        r.browser->dismissErrorMessage();
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(r.browser->errorMessage(), QString());
+        r.reportState(ssh, {BonjourBrowserState::Phase::failed, timeout});
+        QCOMPARE(r.browser->errorMessage(), "Browsing the Local Network failed: Timeout reached.");
     }
 
     // A laptop that has joined many networks has seen more devices than the
@@ -478,7 +542,7 @@ private slots:
                  qPrintable(r.browser->errorMessage()));
         QCOMPARE(r.list(), QStringList{"Desk"});  // the list still updates
 
-        r.browser->setErrorMessage({});
+        r.browser->dismissErrorMessage();
         r.report(ssh, {service("Desk", ssh), service("Attic", ssh)});
         QCOMPARE(r.browser->errorMessage(), QString());
         QCOMPARE(r.list(), (QStringList{"Attic", "Desk"}));
@@ -486,7 +550,7 @@ private slots:
         // A change the user makes reports its failed save every time.
         r.browser->track(QString::fromStdString(r.browser->devices().front().id));
         QVERIFY(r.browser->errorMessage().startsWith("Known Local Network devices could not be saved: "));
-        r.browser->setErrorMessage({});
+        r.browser->dismissErrorMessage();
 
         fs::remove(blocker);
         r.report(ssh, {service("Desk", ssh)});
@@ -508,7 +572,7 @@ private slots:
         QCOMPARE(r.browser->errorMessage(),
                  "The Avahi daemon (avahi-daemon) must be running for Valdrun to browse the Local Network.");
 
-        r.browser->setErrorMessage({});
+        r.browser->dismissErrorMessage();
         const BonjourError other{BonjourError::Kind::other, -12, "Timeout reached"};
         r.reportState(ipp, {BonjourBrowserState::Phase::waiting, other});
         QCOMPARE(r.browser->errorMessage(), QString());

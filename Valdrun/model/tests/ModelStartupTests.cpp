@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <fstream>
+#include <optional>
 
 using valdrun::ValdrunModel;
 using valdrun::core::GuardProfile;
@@ -223,20 +224,27 @@ private slots:
 
     // A store's file that is there but cannot be read is told at start, as
     // a failed save of that store is told, on standard error and in the
-    // window, also past the connection that clears the window's alert. It
-    // counts as that store's failure: the saves that then fail are not told
-    // again. The file is left as it is.
+    // window, where it stays past the connection attempts, also a failed
+    // one, until the user dismisses it. It counts as that store's failure:
+    // the saves that then fail are not told again, while it is on show
+    // saying so. The file is left as it is.
     void anUnreadableStoreIsToldOnceAtStart_data() {
         QTest::addColumn<QString>("store");
         QTest::addColumn<int>("kind");
-        QTest::newRow("positions: a folder") << "positions.json" << int(UnreadableStoreFile::Kind::folder);
-        QTest::newRow("messages: a FIFO") << "messages.json" << int(UnreadableStoreFile::Kind::fifo);
+        QTest::addColumn<bool>("startFails");  // the remembered port holds no radio; the user connects then
+        QTest::newRow("positions: a folder") << "positions.json" << int(UnreadableStoreFile::Kind::folder) << false;
+        QTest::newRow("messages: a FIFO") << "messages.json" << int(UnreadableStoreFile::Kind::fifo) << false;
+        QTest::newRow("messages: a FIFO, the start's connection failing")
+            << "messages.json" << int(UnreadableStoreFile::Kind::fifo) << true;
     }
     void anUnreadableStoreIsToldOnceAtStart() {
         QFETCH(QString, store);
         QFETCH(int, kind);
+        QFETCH(bool, startFails);
         ModelRig rig;
-        rig.useEventBridge();
+        // This build's Tarnwick finds no radio behind the port, a plain file;
+        // the stand-in bridge connects.
+        if (!startFails) rig.useEventBridge();
         rig.storeSettings({{"serialPort", rig.plugPort("ttyUSB0")}});
         const auto file = rig.meshFolder() / store.toStdString();
         const UnreadableStoreFile unreadable(file, UnreadableStoreFile::Kind(kind));
@@ -245,6 +253,12 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QRegularExpression::escape(QString::fromStdString(file.string()))));
 
         auto& model = rig.start();
+        if (startFails) {
+            QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("USB connection failed"), deadline);
+            QCOMPARE(model.errorMessage(), std::optional(told));
+            rig.useEventBridge();
+            model.connect();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), deadline);
         QCOMPARE(model.errorMessage(), std::optional(told));
         QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
@@ -270,24 +284,80 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(alerts.count(), 0);  // the start's was the only one
         QCOMPARE(model.errorMessage(), std::optional(told));
+        model.dismissErrorMessage();
+        QVERIFY(!model.errorMessage());
+    }
+
+    // What the start tells of the stores' files stays on show past the
+    // connection to the remembered port, also when that fails (the port
+    // holds no radio, or the bridge cannot open it) and when it is tried
+    // again, until the user dismisses it. With both files told, one alert
+    // names both, positions first.
+    void startNoticesStayPastAFailedConnectionUntilDismissed_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("bothBeyond");
+        QTest::newRow("positions beyond, a port holding no radio") << "no radio" << false;
+        QTest::newRow("positions beyond, a port the bridge cannot open") << "not openable" << false;
+        QTest::newRow("both beyond, a port holding no radio") << "no radio" << true;
+    }
+    void startNoticesStayPastAFailedConnectionUntilDismissed() {
+        QFETCH(QString, port);
+        QFETCH(bool, bothBeyond);
+        ModelRig rig;  // with this build's Tarnwick
+        // A plain file, or a folder (as /dev/serial/by-id is one).
+        QDir(rig.portFolder()).mkpath(QStringLiteral("by-id"));
+        const QString path = port == "no radio" ? rig.plugPort(QStringLiteral("ttyUSB0"))
+                                                : rig.plugPort(QStringLiteral("ttyUSB0"), rig.portFolder() + "/by-id");
+        rig.storeSettings({{"serialPort", path}});
+        using valdrun::core::BoundBreach;
+        namespace StoreBounds = valdrun::core::StoreBounds;
+        const StoreFileBeyondItsBound positions(rig.positionsFile(), BoundBreach::recordValues, StoreBounds::positions,
+                                                "{}");
+        QTest::ignoreMessage(QtWarningMsg, positions.toldPattern());
+        std::optional<StoreFileBeyondItsBound> messages;
+        if (bothBeyond) {
+            messages.emplace(rig.messagesFile(), BoundBreach::recordValues, StoreBounds::messages, "{}");
+            QTest::ignoreMessage(QtWarningMsg, messages->toldPattern());
+        }
+
+        auto& model = rig.start();
+        QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("USB connection failed"), deadline);
+        const QString told = messages ? positions.told() + "\n\n" + messages->told() : positions.told();
+        QCOMPARE(model.errorMessage(), std::optional(told));
+
+        QSignalSpy attempts(&model, &ValdrunModel::connectingChanged);
+        model.connect();
+        QTRY_COMPARE_WITH_TIMEOUT(attempts.count(), 2, deadline);  // begun and ended
+        QCOMPARE(model.connectionState(), QStringLiteral("USB connection failed"));
+        QCOMPARE(model.errorMessage(), std::optional(told));
+
+        model.dismissErrorMessage();
+        QVERIFY(!model.errorMessage());
+        QCOMPARE(rig.settings.value("serialPort").toString(), path);  // tried again at the next start
     }
 
     // A store's file beyond the store's bound, whoever left it, is kept
     // aside whole at start and told once, on standard error and in the
-    // window, naming the limit it broke and where it went. It counts as no
-    // failure: the store saves what comes next, which the next start reads
-    // back, and a later failure of that store is told.
+    // window, naming the limit it broke and where it went; it stays on show
+    // until the user dismisses it. It counts as no failure: the store saves
+    // what comes next, which the next start reads back, and a failure of
+    // that store, also of the first save after the start, is told, beside it.
     void aStoreFileBeyondItsBoundIsKeptAsideAndTheStoreSavesAgain_data() {
         QTest::addColumn<QString>("store");
         QTest::addColumn<int>("breach");
-        QTest::newRow("positions: a record too many") << "positions.json" << int(valdrun::core::BoundBreach::records);
-        QTest::newRow("messages: a record too large") << "messages.json"
-                                                      << int(valdrun::core::BoundBreach::recordValues);
-        QTest::newRow("messages: a byte too many") << "messages.json" << int(valdrun::core::BoundBreach::bytes);
+        QTest::addColumn<int>("blockedSave");  // the save after the start that finds the file's place blocked
+        QTest::newRow("positions: a record too many")
+            << "positions.json" << int(valdrun::core::BoundBreach::records) << 2;
+        QTest::newRow("messages: a record too large")
+            << "messages.json" << int(valdrun::core::BoundBreach::recordValues) << 2;
+        QTest::newRow("messages: a byte too many") << "messages.json" << int(valdrun::core::BoundBreach::bytes) << 2;
+        QTest::newRow("positions: a record too large, its place blocked at the first save")
+            << "positions.json" << int(valdrun::core::BoundBreach::recordValues) << 1;
     }
     void aStoreFileBeyondItsBoundIsKeptAsideAndTheStoreSavesAgain() {
         QFETCH(QString, store);
         QFETCH(int, breach);
+        QFETCH(int, blockedSave);
         ModelRig rig;
         rig.useEventBridge();
         rig.storeSettings({{"serialPort", rig.plugPort("ttyUSB0")}});
@@ -299,41 +369,56 @@ private slots:
             file, valdrun::core::BoundBreach(breach),
             positions ? valdrun::core::StoreBounds::positions : valdrun::core::StoreBounds::messages,
             jsonwire::encodeLine(storedPosition.toJson()).value());
+        const QRegularExpression namesTheFile(QRegularExpression::escape(QString::fromStdString(file.string())));
         QTest::ignoreMessage(QtWarningMsg, beyond.toldPattern());
+        QTest::failOnWarning(namesTheFile);
 
         auto& model = rig.start();
         // It reads as many records as the store holds before it finds one
         // more: on a loaded machine, under the sanitizers, that takes a while.
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Connected"), 6 * deadline);
         QVERIFY(beyond.keptAside());
-        QCOMPARE(model.errorMessage(), std::optional(beyond.told()));
+        const QString told = beyond.told();
+        QCOMPARE(model.errorMessage(), std::optional(told));
         QVERIFY(model.history().empty() && model.messages().empty());
         QSignalSpy alerts(&model, &ValdrunModel::errorMessageChanged);
 
-        const auto message = MeshMessage(jsonwire::Uuid::random(), 1, 7, 0xFFFFFFFF, 0, "Saved again", at, false);
-        const auto position = MeshPosition(jsonwire::Uuid::random(), 7, 52.5, 13.4, std::nullopt, at);
-        rig.feed({lines::message(message), lines::node(lines::meshNode(7, "Bike", position))});
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(file), deadline);
-        QCoreApplication::processEvents();
-        QCOMPARE(alerts.count(), 0);
-        QVERIFY(beyond.keptAside());
-
-        // A failure after that is news. The file is set by while its place
-        // is blocked, and put back before the store ends, which then writes
-        // what it held back.
-        const QRegularExpression failed(QRegularExpression::escape(QString::fromStdString(file.string())));
-        QTest::ignoreMessage(QtWarningMsg, failed);
-        auto setBy = file;
-        setBy += ".set-by";
-        std::filesystem::rename(file, setBy);
-        std::filesystem::create_directories(file / "inside");
-        const auto blocked = MeshPosition(jsonwire::Uuid::random(), 7, 52.6, 13.4, std::nullopt, at);
-        rig.feed({lines::message(MeshMessage(jsonwire::Uuid::random(), 2, 7, 0xFFFFFFFF, 0, "Blocked", at, false)),
-                  lines::node(lines::meshNode(7, "Bike", blocked))});
-        QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, deadline);
-        QVERIFY(model.errorMessage()->contains(QString::fromStdString(file.string())));
-        std::filesystem::remove_all(file);
-        std::filesystem::rename(setBy, file);
+        // Two saves to each store. While its place is blocked the file is
+        // set by, and put back afterwards: the store writes what it held
+        // back with its next save, or as it ends.
+        std::vector<std::string> texts;
+        std::vector<MeshPosition> sentPositions;
+        for (int save = 1; save <= 2; ++save) {
+            const bool blocked = save == blockedSave;
+            auto setBy = file;
+            setBy += ".set-by";
+            if (blocked) {
+                QTest::ignoreMessage(QtWarningMsg, namesTheFile);
+                if (std::filesystem::exists(file)) std::filesystem::rename(file, setBy);
+                std::filesystem::create_directories(file / "inside");
+            }
+            texts.push_back(blocked ? "Blocked" : "Saved");
+            sentPositions.emplace_back(jsonwire::Uuid::random(), 7, 52.5 + save * 0.1, 13.4, std::nullopt, at);
+            rig.feed({lines::message(MeshMessage(jsonwire::Uuid::random(), std::uint32_t(save), 7, 0xFFFFFFFF, 0,
+                                                 texts.back(), at, false)),
+                      lines::node(lines::meshNode(7, "Bike", sentPositions.back()))});
+            if (blocked) {
+                QTRY_COMPARE_WITH_TIMEOUT(alerts.count(), 1, deadline);
+                const QString shown = model.errorMessage().value_or(QString());
+                QVERIFY2(shown.startsWith(told + "\n\n") &&
+                             shown.mid(told.size()).contains(QString::fromStdString(file.string())),
+                         qPrintable(shown));
+                std::filesystem::remove_all(file);
+                if (std::filesystem::exists(setBy)) std::filesystem::rename(setBy, file);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(file), deadline);
+                QCoreApplication::processEvents();
+                QCOMPARE(alerts.count(), save > blockedSave ? 1 : 0);
+            }
+            QVERIFY(beyond.keptAside());
+        }
+        model.dismissErrorMessage();
+        QVERIFY(!model.errorMessage());
 
         rig.stop();
         auto& restarted = rig.start();
@@ -341,12 +426,12 @@ private slots:
         QVERIFY(!restarted.errorMessage());
         if (positions) {
             QCOMPARE(restarted.history().size(), std::size_t(2));
-            QCOMPARE(restarted.history().front().id(), position.id());
-            QCOMPARE(restarted.history().back().id(), blocked.id());
+            QCOMPARE(restarted.history().front().id(), sentPositions.front().id());
+            QCOMPARE(restarted.history().back().id(), sentPositions.back().id());
         } else {
             QCOMPARE(restarted.messages().size(), std::size_t(2));
-            QCOMPARE(restarted.messages().front().text(), std::string("Saved again"));
-            QCOMPARE(restarted.messages().back().text(), std::string("Blocked"));
+            QCOMPARE(restarted.messages().front().text(), texts.front());
+            QCOMPARE(restarted.messages().back().text(), texts.back());
         }
     }
 
@@ -464,7 +549,8 @@ private slots:
         QCOMPARE(model.property("errorMessage").toString(), QStringLiteral("Boom"));
         QVERIFY(model.setProperty("errorMessage", QVariant()));
         QVERIFY(!model.errorMessage());
-        QCOMPARE(error.count(), 2);
+        model.dismissErrorMessage();
+        QCOMPARE(error.count(), 3);
     }
 };
 

@@ -48,12 +48,16 @@ public:
     // of `breaches`.
     static void addRows(std::initializer_list<core::BoundBreach> breaches) {
         QTest::addColumn<int>("breach");
-        for (const auto breach : breaches) {
-            QTest::newRow(breach == core::BoundBreach::records        ? "a record too many"
-                          : breach == core::BoundBreach::recordValues ? "a record too large"
-                                                                      : "a byte too many")
-                << int(breach);
-        }
+        for (const auto breach : breaches) QTest::newRow(rowName(breach)) << int(breach);
+    }
+    // The same with the column "blockedAtFirstSave", a bool: false in those
+    // rows, true in one more of the breach `blocked`, in which the test
+    // blocks the file's place before the first save after the start.
+    static void addRows(std::initializer_list<core::BoundBreach> breaches, core::BoundBreach blocked) {
+        QTest::addColumn<int>("breach");
+        QTest::addColumn<bool>("blockedAtFirstSave");
+        for (const auto breach : breaches) QTest::newRow(rowName(breach)) << int(breach) << false;
+        QTest::addRow("%s, its place blocked at the first save", rowName(blocked)) << int(blocked) << true;
     }
 
     // Where it was kept: the one file beside it named after it as kept
@@ -82,6 +86,15 @@ public:
     }
 
 private:
+    static const char* rowName(core::BoundBreach breach) {
+        switch (breach) {
+        case core::BoundBreach::records: return "a record too many";
+        case core::BoundBreach::recordValues: return "a record too large";
+        case core::BoundBreach::bytes: break;
+        }
+        return "a byte too many";
+    }
+
     QString toldBefore() const {
         return "The file " + QString::fromStdString(file_.string()) + " holds " +
                QString::fromStdString(core::describeBreach(bound_, breach_)) +

@@ -48,8 +48,17 @@ private slots:
             "than Valdrun keeps there. It was kept as /home/alex/.local/share/Corvane "
             "Valdrun/positions.json.unreadable-2026-12-15T201500Z."));
         rig_.shootMain(QStringLiteral("main-error-alert-long"), true);
-        model().setErrorMessage(std::nullopt);
+        // What the start told of a file, kept on show, and a later alert
+        // beneath it, as the model shows the two; over the map, where no
+        // text lies under the taller alert.
         state().setMeshtasticSection(MeshtasticSection::map);
+        model().setErrorMessage(QStringLiteral(
+            "The file /home/alex/.local/share/Corvane Valdrun/positions.json holds more than 10,000 records, more "
+            "than Valdrun keeps there. It was kept as /home/alex/.local/share/Corvane "
+            "Valdrun/positions.json.unreadable-2026-12-15T201500Z.\n\n"
+            "The message could not be sent: the radio did not answer."));
+        rig_.shootMain(QStringLiteral("main-error-alert-notice-and-alert"), true);
+        model().dismissErrorMessage();
     }
 };
 

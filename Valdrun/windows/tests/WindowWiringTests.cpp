@@ -16,6 +16,7 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/tests/doubles/StoreFileBeyondItsBound.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/MainWindowScene.h"
@@ -24,7 +25,10 @@
 #include "Valdrun/windows/tests/AccessibleNames.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
 
@@ -44,6 +48,7 @@ class WiringHarness : public QObject {
     Q_PROPERTY(QString iMessageStatus READ iMessageStatus)
     Q_PROPERTY(bool bluetoothFinding READ bluetoothFinding)
     Q_PROPERTY(QString localNetworkSelection READ localNetworkSelection)
+    Q_PROPERTY(QString startNotice READ startNotice)
 
 public:
     using QObject::QObject;
@@ -52,6 +57,24 @@ public:
     Q_INVOKABLE valdrun::MainWindowScene* mainScene() {
         reset();
         world_ = std::make_unique<World>();
+        scene_ = std::make_unique<MainWindowScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
+                                                   world_->app->clock());
+        scene_->state().windowShown();
+        QQmlEngine::setObjectOwnership(scene_.get(), QQmlEngine::CppOwnership);
+        return scene_.get();
+    }
+
+    // The same, where the start found positions.json beyond its bound and
+    // kept it aside: what it told is `startNotice`.
+    Q_INVOKABLE valdrun::MainWindowScene* mainSceneAfterAStartNotice() {
+        reset();
+        std::optional<StoreFileBeyondItsBound> beyond;
+        world_ = std::make_unique<World>([&](AppRig& rig) {
+            beyond.emplace(std::filesystem::path(rig.meshDataFolder()) / "positions.json", core::BoundBreach::recordValues,
+                           core::StoreBounds::positions, "{}");
+            QTest::ignoreMessage(QtWarningMsg, beyond->toldPattern());
+        });
+        startNotice_ = beyond->told();
         scene_ = std::make_unique<MainWindowScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
                                                    world_->app->clock());
         scene_->state().windowShown();
@@ -76,6 +99,8 @@ public:
     Q_INVOKABLE QStringList badlyNamedControls(QObject* root) const { return testing::badlyNamedControls(root); }
 
     Q_INVOKABLE void setModelError(const QString& text) { model().setErrorMessage(text); }
+    // As the model clears its own alert (a connection attempt does).
+    Q_INVOKABLE void clearModelError() { model().setErrorMessage(std::nullopt); }
     Q_INVOKABLE void setBluetoothError(const QString& text) { model().bluetoothTrackers().setErrorMessage(text); }
 
     // The devices the monitors learn of.
@@ -106,13 +131,16 @@ public:
     QString modelError() const { return model().errorMessage().value_or(QString()); }
     QString bluetoothError() const { return model().bluetoothTrackers().errorMessage().value_or(QString()); }
     QString iMessageStatus() const { return model().bluetoothTrackers().iMessageStatus(); }
+    const QString& startNotice() const { return startNotice_; }
 
 private:
     struct World {
         ManualClock clock;
         AppRig rig{clock};
         std::unique_ptr<AppScenes> app;
-        World() {
+        // `leftBehind` puts what an earlier run left before the model starts.
+        explicit World(const std::function<void(AppRig&)>& leftBehind = {}) {
+            if (leftBehind) leftBehind(rig);
             rig.start();
             app = std::make_unique<AppScenes>(rig.model(), rig.defaults(), clock);
         }
@@ -128,6 +156,7 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<MainWindowScene> scene_;
     std::unique_ptr<SettingsScene> settings_;
+    QString startNotice_;
 };
 
 class WiringSetup : public QObject {

@@ -108,6 +108,27 @@ TestCase {
         compare(harness.bluetoothError, "")
     }
 
+    // What the start told stays in the model's alert, and a later alert
+    // shows beneath it; the alert's OK dismisses both.
+    function test_theStartsNoticeStaysWithALaterAlertUntilOK() {
+        const window = createTemporaryObject(frame, testCase, { scene: harness.mainSceneAfterAStartNotice() })
+        const modelAlert = findChild(window.content, "modelAlert")
+        tryVerify(() => modelAlert.opened)
+        const shown = modelAlert.contentChildren[0]
+        compare(shown.text, harness.startNotice)
+
+        harness.setModelError("The message could not be sent.")
+        compare(shown.text, harness.startNotice + "\n\nThe message could not be sent.")
+        verify(modelAlert.opened)
+        harness.clearModelError()  // the notice stays
+        compare(shown.text, harness.startNotice)
+        harness.setModelError("The message could not be sent.")
+
+        mouseClick(modelAlert.standardButton(Dialog.Ok))
+        compare(harness.modelError, "")
+        tryVerify(() => !modelAlert.visible)
+    }
+
     // An alert's default button takes Return.
     function test_returnPressesAnAlertsOK() {
         const window = open()

@@ -92,10 +92,10 @@ posix::UniqueFd bootClockTimer() {
 // One expiry, `after` from now.
 itimerspec onceAfter(std::chrono::nanoseconds after) {
     after = std::max(after, std::chrono::nanoseconds(1));  // 0 would disarm
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(after.count() / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(after.count() % 1'000'000'000);
-    return spec;
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = static_cast<time_t>(after.count() / 1'000'000'000);
+    expiry.it_value.tv_nsec = static_cast<long>(after.count() % 1'000'000'000);
+    return expiry;
 }
 
 std::vector<std::uint8_t> frameFor(const meshtastic::ToRadio& message) {
@@ -195,8 +195,8 @@ struct SerialRadio::Connection {
     // cancelled when the time runs out.
     asio::awaitable<bool> waitUntilWritable(asio::error_code& portError) {
         using namespace asio::experimental::awaitable_operators;
-        const itimerspec spec = onceAfter(drainTimeout);
-        if (::timerfd_settime(drainTimer.native_handle(), 0, &spec, nullptr) != 0) {
+        const itimerspec expiry = onceAfter(drainTimeout);
+        if (::timerfd_settime(drainTimer.native_handle(), 0, &expiry, nullptr) != 0) {
             throw std::system_error(errno, std::generic_category());
         }
         asio::error_code timerError;
@@ -273,8 +273,8 @@ asio::awaitable<std::string> SerialRadio::connect(std::optional<std::string> por
 
     auto& wait = *connection->answerWait;
     if (!wait.outcome) {
-        const itimerspec spec = onceAfter(handshakeTimeout_);
-        if (::timerfd_settime(wait.timer.native_handle(), 0, &spec, nullptr) != 0) {
+        const itimerspec expiry = onceAfter(handshakeTimeout_);
+        if (::timerfd_settime(wait.timer.native_handle(), 0, &expiry, nullptr) != 0) {
             const int error = errno;
             close(connection);
             throw std::system_error(error, std::generic_category());
@@ -381,7 +381,7 @@ asio::awaitable<void> SerialRadio::write(std::shared_ptr<Connection> connection,
             throw SerialRadioError::notConnected();
         }
         if (!drained) {
-            // Part of the frame may be on the wire, and the radio would take
+            // Some of the frame may be on the wire, and the radio would take
             // the next bytes as its rest; the next connect starts clean.
             connection->lose();
             throw std::system_error(EAGAIN, std::generic_category());

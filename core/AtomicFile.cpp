@@ -45,7 +45,7 @@ constexpr auto staleAfter = std::chrono::minutes(5);
 constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t temporarySuffixLength = 6;
 
-std::string temporaryPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+std::string temporaryPrefix(const std::filesystem::path& path) { return '.' + path.filename().string() + '.'; }
 
 bool isTemporaryOf(const std::string& name, const std::string& prefix) {
     if (name.size() != prefix.size() + temporarySuffixLength || !name.starts_with(prefix)) return false;

@@ -4,7 +4,7 @@ namespace valdrun::core {
 
 std::string withThousands(std::size_t number) {
     std::string digits = std::to_string(number);
-    for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
     return digits;
 }
 

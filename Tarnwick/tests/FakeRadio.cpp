@@ -103,6 +103,7 @@ void FakeRadio::writeFrame(const meshtastic::FromRadio& message) { write(frame(m
 
 FakeRadio::Bytes FakeRadio::frame(std::span<const std::uint8_t> payload) {
     Bytes out{0x94, 0xC3, static_cast<std::uint8_t>(payload.size() >> 8), static_cast<std::uint8_t>(payload.size())};
+    out.reserve(out.size() + payload.size());
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }

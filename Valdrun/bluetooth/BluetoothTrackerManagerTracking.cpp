@@ -225,9 +225,10 @@ void BluetoothTrackerManager::requestLocationAccessOrFix() {
 void BluetoothTrackerManager::requestLocationIfNeeded() {
     if (location_->authorization() != LocationAuthorization::authorizedAlways) return;
     const Uptime now = clock_.uptime();
-    if (lastLocationRequest_ && now - *lastLocationRequest_ < locationRequestInterval) return;
-    lastLocationRequest_ = now;
-    location_->requestLocation();
+    if (!lastLocationRequest_ || now - *lastLocationRequest_ >= locationRequestInterval) {
+        lastLocationRequest_ = now;
+        location_->requestLocation();
+    }
 }
 
 void BluetoothTrackerManager::locationAuthorizationChanged() {

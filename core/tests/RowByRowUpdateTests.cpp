@@ -14,9 +14,9 @@ using Rows = std::vector<std::string>;
 
 std::string step(RowChange change, int row) {
     switch (change) {
-    case RowChange::inserted: return "+" + std::to_string(row);
-    case RowChange::changed: return "~" + std::to_string(row);
-    case RowChange::removed: return "-" + std::to_string(row);
+    case RowChange::inserted: return '+' + std::to_string(row);
+    case RowChange::changed: return '~' + std::to_string(row);
+    case RowChange::removed: return '-' + std::to_string(row);
     }
     return "?";
 }

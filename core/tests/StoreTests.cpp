@@ -173,7 +173,7 @@ TEST_F(StoreTest, PositionRepeatsLookAtTheLastEntryOnly) {
 TEST_F(StoreTest, CapsKeepTheNewestRecords) {
     const auto path = folder / "messages.json";
     std::vector<MeshMessage> full;
-    for (std::uint32_t i = 1; i <= 5000; ++i) full.push_back(readBack(message(i, 1, "m" + std::to_string(i))));
+    for (std::uint32_t i = 1; i <= 5000; ++i) full.push_back(readBack(message(i, 1, 'm' + std::to_string(i))));
     AtomicFile::write(path, fileText(full));
 
     MessageStore store(path, caller.poster());
@@ -580,7 +580,7 @@ TEST_F(StoreTest, OperationsRunInCallOrderAndCompleteOnTheCallersThread) {
     {
         MessageStore store(path, caller.poster());
         for (std::uint32_t i = 1; i <= 20; ++i) {
-            sent.push_back(message(i, 1, "n" + std::to_string(i)));
+            sent.push_back(message(i, 1, 'n' + std::to_string(i)));
             store.append(sent.back(), 100, [&, i](SaveOutcome outcome) {
                 EXPECT_FALSE(outcome.failure);
                 allOnCaller &= std::this_thread::get_id() == testThread;

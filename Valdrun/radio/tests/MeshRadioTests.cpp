@@ -302,7 +302,7 @@ private slots:
     // ------------------------------------------------------------ starting and reading the bridge
 
     void readsTheBridgesOutputLineByLine() {
-        const auto crlf = [](std::string text) { return text.insert(text.size() - 1, "\r"); };
+        const auto crlf = [](std::string text) { return text.insert(text.size() - 1, 1, '\r'); };
         // One status line, written in two parts.
         const std::string whole = status("whole");
         const std::string head = whole.substr(0, 30);

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,11 +69,38 @@ ControlsListing unnamedControls(const QString& application, const QString& title
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)};
 }
 
+// The X window id of the running program's shown window `title`; empty when
+// it shows none in time. A search of xdotool ends with an X error when a
+// window it reads goes away meanwhile, as the windows that Qt makes and drops
+// while the program starts and draws do, and its --sync does not wait past
+// that: the search is made again until the deadline.
+QString shownWindow(const QString& title) {
+    const QDeadlineTimer deadline(generously);
+    QByteArray lastError;
+    for (;;) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), u'^' + title + u'$'});
+        if (search.waitForFinished(generously) && search.exitStatus() == QProcess::NormalExit) {
+            const QString window = QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0);
+            if (search.exitCode() == 0 && !window.isEmpty()) return window;
+            lastError = search.readAllStandardError();
+        }
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "no shown window \"%s\" in time; xdotool's last search said: %s\n",
+                         qPrintable(title), lastError.constData());
+            return {};
+        }
+        QTest::qSleep(100);
+    }
+}
+
 // Types `keys` (xdotool's names: "ctrl+comma") in the program's window `title`.
 bool type(const QString& title, const QString& keys) {
-    return succeeds(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                                                u'^' + title + u'$', QStringLiteral("windowfocus"),
-                                                QStringLiteral("--sync"), QStringLiteral("key"), keys});
+    const QString window = shownWindow(title);
+    return !window.isEmpty() &&
+           succeeds(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), keys});
 }
 
 // The application's Bluetooth central says which state it finds Bluetooth
@@ -193,10 +221,10 @@ private slots:
 
         // The window as large as the display, so that the inspector shows
         // every button without scrolling.
-        QVERIFY(succeeds(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                     QStringLiteral("--name"), QStringLiteral("^Corvane Valdrun$"),
-                                                     QStringLiteral("windowsize"), QStringLiteral("1600"),
-                                                     QStringLiteral("1000")}));
+        const QString window = shownWindow(QStringLiteral("Corvane Valdrun"));
+        QVERIFY(!window.isEmpty());
+        QVERIFY(succeeds(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowsize"), window, QStringLiteral("1600"), QStringLiteral("1000")}));
         // Once the guarded node has come, the map fits it and its marked
         // area, draws its path and takes it away again, and draws without
         // the mark once it is cleared; each button waits until it can be
@@ -232,9 +260,7 @@ private slots:
     // application's windows, all named, never show: of a window with one
     // nameless button beside named controls (tests/qml/OneUnnamedControl.qml,
     // whose QML warnings fail tst_accessiblenames.qml), it lists that button
-    // alone. It runs last: xdotool, which the application's test calls
-    // (search --sync), fails when a window goes away while it looks through
-    // them, as this window does once it is ended.
+    // alone.
     void theNamesCheckListsAnUnnamedControl() {
         const QString title = QStringLiteral("One unnamed control");
         QProcess fixture;

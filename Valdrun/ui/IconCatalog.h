@@ -10,9 +10,9 @@
 
 namespace valdrun {
 
-// The one map from the design's symbol names ("cable.connector",
+// The one map from the views' symbol names ("cable.connector",
 // "location.fill", …) to the Tabler icons the application ships (MIT, see
-// icons/tabler/LICENSE). Views name icons by design name only; the `Icon`
+// icons/tabler/LICENSE). Views name icons by symbol name only; the `Icon`
 // item (IconItem) draws them, tinted.
 //
 // To use a symbol that is not listed yet: copy the SVG from the @tabler/icons

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Valdrun.Ui
 
-// The primary action of a view (the design's prominent bordered button):
+// The primary action of a view (a prominent bordered button):
 // filled with the accent colour, its title in white, so that it stands out
 // from the plain buttons beside it. Pressed it darkens; disabled it fades.
 Button {

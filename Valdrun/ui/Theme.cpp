@@ -15,8 +15,8 @@ QPalette palette() { return QGuiApplication::palette(); }
 // The same hue in its light and dark appearance.
 QColor pick(bool dark, QRgb light, QRgb darkVariant) { return QColor::fromRgb(dark ? darkVariant : light); }
 
-// The system font scaled from the design's 13-point body. Desktop fonts are
-// smaller than the design's, so the small styles stop at 85 % of the body.
+// The system font scaled from a 13-point body. Desktop fonts are smaller
+// than that, so the small styles stop at 85 % of the body.
 QFont scaled(double designPoints, QFont::Weight weight = QFont::Normal) {
     QFont font = QGuiApplication::font();
     const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;

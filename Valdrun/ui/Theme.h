@@ -14,7 +14,7 @@ namespace valdrun {
 // read from the palette's window colour, and every colour is announced again
 // when the application's palette changes (a desktop switching to dark mode).
 // QML reads it as the singleton `Theme`; the text styles follow the system
-// font in the proportions of the design (body 13, caption 10, title 2 17…).
+// font in fixed proportions (body 13, caption 10, title 2 17…).
 class Theme final : public QObject {
     Q_OBJECT
     QML_ELEMENT

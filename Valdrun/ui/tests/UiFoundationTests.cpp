@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(theme.accent(), QColor(0x0a, 0x84, 0xff));
         QCOMPARE(theme.white(), QColor(Qt::white));
 
-        // Text styles keep the design's proportions to the system font.
+        // Text styles keep their proportions to the system font.
         QVERIFY(theme.caption().pointSizeF() < theme.body().pointSizeF());
         QVERIFY(theme.title2().pointSizeF() > theme.title3().pointSizeF());
         QCOMPARE(theme.body().pointSizeF(), QGuiApplication::font().pointSizeF());

@@ -39,7 +39,7 @@ QColor fillColour(const QImage& picture, const QRect& rect);
 // The texts shown in `window` that do not stand out from what is drawn
 // behind them on `picture` (its rendering): a contrast below 1.5:1 between
 // the text's colour, laid over the colour most of its box is drawn in, and
-// that colour (near-white on light grey, black on near-black; the design's
+// that colour (near-white on light grey, black on near-black; the views'
 // coloured texts on white stay above it). On a dark desktop, also the icons
 // drawn darker than what is behind them. Disabled controls, faded on
 // purpose, are left out. Each as "'<text>' <colour> on <colour>", an icon

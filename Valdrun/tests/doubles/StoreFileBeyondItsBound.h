@@ -39,7 +39,7 @@ public:
             for (std::size_t i = 0; i < bound.maximumRecordValues; ++i) text_ += ",0";
             text_ += "]}]";
             break;
-        case core::BoundBreach::bytes: text_ = "[" + std::string(bound.maximumBytes(), ' ') + "]"; break;
+        case core::BoundBreach::bytes: text_ = '[' + std::string(bound.maximumBytes(), ' ') + ']'; break;
         }
         core::AtomicFile::write(file_, text_);
     }

@@ -75,11 +75,11 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
     // for the same file stay quiet, while the notice says it.
     if (const auto unreadable = trackedFile_.unreadableAtLoad()) {
         saveFailureShown_ = true;
-        tellUntilDismissed(*unreadable);
+        errorAlert_.tellUntilDismissed(*unreadable);
     }
     // A file beyond its bound was kept aside; the list begins anew and saves,
     // and a failure of its saves is news.
-    if (const auto keptAside = trackedFile_.keptAsideAtLoad()) tellUntilDismissed(*keptAside);
+    if (const auto keptAside = trackedFile_.keptAsideAtLoad()) errorAlert_.tellUntilDismissed(*keptAside);
 
     location_->onAuthorizationChanged = [this] { locationAuthorizationChanged(); };
     location_->onLocations = [this](const std::vector<LocationFix>& fixes) { locationsUpdated(fixes); };
@@ -140,27 +140,9 @@ void BluetoothTrackerManager::setTrackedDevices(QList<core::TrackedBluetoothDevi
     emit trackedDevicesChanged();
 }
 
-void BluetoothTrackerManager::setErrorMessage(std::optional<QString> message) {
-    errorAlert_.set(message ? std::optional(message->toStdString()) : std::nullopt);
-    showErrorAlert();
-}
+void BluetoothTrackerManager::setErrorMessage(std::optional<QString> message) { errorAlert_.set(message); }
 
-void BluetoothTrackerManager::dismissErrorMessage() {
-    errorAlert_.dismiss();
-    showErrorAlert();
-}
-
-void BluetoothTrackerManager::tellUntilDismissed(const QString& notice) {
-    qWarning("%s", qPrintable(notice));
-    errorAlert_.keepUntilDismissed(notice.toStdString());
-    showErrorAlert();
-}
-
-void BluetoothTrackerManager::showErrorAlert() {
-    const auto text = errorAlert_.text();
-    errorMessage_ = text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
-    emit errorMessageChanged();
-}
+void BluetoothTrackerManager::dismissErrorMessage() { errorAlert_.dismiss(); }
 
 void BluetoothTrackerManager::setErrorMessageText(const QString& message) {
     setErrorMessage(message.isEmpty() ? std::nullopt : std::optional(message));

@@ -10,12 +10,12 @@
 #include "Valdrun/platform/MessagesScriptRunner.h"
 #include "Valdrun/platform/Notifier.h"
 #include "Valdrun/platform/QtUuid.h"
+#include "Valdrun/platform/ShownErrorAlert.h"
 #include "Valdrun/platform/SoundPlayer.h"
 #include "Valdrun/platform/WakeMonitor.h"
 
 #include "core/BluetoothLossWatch.h"
 #include "core/BluetoothProximityEstimator.h"
-#include "core/ErrorAlertText.h"
 #include "core/TrackedBluetoothDevice.h"
 
 #include <QList>
@@ -108,7 +108,7 @@ public:
     const QList<core::TrackedBluetoothDevice>& trackedDevices() const { return trackedDevices_; }
     // What the error alert shows: creation's notice, then the latest passing
     // alert, as paragraphs; absent when there is nothing.
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::optional<QString>& errorMessage() const { return errorAlert_.shown(); }
     // The latest passing alert; none clears it, and it alone.
     void setErrorMessage(std::optional<QString> message);
     // The user dismissed the alert: creation's notice goes too.
@@ -182,11 +182,8 @@ signals:
 
 private:
     QUuid trackedQUuid() const;
-    QString errorMessageText() const { return errorMessage_.value_or(QString()); }
+    QString errorMessageText() const { return errorAlert_.shown().value_or(QString()); }
     void setErrorMessageText(const QString& message);
-    // A notice of creation's, on standard error and in the alert.
-    void tellUntilDismissed(const QString& notice);
-    void showErrorAlert();
 
     // Setters of the published state: each one notifies. The lists announce
     // their rows first.
@@ -240,8 +237,7 @@ private:
     QString state_ = "Bluetooth is starting…";
     bool isScanning_ = false;
     QList<core::TrackedBluetoothDevice> trackedDevices_;
-    std::optional<QString> errorMessage_;
-    core::ErrorAlertText errorAlert_;  // behind errorMessage_
+    ShownErrorAlert errorAlert_{[this] { emit errorMessageChanged(); }};  // errorMessage
 
     // Private state. Times on the uptime measure intervals; the wall clock
     // only dates what is shown and stored.

@@ -52,11 +52,11 @@ LocalNetworkBrowser::LocalNetworkBrowser(BonjourBrowsing& bonjour, Clock& clock,
     // for the same file stay quiet, while the notice says it.
     if (const auto unreadable = file_.unreadableAtLoad()) {
         saveFailureShown_ = true;
-        tellUntilDismissed(*unreadable);
+        errorAlert_.tellUntilDismissed(*unreadable);
     }
     // A file beyond its bound was kept aside; the list begins anew and saves,
     // and a failure of its saves is news.
-    if (const auto keptAside = file_.keptAsideAtLoad()) tellUntilDismissed(*keptAside);
+    if (const auto keptAside = file_.keptAsideAtLoad()) errorAlert_.tellUntilDismissed(*keptAside);
 }
 
 LocalNetworkBrowser::~LocalNetworkBrowser() = default;
@@ -75,10 +75,7 @@ void LocalNetworkBrowser::setErrorMessage(const QString& message) {
     setError(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
 }
 
-void LocalNetworkBrowser::dismissErrorMessage() {
-    errorAlert_.dismiss();
-    showErrorAlert();
-}
+void LocalNetworkBrowser::dismissErrorMessage() { errorAlert_.dismiss(); }
 
 void LocalNetworkBrowser::start() {
     if (isScanning_) return;
@@ -374,21 +371,6 @@ void LocalNetworkBrowser::setScanning(bool scanning) {
     emit isScanningChanged();
 }
 
-void LocalNetworkBrowser::setError(std::optional<QString> message) {
-    errorAlert_.set(message ? std::optional(message->toStdString()) : std::nullopt);
-    showErrorAlert();
-}
-
-void LocalNetworkBrowser::tellUntilDismissed(const QString& notice) {
-    qWarning("%s", qPrintable(notice));
-    errorAlert_.keepUntilDismissed(notice.toStdString());
-    showErrorAlert();
-}
-
-void LocalNetworkBrowser::showErrorAlert() {
-    const auto text = errorAlert_.text();
-    errorMessage_ = text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
-    emit errorMessageChanged();
-}
+void LocalNetworkBrowser::setError(std::optional<QString> message) { errorAlert_.set(message); }
 
 }  // namespace valdrun

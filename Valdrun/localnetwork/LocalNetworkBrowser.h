@@ -4,8 +4,8 @@
 #include "Valdrun/platform/BonjourBrowsing.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/platform/Notifier.h"
+#include "Valdrun/platform/ShownErrorAlert.h"
 
-#include "core/ErrorAlertText.h"
 #include "core/LocalNetworkDevice.h"
 #include "core/LocalNetworkLossWatch.h"
 #include "core/LocalNetworkRetention.h"
@@ -72,7 +72,7 @@ public:
     const QString& state() const { return state_; }
     bool isScanning() const { return isScanning_; }
     // Creation's notice, then the latest passing alert, as paragraphs.
-    QString errorMessage() const { return errorMessage_.value_or(QString()); }
+    QString errorMessage() const { return errorAlert_.shown().value_or(QString()); }
     void setErrorMessage(const QString& message);
     // The user dismissed the alert: creation's notice goes too.
     Q_INVOKABLE void dismissErrorMessage();
@@ -137,9 +137,6 @@ private:
     void setScanning(bool scanning);
     // The latest passing alert; none clears it alone.
     void setError(std::optional<QString> message);
-    // A notice of creation's, on standard error and in the alert.
-    void tellUntilDismissed(const QString& notice);
-    void showErrorAlert();
 
     BonjourBrowsing& bonjour_;
     Clock& clock_;
@@ -149,10 +146,8 @@ private:
     std::vector<core::LocalNetworkDevice> devices_;
     QString state_ = "Local Network is ready";
     bool isScanning_ = false;
-    std::optional<QString> errorMessage_;
-    // Behind errorMessage_: what creation told of the devices file, and the
-    // latest passing alert.
-    core::ErrorAlertText errorAlert_;
+    // What creation told of the devices file, and the latest passing alert.
+    ShownErrorAlert errorAlert_{[this] { emit errorMessageChanged(); }};
 
     // One scan's state, emptied by start() and stop().
     std::map<QString, std::unique_ptr<BonjourBrowser>> browsers_;

@@ -107,22 +107,12 @@ void ValdrunModel::Impl::restoreAndAutoConnect() {
 void ValdrunModel::Impl::tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded) {
     // A file that could not be read counts as a told failure of its store:
     // the saves that then fail on it stay quiet, while the notice says it.
-    if (loaded.unreadable && notice.isNews({loaded.unreadable})) tellUntilDismissed(loaded.unreadable->what());
+    if (loaded.unreadable && notice.isNews({loaded.unreadable})) {
+        errorAlert.tellUntilDismissed(QString::fromUtf8(loaded.unreadable->what()));
+    }
     // One beyond the store's bound was kept aside: the store saves as usual,
     // and a failure of its saves is news.
-    if (loaded.keptAside) tellUntilDismissed(*loaded.keptAside);
-}
-
-void ValdrunModel::Impl::tellUntilDismissed(const std::string& notice) {
-    qWarning("%s", notice.c_str());
-    errorAlert.keepUntilDismissed(notice);
-    showErrorAlert();
-}
-
-void ValdrunModel::Impl::showErrorAlert() {
-    const auto text = errorAlert.text();
-    assign(model.errorMessage_, text ? std::optional(QString::fromStdString(*text)) : std::nullopt,
-           &ValdrunModel::errorMessageChanged);
+    if (loaded.keptAside) errorAlert.tellUntilDismissed(QString::fromStdString(*loaded.keptAside));
 }
 
 void ValdrunModel::Impl::autoConnect() {
@@ -150,15 +140,11 @@ void ValdrunModel::setSelectedNodeID(std::optional<std::uint32_t> number) {
     impl_->assign(selectedNodeID_, number, &ValdrunModel::selectedNodeIDChanged);
 }
 
-void ValdrunModel::setErrorMessage(std::optional<QString> message) {
-    impl_->errorAlert.set(message ? std::optional(message->toStdString()) : std::nullopt);
-    impl_->showErrorAlert();
-}
+const std::optional<QString>& ValdrunModel::errorMessage() const { return impl_->errorAlert.shown(); }
 
-void ValdrunModel::dismissErrorMessage() {
-    impl_->errorAlert.dismiss();
-    impl_->showErrorAlert();
-}
+void ValdrunModel::setErrorMessage(std::optional<QString> message) { impl_->errorAlert.set(message); }
+
+void ValdrunModel::dismissErrorMessage() { impl_->errorAlert.dismiss(); }
 
 void ValdrunModel::setParkingRadius(double metres) { impl_->guard.setParkingRadius(metres); }
 
@@ -260,7 +246,7 @@ void ValdrunModel::setSelectedNodeIDValue(const QVariant& value) {
     if (valid) setSelectedNodeID(number);
 }
 
-QVariant ValdrunModel::errorMessageValue() const { return optionalValue(errorMessage_); }
+QVariant ValdrunModel::errorMessageValue() const { return optionalValue(errorMessage()); }
 
 void ValdrunModel::setErrorMessageValue(const QVariant& value) {
     setErrorMessage(value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt);

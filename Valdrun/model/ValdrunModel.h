@@ -123,7 +123,7 @@ public:
     void setSelectedNodeID(std::optional<std::uint32_t> number);
     // What the error alert shows: the start's notices, then the latest
     // passing alert, as paragraphs; absent when there is nothing.
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::optional<QString>& errorMessage() const;
     // The latest passing alert; none clears it, and it alone.
     void setErrorMessage(std::optional<QString> message);
     // The user dismissed the alert: the start's notices go too.
@@ -249,7 +249,6 @@ private:
     QMap<QString, QString> knownBaseNames_;
     QString selectedPort_;
     std::optional<std::uint32_t> selectedNodeID_;
-    std::optional<QString> errorMessage_;
     std::optional<std::uint32_t> localNodeID_;
     std::vector<core::MeshMessage> messages_;
     std::map<std::uint32_t, QString> channels_{{0, qText(core::primaryChannelName)}};

@@ -7,11 +7,11 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/model/ValdrunServices.h"
 #include "Valdrun/localnetwork/LocalNetworkBrowser.h"
+#include "Valdrun/platform/ShownErrorAlert.h"
 #include "Valdrun/platform/Utf8Text.h"
 #include "Valdrun/radio/MeshRadio.h"
 
 #include "core/BridgeProtocol.h"
-#include "core/ErrorAlertText.h"
 #include "core/MeshNodeTable.h"
 #include "core/MessageStore.h"
 #include "core/PositionStore.h"
@@ -78,9 +78,6 @@ public:
     // What a store's load found besides its records, told once, on standard
     // error and in the window, where it stays until the user dismisses it.
     void tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded);
-    void tellUntilDismissed(const std::string& notice);
-    // Publishes what the error alert shows now.
-    void showErrorAlert();
 
     // Bridge events.
     void handle(const core::BridgeResponse& event);
@@ -148,8 +145,8 @@ public:
     // hide, nor repeat, the other's.
     core::SaveFailureNotice positionSaveFailures;
     core::SaveFailureNotice messageSaveFailures;
-    // The start's notices and the latest passing alert, behind errorMessage.
-    core::ErrorAlertText errorAlert;
+    // The start's notices and the latest passing alert: errorMessage.
+    ShownErrorAlert errorAlert{[this] { emit model.errorMessageChanged(); }};
 
     core::MeshNodeTable nodeTable;
     // The guard; it marks the guarded node's position from the node table,

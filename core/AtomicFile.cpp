@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -44,8 +45,15 @@ void syncFolder(const std::filesystem::path& folder) {
 constexpr auto staleAfter = std::chrono::minutes(5);
 constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t temporarySuffixLength = 6;
+// No name a user would choose: a file without it is never removed, whatever
+// it looks like.
+constexpr std::string_view temporaryMark = ".valdrun-tmp-";
 
-std::string temporaryPrefix(const std::filesystem::path& path) { return '.' + path.filename().string() + '.'; }
+std::string temporaryPrefix(const std::filesystem::path& path) {
+    std::string prefix = '.' + path.filename().string();
+    prefix += temporaryMark;
+    return prefix;
+}
 
 bool isTemporaryOf(const std::string& name, const std::string& prefix) {
     if (name.size() != prefix.size() + temporarySuffixLength || !name.starts_with(prefix)) return false;
@@ -66,8 +74,8 @@ void removeStaleTemporaries(const std::filesystem::path& folder, const std::file
     }
 }
 
-// Creates a new temporary file beside `path`. Its mode is 0666 as the umask
-// leaves it, as for any new file.
+// Creates a new temporary file beside `path`, for the user alone: what it
+// holds may be private until its final mode is known.
 posix::UniqueFd createTemporary(const std::filesystem::path& folder, const std::filesystem::path& path,
                                 std::string& name) {
     std::random_device entropy;
@@ -76,7 +84,7 @@ posix::UniqueFd createTemporary(const std::filesystem::path& folder, const std::
         std::string suffix(temporarySuffixLength, ' ');
         for (auto& c : suffix) c = temporaryLetters[letter(entropy)];
         name = (folder / (temporaryPrefix(path) + suffix)).string();
-        posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd.get() >= 0 || errno != EEXIST) {
             if (fd.get() < 0) throwErrno("Could not create a temporary file in " + folder.string());
             return fd;
@@ -104,32 +112,86 @@ std::filesystem::path followLinks(std::filesystem::path path) {
     }
 }
 
-// Gives `from` the name `to` unless a file of that name exists: false then,
-// and nothing changes. Throws std::system_error when the move fails.
-bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+// The process's umask, read where reading it changes nothing: umask() can
+// only be read by setting it, which another thread's new file would see.
+// Where it cannot be read (no /proc), the most private one.
+mode_t currentUmask() {
+    constexpr mode_t mostPrivate = 077;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("Umask:")) continue;
+        try {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+        } catch (const std::exception&) {
+            return mostPrivate;
+        }
+    }
+    return mostPrivate;
+}
+
+// Whether a call's error says that the file system lacks the call, rather
+// than that the move is refused.
+bool unsupported(int error) {
+#if EOPNOTSUPP != ENOTSUP
+    if (error == EOPNOTSUPP) return true;
+#endif
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+}  // namespace
+
+void createFolders(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return;
+        throw std::system_error(ENOTDIR, std::generic_category(), "Could not create " + folder.string());
+    }
+    if (errno != ENOENT) throwErrno("Could not create " + folder.string());
+    const auto parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) createFolders(parent);
+    // Made meanwhile by another writer: as good.
+    if (::mkdir(folder.c_str(), 0700) != 0 &&
+        !(errno == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
+        throwErrno("Could not create " + folder.string());
+    }
+}
+
+const MoveCalls& systemMoveCalls() {
+    static const MoveCalls calls{
+        [](const char* from, const char* to) {
+            return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+        },
+        [](const char* from, const char* to) { return ::link(from, to); },
+        [](const char* path) { return ::unlink(path); },
+        [](const char* from, const char* to) { return ::rename(from, to); },
+    };
+    return calls;
+}
+
+bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const MoveCalls& calls) {
     const std::string failed = "Could not move " + from.string() + " aside";
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (calls.renameNoReplace(from.c_str(), to.c_str()) == 0) return true;
     if (errno == EEXIST) return false;
-    // A file system that cannot rename without replacing: a hard link is
-    // only ever made where no name is.
-    if (errno != EINVAL && errno != ENOSYS) throwErrno(failed);
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        if (::unlink(from.c_str()) == 0) return true;
+    if (!unsupported(errno)) throwErrno(failed);
+    // A hard link is only ever made where no name is.
+    if (calls.link(from.c_str(), to.c_str()) == 0) {
+        if (calls.unlink(from.c_str()) == 0) return true;
         const int cause = errno;
-        ::unlink(to.c_str());
+        calls.unlink(to.c_str());
         errno = cause;
         throwErrno(failed);
     }
     if (errno == EEXIST) return false;
-    // Nor hard links (FAT): a name found free is taken, as the best left.
-    if (errno != EPERM && errno != ENOTSUP) throwErrno(failed);
+    // Linux answers EPERM for a file system without hard links.
+    if (!unsupported(errno) && errno != EPERM) throwErrno(failed);
+    // Nor those: a name found free is taken, as the best left.
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(to, error))) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) throwErrno(failed);
+    if (calls.rename(from.c_str(), to.c_str()) != 0) throwErrno(failed);
     return true;
 }
-
-}  // namespace
 
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maximumBytes) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
@@ -172,11 +234,9 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
 }
 
 void write(const std::filesystem::path& given, std::string_view contents,
-           const std::function<void()>& beforeReplacing, std::optional<std::filesystem::perms> newFilePermissions) {
+           const std::function<void()>& beforeReplacing) {
     const auto givenFolder = given.has_parent_path() ? given.parent_path() : std::filesystem::path(".");
-    std::error_code error;
-    std::filesystem::create_directories(givenFolder, error);
-    if (error) throw std::system_error(error, "Could not create " + givenFolder.string());
+    createFolders(givenFolder);
     // Renaming over a link would put a file in its place and leave what it
     // leads to stale: the file it leads to is replaced instead, in its own
     // folder, which is not made when missing (a drive that is not there).
@@ -189,16 +249,11 @@ void write(const std::filesystem::path& given, std::string_view contents,
     try {
         writeAll(fd.get(), contents, "Could not write " + temporary);
         // A replaced file keeps its permissions (a history the user made
-        // private stays private), and so does a new one that stands in for
-        // a file moved away.
+        // private stays private); a new one is made as any new file. Set
+        // before the file takes its name.
         struct stat existing {};
-        std::optional<mode_t> mode;
-        if (::stat(path.c_str(), &existing) == 0) {
-            mode = existing.st_mode & 07777;
-        } else if (newFilePermissions) {
-            mode = static_cast<mode_t>(*newFilePermissions & std::filesystem::perms::mask);
-        }
-        if (mode && ::fchmod(fd.get(), *mode) != 0) throwErrno("Could not set permissions of " + temporary);
+        const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~currentUmask();
+        if (::fchmod(fd.get(), mode) != 0) throwErrno("Could not set permissions of " + temporary);
         if (::fsync(fd.get()) != 0) throwErrno("Could not flush " + temporary);
         if (::close(fd.release()) != 0) throwErrno("Could not close " + temporary);
         if (beforeReplacing) beforeReplacing();
@@ -210,7 +265,7 @@ void write(const std::filesystem::path& given, std::string_view contents,
     syncFolder(folder);
 }
 
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& given) {
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& given, const MoveCalls& calls) {
     const auto path = followLinks(given);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
@@ -219,7 +274,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& give
     std::erase(stamp, ':');  // colons are awkward in file names
     const auto base = path.string() + ".unreadable-" + stamp;
     auto target = std::filesystem::path(base);
-    for (int suffix = 2; !moveWithoutReplacing(path, target); ++suffix) {
+    for (int suffix = 2; !moveWithoutReplacing(path, target, calls); ++suffix) {
         target = base + "-" + std::to_string(suffix);
     }
     return target;

@@ -44,7 +44,7 @@ struct RecordAddition {
 // no descriptors left, a folder in its place) also loads as an empty list,
 // but says nothing of what it holds: a write then fails with StoreError and
 // leaves it as it is. A new file takes the permission bits of the one it
-// replaces, or of the one that load() moved aside.
+// replaces, or of the one it was moved aside for.
 //
 // Bounds: what this class writes, it reads back. The file is held to the
 // store's RecordFileBound: append() drops the oldest records until the file
@@ -76,7 +76,7 @@ public:
 
     // The records in file order; empty when the file is missing, cannot be
     // read, does not decode or lies beyond the bound. Changes no file but one
-    // beyond the bound, which it moves aside.
+    // beyond the bound, which it moves aside, an empty list in its place.
     const std::vector<Record>& load() {
         unreadAtLoad_ = false;
         toldAtLoad_ = {};
@@ -282,28 +282,28 @@ private:
     }
 
     // A file beyond the bound met by a load: kept under another name at
-    // once, so that the user hears where it went and the store goes on. When
-    // it cannot be moved, it is left as it is, and the writes that then try
-    // to move it aside fail as they fail for a damaged file.
+    // once, so that the user hears where it went and the store goes on. An
+    // empty list takes its place in the same write, with its permission bits
+    // (those of the file it replaces): a history made private stays private
+    // also when the application ends before it saves anything more. When it
+    // cannot be moved, it is left as it is, and the writes that then try to
+    // move it aside fail as they fail for a damaged file.
     void keepAsideAtLoad() {
         const std::string what = "The file " + path_.string() + " holds " + describeBreach(bound_, *breach_) +
                                  ", more than Valdrun keeps there";
+        const std::string empty = "[]";  // in either layout
         try {
-            movedAside_ = AtomicFile::moveAside(path_);
+            AtomicFile::write(path_, empty, [this] { movedAside_ = AtomicFile::moveAside(path_); });
         } catch (const std::system_error& error) {
             unreadAtLoad_ = true;
             toldAtLoad_.unreadable = StoreError(what + ". It could not be moved aside (" + error.code().message() +
                                                 "), so it was left as it is.");
             return;
         }
-        damaged_ = false;
-        breach_.reset();
+        forget();
+        text_ = empty;
         if (!movedAside_) return;
         toldAtLoad_.keptAside = what + ". It was kept as " + movedAside_->string() + ".";
-        // The file that takes its place is as private as it was.
-        std::error_code error;
-        const auto status = std::filesystem::status(*movedAside_, error);
-        if (!error) permissionsOfSetAside_ = status.permissions();
     }
 
     // What the user hears of a file that refresh() could not read.
@@ -442,7 +442,8 @@ private:
     }
 
     // Writes `contents` in place of the file, a damaged file first moved aside
-    // once the new content is safely on disk.
+    // once the new content is safely on disk (the new file has its
+    // permission bits).
     void write(const std::string& contents) {
         try {
             AtomicFile::write(
@@ -455,14 +456,12 @@ private:
                         throw StoreError("The unreadable file " + path_.string() +
                                          " could not be moved aside, so it was left untouched: " + error.what());
                     }
-                },
-                permissionsOfSetAside_);
+                });
         } catch (const std::system_error& error) {
             throw StoreError(std::string("The file could not be saved: ") + error.what());
         }
         damaged_ = false;
         breach_.reset();
-        permissionsOfSetAside_.reset();
     }
 
     std::filesystem::path path_;
@@ -476,9 +475,6 @@ private:
     bool unreadAtLoad_ = false;           // the last load could not read the file
     LoadNotice toldAtLoad_;               // what it found, for people
     std::optional<std::filesystem::path> movedAside_;
-    // Those of the file the last load moved aside, until a write puts a file
-    // in its place.
-    std::optional<std::filesystem::perms> permissionsOfSetAside_;
 };
 
 }  // namespace valdrun::core

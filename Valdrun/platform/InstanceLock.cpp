@@ -1,5 +1,7 @@
 #include "Valdrun/platform/InstanceLock.h"
 
+#include "core/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QSysInfo>
@@ -123,9 +125,11 @@ void InstanceLock::takeAll() {
 void InstanceLock::take(Slot& slot) {
     slot.busy = false;
     slot.problem.clear();
-    std::error_code error;
-    std::filesystem::create_directories(slot.path.parent_path(), error);
-    // A folder that cannot be made leaves the open below to say why.
+    try {
+        core::AtomicFile::createFolders(slot.path.parent_path());
+    } catch (const std::system_error&) {
+        // A folder that cannot be made leaves the open below to say why.
+    }
 
     // The holder removes its file as it ends; a lock taken on a file that was
     // removed meanwhile guards nothing, so the file is opened anew.

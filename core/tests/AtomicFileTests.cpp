@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -90,9 +92,26 @@ mode_t modeOf(const fs::path& path) {
     return status.st_mode & 07777;
 }
 
-TEST_F(AtomicFileTest, TheNextWriteRemovesTheTemporaryFileOfAWriterKilledMidWay) {
+// Sets the umask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : former_(::umask(mask)) {}
+    ~Umask() { ::umask(former_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t former_;
+};
+
+// A writer killed mid-way leaves its temporary file, which holds the user's
+// alone all along; the next write removes it once it is stale. No other
+// file is ever removed, whatever its name looks like.
+TEST_F(AtomicFileTest, TheNextWriteRemovesTheTemporaryFileOfAWriterKilledMidWayAndNothingElse) {
+    const Umask umask(022);
     const auto path = folder / "positions.json";
     AtomicFile::write(path, "[]");
+    ASSERT_EQ(modeOf(path), 0644u);
     const int ended = runInChild([&] {
         // The write passes 4 KiB, the kernel signals, and the writer is killed
         // as by kill -9: no clean-up runs.
@@ -107,19 +126,36 @@ TEST_F(AtomicFileTest, TheNextWriteRemovesTheTemporaryFileOfAWriterKilledMidWay)
     ASSERT_EQ(names.size(), 2u);
     names.erase("positions.json");
     const std::string leftover = *names.begin();
-    ASSERT_EQ(leftover.rfind(".positions.json.", 0), 0u) << leftover;
+    ASSERT_EQ(leftover.rfind(".positions.json.valdrun-tmp-", 0), 0u) << leftover;
+    // What it held was never open to others, though the file it was to
+    // replace is.
+    EXPECT_EQ(modeOf(folder / leftover), 0600u);
 
-    makeOlder(folder / leftover, std::chrono::minutes(10));
-    // Kept: a writer busy right now, another file's leftover, a name of another pattern.
-    for (const auto& name : {".positions.json.Busy01", ".messages.json.Old001", ".positions.json.older"}) {
-        AtomicFile::write(folder / name, "kept");
+    struct Name {
+        std::string name;
+        std::chrono::minutes age;
+        bool kept;
+    };
+    const Name others[] = {
+        {leftover, std::chrono::minutes(10), false},
+        {".messages.json.valdrun-tmp-Old001", std::chrono::minutes(10), false},
+        {".positions.json.valdrun-tmp-Busy01", std::chrono::minutes(0), true},  // a writer at work
+        // The user's own, however alike.
+        {".positions.json.backup", std::chrono::minutes(10), true},
+        {".messages.json.SAVED1", std::chrono::minutes(10), true},
+        {".positions.json.bak", std::chrono::minutes(10), true},
+        {".positions.json.valdrun-tmp-Old0012", std::chrono::minutes(10), true},
+        {"x.positions.json.valdrun-tmp-Old001", std::chrono::minutes(10), true},
+    };
+    std::set<std::string> kept{"positions.json", "messages.json"};
+    for (const auto& other : others) {
+        if (other.name != leftover) AtomicFile::write(folder / other.name, "kept");
+        makeOlder(folder / other.name, other.age);
+        if (other.kept) kept.insert(other.name);
     }
-    makeOlder(folder / ".messages.json.Old001", std::chrono::minutes(10));
-    makeOlder(folder / ".positions.json.older", std::chrono::minutes(10));
-
     AtomicFile::write(path, "[1]");
-    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"positions.json", ".positions.json.Busy01",
-                                                      ".messages.json.Old001", ".positions.json.older"}));
+    AtomicFile::write(folder / "messages.json", "[2]");
+    EXPECT_EQ(namesIn(folder), kept);
     EXPECT_EQ(AtomicFile::read(path), "[1]");
 }
 
@@ -174,25 +210,146 @@ TEST_F(AtomicFileTest, OnlyRegularFilesWithinTheBoundAreRead) {
     EXPECT_EQ(AtomicFile::read(folder / "link.json"), "[]");
 }
 
+// A new file follows the umask; a replaced one keeps its mode, also when it
+// is moved aside just before its successor takes its name.
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
     const auto path = folder / "messages.json";
-    const mode_t formerMask = ::umask(027);
-    AtomicFile::write(path, "new");
-    EXPECT_EQ(modeOf(path), 0640u);
+    for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {027, 0640}, {077, 0600}}) {
+        SCOPED_TRACE(mask);
+        const Umask umask(mask);
+        fs::remove_all(folder);
+        AtomicFile::write(path, "new");
+        EXPECT_EQ(modeOf(path), mode);
+    }
 
+    const Umask umask(022);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     AtomicFile::write(path, "private");
     EXPECT_EQ(modeOf(path), 0600u);
-
-    // Permissions given for a new file make one; a file there keeps its own.
-    const auto privateOnly = fs::perms::owner_read | fs::perms::owner_write;
-    fs::remove(path);
-    AtomicFile::write(path, "in place of a private one", {}, privateOnly);
+    std::optional<fs::path> aside;
+    AtomicFile::write(path, "in place of a private one", [&] { aside = AtomicFile::moveAside(path); });
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(modeOf(*aside), 0600u);
     EXPECT_EQ(modeOf(path), 0600u);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    AtomicFile::write(path, "again", {}, privateOnly);
+    AtomicFile::write(path, "again");
     EXPECT_EQ(modeOf(path), 0640u);
-    ::umask(formerMask);
+}
+
+// The folders a write makes are the user's alone, whatever the umask; one
+// that exists keeps its mode.
+TEST_F(AtomicFileTest, FoldersAWriteMakesAreTheUsersAlone) {
+    const Umask umask(022);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    AtomicFile::write(folder / "Corvane Valdrun" / "inner" / "positions.json", "[]");
+    EXPECT_EQ(modeOf(folder), 0750u);
+    EXPECT_EQ(modeOf(folder / "Corvane Valdrun"), 0700u);
+    EXPECT_EQ(modeOf(folder / "Corvane Valdrun" / "inner"), 0700u);
+    EXPECT_EQ(modeOf(folder / "Corvane Valdrun" / "inner" / "positions.json"), 0644u);
+
+    AtomicFile::createFolders(folder / "Valdrun");
+    EXPECT_EQ(modeOf(folder / "Valdrun"), 0700u);
+    AtomicFile::createFolders(folder);  // there already
+    EXPECT_EQ(modeOf(folder), 0750u);
+    try {
+        AtomicFile::createFolders(folder / "Corvane Valdrun" / "inner" / "positions.json" / "below");
+        ADD_FAILURE() << "made";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::not_a_directory);
+    }
+}
+
+// Each way of moving a file without replacing another, as a file system
+// that lacks the ways before it meets it: each moves the file, and each
+// leaves a name that is taken as it is. An error that forbids the move
+// itself is told, and nothing moves.
+TEST_F(AtomicFileTest, EachWayOfMovingAsideMovesAndNeverReplacesAFileThere) {
+    fs::create_directories(folder);
+    const auto from = folder / "positions.json";
+    const auto to = folder / "positions.json.unreadable";
+    enum class Way { renameNoReplace, link, rename, none };
+    struct FileSystem {
+        const char* name;
+        int renameNoReplaceError;  // 0: the system's call
+        int linkError;
+        Way moves;       // the way that makes the move
+        int thrown = 0;  // the move refused with this error
+    };
+    const FileSystem fileSystems[] = {
+        {"local", 0, 0, Way::renameNoReplace},
+        {"network: no rename flags", EINVAL, 0, Way::link},
+        {"old kernel", ENOSYS, 0, Way::link},
+        {"no rename flags, says so", ENOTSUP, 0, Way::link},
+        {"FUSE without hard links: ENOSYS", EINVAL, ENOSYS, Way::rename},
+        {"FUSE without hard links: EINVAL", ENOSYS, EINVAL, Way::rename},
+        {"FAT: EPERM", EINVAL, EPERM, Way::rename},
+        {"no hard links: ENOTSUP", EINVAL, ENOTSUP, Way::rename},
+        {"no hard links: EOPNOTSUPP", EINVAL, EOPNOTSUPP, Way::rename},
+        {"no permission", EACCES, 0, Way::none, EACCES},
+        {"read-only", EROFS, 0, Way::none, EROFS},
+        {"no permission to link", EINVAL, EACCES, Way::none, EACCES},
+        {"disk full", EINVAL, ENOSPC, Way::none, ENOSPC},
+    };
+    for (const auto& f : fileSystems) {
+        SCOPED_TRACE(f.name);
+        const auto& system = AtomicFile::systemMoveCalls();
+        std::vector<Way> made;  // calls the system made
+        const auto failing = [](int error) {
+            errno = error;
+            return -1;
+        };
+        const AtomicFile::MoveCalls calls{
+            [&](const char* a, const char* b) {
+                if (f.renameNoReplaceError != 0) return failing(f.renameNoReplaceError);
+                made.push_back(Way::renameNoReplace);
+                return system.renameNoReplace(a, b);
+            },
+            [&](const char* a, const char* b) {
+                if (f.linkError != 0) return failing(f.linkError);
+                made.push_back(Way::link);
+                return system.link(a, b);
+            },
+            system.unlink,
+            [&](const char* a, const char* b) {
+                made.push_back(Way::rename);
+                return system.rename(a, b);
+            },
+        };
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        AtomicFile::write(from, "moved");
+        if (f.thrown != 0) {
+            try {
+                AtomicFile::moveWithoutReplacing(from, to, calls);
+                ADD_FAILURE() << "moved";
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code(), std::error_code(f.thrown, std::generic_category()));
+            }
+            EXPECT_EQ(namesIn(folder), std::set<std::string>{"positions.json"});
+            continue;
+        }
+        EXPECT_TRUE(AtomicFile::moveWithoutReplacing(from, to, calls));
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"positions.json.unreadable"});
+        EXPECT_EQ(AtomicFile::read(to), "moved");
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.back(), f.moves);
+
+        // The name is taken: "taken", and both files stay as they are.
+        AtomicFile::write(from, "new");
+        EXPECT_FALSE(AtomicFile::moveWithoutReplacing(from, to, calls));
+        EXPECT_EQ(AtomicFile::read(from), "new");
+        EXPECT_EQ(AtomicFile::read(to), "moved");
+
+        // moveAside moves the same way, each file to a name of its own.
+        const auto aside = AtomicFile::moveAside(from, calls);
+        AtomicFile::write(from, "newer");
+        const auto second = AtomicFile::moveAside(from, calls);
+        ASSERT_TRUE(aside && second);
+        EXPECT_EQ(AtomicFile::read(*aside), "new");
+        EXPECT_EQ(AtomicFile::read(*second), "newer");
+        EXPECT_EQ(namesIn(folder).size(), 3u);
+    }
 }
 
 // Writers that set files aside at the same moment, in one process or in

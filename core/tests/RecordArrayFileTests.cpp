@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -121,7 +122,7 @@ TEST_F(RecordArrayFileTest, ADamagedFileThatCannotBeMovedIsNeverOverwritten) {
     // A name near the longest a folder allows: the file reads and its
     // temporary file's name fits, but the name it would be kept under is too
     // long, so the move fails.
-    const auto file = folder / std::string(240, 'n');
+    const auto file = folder / std::string(230, 'n');
     std::ofstream(file) << "damaged";
     RecordArrayFile<Note> notes(file, JsonLayout::compact, noteBound);
     EXPECT_TRUE(notes.load().empty());
@@ -260,7 +261,8 @@ TEST_F(RecordArrayFileTest, AFileBeyondTheBoundIsKeptAsideAtLoadAndTheFileSavesA
         EXPECT_EQ(*told.keptAside, "The file " + file.string() + " holds " + *c.breach +
                                        ", more than Valdrun keeps there. It was kept as " + kept.front().string() +
                                        ".");
-        EXPECT_FALSE(fs::exists(file));
+        // An empty list in its place at once.
+        EXPECT_EQ(read(file), "[]");
         stored.replace({{"new"}});
         EXPECT_EQ(RecordArrayFile<Note>(file, JsonLayout::compact, noteBound).load(), std::vector<Note>{{"new"}});
     }
@@ -424,8 +426,10 @@ TEST_F(RecordArrayFileTest, AppendsFillTheBoundsBytesExactlyAndNoFurther) {
 // nothing is written.
 TEST_F(RecordArrayFileTest, AReplacementLeavesOutTheRecordsGivenUpFirstUntilTheRestFit) {
     const auto file = folder / "notes.json";
-    // Two of 1,598 bytes, the brackets and a comma: 3,199 bytes.
+    // Two of 1,598 bytes, the brackets and a comma: 3,199 bytes; with one
+    // of a byte more, the 3,200 of the bound, with two, a byte beyond.
     const Note a{std::string(1'587, 'a')}, b{std::string(1'587, 'b')}, c{"c"};
+    const Note longerB{std::string(1'588, 'b')}, longestB{std::string(1'589, 'b')};
     std::vector<Note> hundredAndOne;
     for (int i = 0; i < 101; ++i) hundredAndOne.push_back(Note{std::to_string(i)});
     struct Case {
@@ -439,11 +443,14 @@ TEST_F(RecordArrayFileTest, AReplacementLeavesOutTheRecordsGivenUpFirstUntilTheR
         {"within the bound", {a, c}, {0, 1}, std::vector<std::size_t>{}, ""},
         {"a byte beyond: the first given up", {a, b, c}, {2, 0, 1}, std::vector<std::size_t>{2}, ""},
         {"a byte beyond: in the order given", {a, b, c}, {0, 2, 1}, std::vector<std::size_t>{0}, ""},
+        {"at the bound to the byte once one is left out", {a, longerB, c}, {2, 0}, std::vector<std::size_t>{2}, ""},
+        {"a byte beyond once one is left out", {a, longestB, c}, {2, 1, 0}, std::vector<std::size_t>{1, 2}, ""},
         {"a record beyond", hundredAndOne, {100, 5}, std::vector<std::size_t>{100}, ""},
         {"positions repeated or not in the list count for nothing", {a, b, c}, {7, 2, 2}, std::vector<std::size_t>{2},
          ""},
         {"too few given up for the bytes", {a, b, a, c}, {3}, std::nullopt, "more than 3,200 bytes"},
         {"too few given up for the records", hundredAndOne, {}, std::nullopt, "more than 100 records"},
+        {"given up, but none in the list", hundredAndOne, {101, 150}, std::nullopt, "more than 100 records"},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -470,43 +477,58 @@ TEST_F(RecordArrayFileTest, AReplacementLeavesOutTheRecordsGivenUpFirstUntilTheR
 }
 
 // The file that takes the place of one set aside, at load or by a write, is
-// as private as that one was, whatever the umask; later writes keep the
-// permissions the file has then.
+// as private as that one was, whatever the umask, also when the application
+// ends before it saves again; later writes keep the permissions the file has
+// then, and a file made anew once that one is gone follows the umask.
 TEST_F(RecordArrayFileTest, TheFileInTheSetAsideOnesPlaceKeepsItsPermissions) {
     const auto noRepeats = [](std::span<const Note>, const Note&) { return false; };
     const auto file = folder / "notes.json";
     const auto privateOnly = fs::perms::owner_read | fs::perms::owner_write;
+    const auto openedUp = privateOnly | fs::perms::group_read;
+    const auto asTheUmaskLeaves = privateOnly | fs::perms::group_read | fs::perms::others_read;
     const auto permissions = [](const fs::path& path) { return fs::status(path).permissions(); };
     const mode_t formerMask = ::umask(022);
+    enum class Then { append, replace, restartAndAppend };
     struct Case {
         const char* name;
         std::string contents;
-        bool append;
+        Then then;
     };
+    const std::string beyond(noteBound.maximumBytes() + 1, ' ');
     const Case cases[] = {
-        {"beyond the bound at load, then an append", std::string(noteBound.maximumBytes() + 1, ' '), true},
-        {"beyond the bound at load, then a replacement", std::string(noteBound.maximumBytes() + 1, ' '), false},
-        {"damaged, set aside by the write", "not json", true},
+        {"beyond the bound at load, then an append", beyond, Then::append},
+        {"beyond the bound at load, then a replacement", beyond, Then::replace},
+        {"beyond the bound at load, then a new start and an append", beyond, Then::restartAndAppend},
+        {"damaged, set aside by the write", "not json", Then::append},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(folder);
         write(file, c.contents);
         fs::permissions(file, privateOnly);
-        RecordArrayFile<Note> stored(file, JsonLayout::compact, noteBound);
-        stored.load();
-        if (c.append) {
-            EXPECT_TRUE(stored.append({{{"new"}, 10}}, noRepeats).at(0).written);
+        auto stored = std::make_unique<RecordArrayFile<Note>>(file, JsonLayout::compact, noteBound);
+        stored->load();
+        if (c.then == Then::restartAndAppend) {
+            stored = std::make_unique<RecordArrayFile<Note>>(file, JsonLayout::compact, noteBound);
+            EXPECT_TRUE(stored->load().empty());
+        }
+        if (c.then == Then::replace) {
+            stored->replace({{"new"}});
         } else {
-            stored.replace({{"new"}});
+            EXPECT_TRUE(stored->append({{{"new"}, 10}}, noRepeats).at(0).written);
         }
         ASSERT_EQ(keptAside(file).size(), 1u);
         EXPECT_EQ(permissions(keptAside(file).front()), privateOnly);
         EXPECT_EQ(permissions(file), privateOnly);
+        EXPECT_EQ(read(file), R"([{"text":"new"}])");
         // Opened up by the user, it stays open.
-        fs::permissions(file, privateOnly | fs::perms::group_read | fs::perms::others_read);
-        stored.replace({{"newer"}});
-        EXPECT_EQ(permissions(file), privateOnly | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(file, openedUp);
+        stored->replace({{"newer"}});
+        EXPECT_EQ(permissions(file), openedUp);
+        // Removed, the next file is a new one.
+        fs::remove(file);
+        stored->replace({{"newest"}});
+        EXPECT_EQ(permissions(file), asTheUmaskLeaves);
     }
     ::umask(formerMask);
 }

@@ -329,26 +329,29 @@ TEST_F(AtomicFileTest, EachWayOfMovingAsideMovesAndNeverReplacesAFileThere) {
             EXPECT_EQ(namesIn(folder), std::set<std::string>{"positions.json"});
             continue;
         }
-        EXPECT_TRUE(AtomicFile::moveWithoutReplacing(from, to, calls));
-        EXPECT_EQ(namesIn(folder), std::set<std::string>{"positions.json.unreadable"});
-        EXPECT_EQ(AtomicFile::read(to), "moved");
-        ASSERT_FALSE(made.empty());
-        EXPECT_EQ(made.back(), f.moves);
+        try {
+            EXPECT_TRUE(AtomicFile::moveWithoutReplacing(from, to, calls));
+            EXPECT_EQ(namesIn(folder), std::set<std::string>{"positions.json.unreadable"});
+            EXPECT_EQ(AtomicFile::read(to), "moved");
+            EXPECT_EQ(made.empty() ? Way::none : made.back(), f.moves);
 
-        // The name is taken: "taken", and both files stay as they are.
-        AtomicFile::write(from, "new");
-        EXPECT_FALSE(AtomicFile::moveWithoutReplacing(from, to, calls));
-        EXPECT_EQ(AtomicFile::read(from), "new");
-        EXPECT_EQ(AtomicFile::read(to), "moved");
+            // The name is taken: "taken", and both files stay as they are.
+            AtomicFile::write(from, "new");
+            EXPECT_FALSE(AtomicFile::moveWithoutReplacing(from, to, calls));
+            EXPECT_EQ(AtomicFile::read(from), "new");
+            EXPECT_EQ(AtomicFile::read(to), "moved");
 
-        // moveAside moves the same way, each file to a name of its own.
-        const auto aside = AtomicFile::moveAside(from, calls);
-        AtomicFile::write(from, "newer");
-        const auto second = AtomicFile::moveAside(from, calls);
-        ASSERT_TRUE(aside && second);
-        EXPECT_EQ(AtomicFile::read(*aside), "new");
-        EXPECT_EQ(AtomicFile::read(*second), "newer");
-        EXPECT_EQ(namesIn(folder).size(), 3u);
+            // moveAside moves the same way, each file to a name of its own.
+            const auto aside = AtomicFile::moveAside(from, calls);
+            AtomicFile::write(from, "newer");
+            const auto second = AtomicFile::moveAside(from, calls);
+            ASSERT_TRUE(aside && second);
+            EXPECT_EQ(AtomicFile::read(*aside), "new");
+            EXPECT_EQ(AtomicFile::read(*second), "newer");
+            EXPECT_EQ(namesIn(folder).size(), 3u);
+        } catch (const std::system_error& error) {
+            ADD_FAILURE() << "refused: " << error.what();
+        }
     }
 }
 

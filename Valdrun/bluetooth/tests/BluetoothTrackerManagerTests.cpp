@@ -759,7 +759,11 @@ private slots:
 
         monitor.startScanning();
         m.hear(keys, -60);
-        if (blockedAtFirstSave) fs::create_directories(m.file() / "inside");
+        if (blockedAtFirstSave) {
+            // A folder in place of the empty list that the start put there.
+            fs::remove(m.file());
+            fs::create_directories(m.file() / "inside");
+        }
         monitor.track(*m.listed(keys));
         if (blockedAtFirstSave) {
             const QString shown = monitor.errorMessage().value_or(QString());

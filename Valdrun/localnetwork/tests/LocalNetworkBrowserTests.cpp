@@ -338,7 +338,11 @@ private slots:
 
         r.browser->start();
         QCOMPARE(r.browser->errorMessage(), told);  // kept on show, as the start's notice
-        if (blockedAtFirstSave) fs::create_directories(devicesFile() / "inside");
+        if (blockedAtFirstSave) {
+            // A folder in place of the empty list that the start put there.
+            fs::remove(devicesFile());
+            fs::create_directories(devicesFile() / "inside");
+        }
         r.report(ssh, {service("Desk", ssh)});
         const QString shown = r.browser->errorMessage();
         if (blockedAtFirstSave) {

@@ -257,6 +257,29 @@ private slots:
     // full disk, still naming whoever wrote it last when read-only); but not
     // a runtime file that a crashed copy left, and the data folder's word
     // when nothing else names the holder (it may run on another machine).
+    // The data folder a lock makes, and those above it that were missing,
+    // are the user's alone, whatever the umask; one that exists keeps its
+    // mode.
+    void theFoldersALockMakesAreTheUsersAlone() {
+        namespace fs = std::filesystem;
+        QTemporaryDir home;
+        const fs::path data = home.filePath("data").toStdString();
+        const fs::path folder = data / "Corvane Valdrun";
+        const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(home.path().toStdString(), open);
+        const mode_t formerMask = ::umask(022);
+        {
+            InstanceLock lock(folder, std::nullopt);
+            QCOMPARE(lock.outcome(), InstanceLock::Outcome::held);
+        }
+        ::umask(formerMask);
+        const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions(); };
+        QCOMPARE(modeOf(data), fs::perms::owner_all);
+        QCOMPARE(modeOf(folder), fs::perms::owner_all);
+        QCOMPARE(modeOf(home.path().toStdString()), open);
+    }
+
     void theHolderIsTheProcessItsLockFilesName_data() {
         QTest::addColumn<bool>("holderHasRuntimeLock");
         QTest::addColumn<QByteArray>("dataFileText");     // over the holder's own; null: its own

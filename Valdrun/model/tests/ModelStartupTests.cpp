@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(model.selectedPort(), selected.isEmpty() ? QString() : QDir(rig.portFolder()).filePath(selected));
         QVERIFY(!model.connectedPort());
         QCOMPARE(rig.requestLog(), QStringList{});
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
         // The remembered port stays for a later start.
         QCOMPARE(rig.settings.value("serialPort").toString(), remembered);
     }

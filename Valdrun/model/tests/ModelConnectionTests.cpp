@@ -26,6 +26,7 @@ using valdrun::ValdrunModel;
 using valdrun::core::MeshMessage;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using valdrun::testing::writeBridgeFeed;
 namespace lines = valdrun::testing::lines;
 using namespace std::chrono_literals;

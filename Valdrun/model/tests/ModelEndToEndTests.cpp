@@ -17,6 +17,7 @@ using valdrun::core::RadioSettings;
 using valdrun::core::Region;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using namespace std::chrono_literals;
 
 namespace {

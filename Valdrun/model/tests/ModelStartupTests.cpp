@@ -28,6 +28,7 @@ using valdrun::core::MeshMessage;
 using valdrun::core::MeshPosition;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using valdrun::testing::StoreFileBeyondItsBound;
 using valdrun::testing::UnreadableStoreFile;
 using valdrun::testing::writeStoreFile;

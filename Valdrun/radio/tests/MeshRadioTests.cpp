@@ -35,6 +35,7 @@ using valdrun::core::BridgeEvent;
 using valdrun::core::BridgeResponse;
 using valdrun::core::RadioSettings;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using valdrun::testing::start;
 using Json = jsonwire::Json;
 

@@ -4,7 +4,7 @@
 
 namespace valdrun::core {
 
-// The symbols of the panes: design names ("network", "bell.badge.fill", …)
+// The symbols of the panes: symbol names ("network", "bell.badge.fill", …)
 // drawn in a colour of the windows' theme, by name ("green", "secondary", …).
 
 // A symbol and the colour it is drawn in: a row's leading symbol, an

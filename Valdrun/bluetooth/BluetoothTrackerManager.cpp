@@ -4,6 +4,7 @@
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
 
 #include "Valdrun/bluetooth/BluetoothMonitorTexts.h"
+#include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/platform/DataFolder.h"
 #include "Valdrun/platform/LogindWakeMonitor.h"
 #include "Valdrun/platform/OsascriptRunner.h"
@@ -36,7 +37,7 @@ BluetoothTrackerServices BluetoothTrackerServices::system(Clock& clock, Notifier
             std::make_unique<LogindWakeMonitor>(),
             std::make_unique<QtSoundPlayer>(),
             std::make_unique<OsascriptRunner>(),
-            dataFolder() / "tracked-bluetooth-devices.json"};
+            std::make_unique<TrackedDevicesFile>(dataFolder() / "tracked-bluetooth-devices.json")};
 }
 
 const Uuid& BluetoothTrackerManager::meshtasticService() {
@@ -51,7 +52,7 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
       central_(std::move(services.central)),
       location_(std::move(services.location)),
       wake_(std::move(services.wake)),
-      trackedFile_(std::move(services.trackedDevicesFile)),
+      trackedStore_(std::move(services.trackedDevices)),
       finder_(services.clock, std::move(services.sound)),
       iMessage_(services.clock, services.settings, std::move(services.scriptRunner)) {
     connect(&finder_, &BluetoothFinder::trackedIDChanged, this, &BluetoothTrackerManager::trackedIDChanged);
@@ -69,17 +70,17 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
     connect(&iMessage_, &IMessageAlertDelivery::failed, this,
             [this](const QString& description) { setErrorMessage(description); });
 
-    const auto loaded = trackedFile_.load();
+    const auto loaded = trackedStore_->load();
     trackedDevices_ = QList<core::TrackedBluetoothDevice>(loaded.begin(), loaded.end());
     // Told once, now, and on show until dismissed: the saves that then fail
     // for the same file stay quiet, while the notice says it.
-    if (const auto unreadable = trackedFile_.unreadableAtLoad()) {
+    if (const auto unreadable = trackedStore_->unreadableAtLoad()) {
         saveFailureShown_ = true;
         errorAlert_.tellUntilDismissed(*unreadable);
     }
     // A file beyond its bound was kept aside; the list begins anew and saves,
     // and a failure of its saves is news.
-    if (const auto keptAside = trackedFile_.keptAsideAtLoad()) errorAlert_.tellUntilDismissed(*keptAside);
+    if (const auto keptAside = trackedStore_->keptAsideAtLoad()) errorAlert_.tellUntilDismissed(*keptAside);
 
     location_->onAuthorizationChanged = [this] { locationAuthorizationChanged(); };
     location_->onLocations = [this](const std::vector<LocationFix>& fixes) { locationsUpdated(fixes); };
@@ -107,7 +108,7 @@ BluetoothTrackerManager::~BluetoothTrackerManager() {
     // to, and a failure the window told already is not told again.
     heldBackSaveTimer_.reset();
     if (discoveryChangesHeldBack_) {
-        const auto failure = trackedFile_.save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
+        const auto failure = trackedStore_->save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
         if (failure && !saveFailureShown_)
             qWarning("Could not save the tracked Bluetooth devices: %s", qPrintable(*failure));
     }

@@ -3,7 +3,7 @@
 #include "Valdrun/bluetooth/BluetoothFinder.h"
 #include "Valdrun/bluetooth/DiscoveredTracker.h"
 #include "Valdrun/bluetooth/IMessageAlertDelivery.h"
-#include "Valdrun/bluetooth/TrackedDevicesFile.h"
+#include "Valdrun/bluetooth/TrackedDevicesStore.h"
 #include "Valdrun/platform/BluetoothCentral.h"
 #include "Valdrun/platform/Clock.h"
 #include "Valdrun/platform/LocationProvider.h"
@@ -24,7 +24,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,7 +42,7 @@ struct BluetoothTrackerServices {
     std::unique_ptr<WakeMonitor> wake;
     std::unique_ptr<SoundPlayer> sound;
     std::unique_ptr<MessagesScriptRunner> scriptRunner;  // iMessage delivery
-    std::filesystem::path trackedDevicesFile;
+    std::unique_ptr<TrackedDevicesStore> trackedDevices;
 
     // The real services of this computer; the file lies in the data folder.
     static BluetoothTrackerServices system(Clock& clock, Notifier& notifier, QSettings& settings);
@@ -207,6 +206,10 @@ private:
     // Writes discovery's changes now if discovery may write, else holds them
     // back for the held-back save timer.
     void saveOrHoldBackDiscoveryChanges();
+    // When discovery may write next: 5 s after the last save, or after the
+    // end of the last failed try.
+    Uptime discoverySaveAllowedAt() const;
+    void startHeldBackSaveTimer();
     void updateTrackedDevice(const DiscoveredTracker& device, Uptime heardAt);
     void checkLossAlerts();
     void sendRecoveryAlert(const core::TrackedBluetoothDevice& device);
@@ -228,7 +231,7 @@ private:
     std::unique_ptr<BluetoothCentral> central_;
     std::unique_ptr<LocationProvider> location_;
     std::unique_ptr<WakeMonitor> wake_;
-    TrackedDevicesFile trackedFile_;
+    std::unique_ptr<TrackedDevicesStore> trackedStore_;
     BluetoothFinder finder_;
     IMessageAlertDelivery iMessage_;
 
@@ -249,7 +252,7 @@ private:
     std::optional<LocationFix> currentLocation_;
     std::optional<Uptime> currentLocationTakenAt_;  // when `currentLocation_` was taken
     std::optional<Uptime> lastTrackedSave_;      // none: never
-    std::optional<Uptime> lastFailedSave_;       // none: no failure since the last success
+    std::optional<Uptime> lastFailedSave_;       // its end; none: no failure since the last success
     bool saveFailureShown_ = false;
     // Discovery's changes not in the file yet: written by the one-shot timer
     // once discovery may write again, by any save the user asks for, or at

@@ -33,10 +33,10 @@ auto findRecord(List& list, const Uuid& id) {
 }  // namespace
 
 void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
-    const Uptime now = clock_.uptime();
-    const auto failure = trackedFile_.save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
+    const Uptime startedAt = clock_.uptime();
+    const auto failure = trackedStore_->save(std::vector(trackedDevices_.begin(), trackedDevices_.end()));
     if (!failure) {
-        lastTrackedSave_ = now;
+        lastTrackedSave_ = startedAt;
         lastFailedSave_.reset();
         saveFailureShown_ = false;
         // The whole list went, with whatever discovery held back.
@@ -44,10 +44,12 @@ void BluetoothTrackerManager::saveTrackedDevices(SaveTrigger trigger) {
         if (heldBackSaveTimer_) heldBackSaveTimer_->stop();
         return;
     }
-    lastFailedSave_ = now;
-    // What discovery held back is tried again once the pause after this
-    // failure is over.
-    if (discoveryChangesHeldBack_) saveOrHoldBackDiscoveryChanges();
+    // The pause counts from the end of the try: a disk that fails only after
+    // a time-out takes that long again at the earliest 5 s later.
+    lastFailedSave_ = clock_.uptime();
+    // What discovery held back is tried again by the timer, never from here,
+    // so that the event loop runs between two tries however long each takes.
+    if (discoveryChangesHeldBack_) startHeldBackSaveTimer();
     // The user hears of every change of theirs that was not kept; discovery's
     // retries alert once per failing episode, until a save works.
     if (trigger == SaveTrigger::discovery && saveFailureShown_) return;
@@ -167,14 +169,21 @@ void BluetoothTrackerManager::saveOrHoldBackDiscoveryChanges() {
     // next try waits as long, so a broken disk does not cost a write per
     // advertisement. What has to wait is written when the wait is over, not
     // left for the next advertisement, which may never come.
-    const Uptime current = clock_.uptime();
-    Uptime allowedAt = current;
+    if (discoverySaveAllowedAt() <= clock_.uptime()) {
+        saveTrackedDevices(SaveTrigger::discovery);
+    } else {
+        startHeldBackSaveTimer();
+    }
+}
+
+Uptime BluetoothTrackerManager::discoverySaveAllowedAt() const {
+    Uptime allowedAt = clock_.uptime();
     for (const auto& last : {lastTrackedSave_, lastFailedSave_})
         if (last) allowedAt = std::max(allowedAt, *last + discoverySaveInterval);
-    if (allowedAt <= current) {
-        saveTrackedDevices(SaveTrigger::discovery);
-        return;
-    }
+    return allowedAt;
+}
+
+void BluetoothTrackerManager::startHeldBackSaveTimer() {
     if (!heldBackSaveTimer_) {
         heldBackSaveTimer_ = clock_.makeTimer();
         // Checked again when it fires: a timer may fire a little early, and a
@@ -183,7 +192,8 @@ void BluetoothTrackerManager::saveOrHoldBackDiscoveryChanges() {
             if (discoveryChangesHeldBack_) saveOrHoldBackDiscoveryChanges();
         };
     }
-    heldBackSaveTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(allowedAt - current), false);
+    heldBackSaveTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(discoverySaveAllowedAt() - clock_.uptime()),
+                              false);
 }
 
 void BluetoothTrackerManager::checkLossAlerts() {

@@ -21,7 +21,7 @@ struct DeviceRow {
     QString section;        // the title of the section the row belongs to
     QString name;           // as the device announced it, for display (shownName): plain text
     QString subtitle;
-    QString symbol;         // design name of the leading symbol
+    QString symbol;         // name of the leading symbol
     QString symbolColour;   // theme colour name of that symbol
     QVariantList badges;    // maps of symbol, colour and tooltip, in order
 

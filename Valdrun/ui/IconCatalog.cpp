@@ -10,7 +10,7 @@ namespace valdrun {
 
 namespace {
 
-// Design name → Tabler file. Names ending in ".fill" map to the outline icon
+// Symbol name → Tabler file. Names ending in ".fill" map to the outline icon
 // unless Tabler's filled form carries the meaning (a filled pin, badge, check).
 constexpr std::array table{
     std::pair{u"bicycle", u"outline/bike"},
@@ -55,17 +55,17 @@ constexpr std::array table{
 
 }  // namespace
 
-std::optional<QString> IconCatalog::resourcePath(QStringView designName) {
+std::optional<QString> IconCatalog::resourcePath(QStringView symbolName) {
     for (const auto& [name, file] : table) {
-        if (designName == QStringView(name)) {
+        if (symbolName == QStringView(name)) {
             return QStringLiteral(":/icons/tabler/") + QStringView(file).toString() + QStringLiteral(".svg");
         }
     }
     return std::nullopt;
 }
 
-std::optional<QByteArray> IconCatalog::tintedSvg(QStringView designName, const QColor& color) {
-    const auto path = resourcePath(designName);
+std::optional<QByteArray> IconCatalog::tintedSvg(QStringView symbolName, const QColor& color) {
+    const auto path = resourcePath(symbolName);
     if (!path) return std::nullopt;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<QByteArray> IconCatalog::tintedSvg(QStringView designName, const Q
     return svg;
 }
 
-QStringList IconCatalog::designNames() {
+QStringList IconCatalog::symbolNames() {
     QStringList names;
     for (const auto& entry : table) names.append(QStringView(entry.first).toString());
     return names;

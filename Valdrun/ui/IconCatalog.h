@@ -22,15 +22,15 @@ class IconCatalog {
 public:
     // The resource path of the SVG (":/icons/tabler/outline/usb.svg"), or none
     // for a name the application does not ship.
-    static std::optional<QString> resourcePath(QStringView designName);
+    static std::optional<QString> resourcePath(QStringView symbolName);
 
     // The icon's SVG with its drawing colour (Tabler's currentColor) set to
     // `color` (without its alpha, which SVG colours lack); none for a name the
     // application does not ship.
-    static std::optional<QByteArray> tintedSvg(QStringView designName, const QColor& color);
+    static std::optional<QByteArray> tintedSvg(QStringView symbolName, const QColor& color);
 
-    // Every design name listed, in table order.
-    static QStringList designNames();
+    // Every symbol name listed, in table order.
+    static QStringList symbolNames();
 };
 
 }  // namespace valdrun

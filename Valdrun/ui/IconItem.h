@@ -11,7 +11,7 @@ class QSvgRenderer;
 
 namespace valdrun {
 
-// `Icon` in QML: one of the shipped icons, named by its design name
+// `Icon` in QML: one of the shipped icons, named by its symbol name
 // ("cable.connector"), drawn in `color` in a square of `size` points:
 //
 //     Icon { name: "location.fill"; color: Theme.blue; size: 16 }

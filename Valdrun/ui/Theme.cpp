@@ -15,12 +15,12 @@ QPalette palette() { return QGuiApplication::palette(); }
 // The same hue in its light and dark appearance.
 QColor pick(bool dark, QRgb light, QRgb darkVariant) { return QColor::fromRgb(dark ? darkVariant : light); }
 
-// The system font scaled from a 13-point body. Desktop fonts are smaller
-// than that, so the small styles stop at 85 % of the body.
-QFont scaled(double designPoints, QFont::Weight weight = QFont::Normal) {
+// The system font at the size `points` has beside a 13-point body. Desktop
+// fonts are smaller than that, so the small styles stop at 85 % of the body.
+QFont scaled(double points, QFont::Weight weight = QFont::Normal) {
     QFont font = QGuiApplication::font();
     const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
-    font.setPointSizeF(base * std::max(designPoints / 13.0, 0.85));
+    font.setPointSizeF(base * std::max(points / 13.0, 0.85));
     font.setWeight(weight);
     return font;
 }

@@ -10,7 +10,7 @@ class QJSEngine;
 
 namespace valdrun {
 
-// The design's named colours, following the system palette: light or dark is
+// The application's named colours, following the system palette: light or dark is
 // read from the palette's window colour, and every colour is announced again
 // when the application's palette changes (a desktop switching to dark mode).
 // QML reads it as the singleton `Theme`; the text styles follow the system
@@ -40,7 +40,7 @@ class Theme final : public QObject {
     Q_PROPERTY(QColor separator READ separator NOTIFY changed)
     // Above the horizon of a tilted map.
     Q_PROPERTY(QColor mapSky READ mapSky NOTIFY changed)
-    // The design's text styles, scaled from the system font (the body style).
+    // The application's text styles, scaled from the system font (the body style).
     Q_PROPERTY(QFont body READ body NOTIFY changed)
     Q_PROPERTY(QFont callout READ callout NOTIFY changed)
     Q_PROPERTY(QFont caption READ caption NOTIFY changed)

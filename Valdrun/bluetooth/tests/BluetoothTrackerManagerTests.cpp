@@ -69,9 +69,11 @@ struct Monitor {
 
     // Creates (or re-creates, as after a restart) the monitor; the central
     // then reports `state` unless it is unknown. Messages are handed to a
-    // recording runner unless another is given.
+    // recording runner unless another is given; the tracked devices go to
+    // their file unless another store is given.
     BluetoothTrackerManager& create(CentralState state = CentralState::poweredOn,
-                                    std::unique_ptr<MessagesScriptRunner> runner = nullptr) {
+                                    std::unique_ptr<MessagesScriptRunner> runner = nullptr,
+                                    std::unique_ptr<TrackedDevicesStore> store = nullptr) {
         manager.reset();
         auto c = std::make_unique<FakeBluetoothCentral>();
         auto l = std::make_unique<FakeLocationProvider>();
@@ -86,7 +88,8 @@ struct Monitor {
         l->setAuthorization(authorization);
         manager = std::make_unique<BluetoothTrackerManager>(
             BluetoothTrackerServices{clock, notifier, settings, std::move(c), std::move(l), std::move(w), std::move(s),
-                                     runner ? std::move(runner) : std::move(r), file()});
+                                     runner ? std::move(runner) : std::move(r),
+                                     store ? std::move(store) : std::make_unique<TrackedDevicesFile>(file())});
         if (state != CentralState::unknown) central->setState(state);
         return *manager;
     }
@@ -175,6 +178,34 @@ private:
     int fd_ = -1;
     int writes_ = 0;
     int tries_ = 0;
+};
+
+// The tracked devices' file on a disk that fails: while it has failures left,
+// each save takes `duration` on the clock (the thread blocked, as on a soft
+// network mount or a dying USB stick that answers only after a time-out) and
+// fails; then saves go to the real file. Records when each try began.
+class FailingDisk final : public TrackedDevicesStore {
+public:
+    FailingDisk(const fs::path& file, ManualClock& clock) : file_(file), clock_(clock) {}
+
+    int failuresLeft = 0;
+    std::chrono::milliseconds duration{0};
+    std::vector<Uptime> triesBegan;
+
+    std::vector<core::TrackedBluetoothDevice> load() override { return file_.load(); }
+    std::optional<QString> save(const std::vector<core::TrackedBluetoothDevice>& devices) override {
+        triesBegan.push_back(clock_.uptime());
+        if (failuresLeft == 0) return file_.save(devices);
+        --failuresLeft;
+        clock_.passWhileBlocked(duration);
+        return QString("Input/output error");
+    }
+    std::optional<QString> unreadableAtLoad() const override { return file_.unreadableAtLoad(); }
+    std::optional<QString> keptAsideAtLoad() const override { return file_.keptAsideAtLoad(); }
+
+private:
+    TrackedDevicesFile file_;
+    ManualClock& clock_;
 };
 
 }  // namespace
@@ -1084,6 +1115,52 @@ private slots:
         QCOMPARE(m.stored(keys).lastRSSI, -60 - 60);
         QCOMPARE(m.stored(bike).lastRSSI, -60 - 60);
         QCOMPARE(errors.count(), 1);
+    }
+
+    // Heard while the disk fails, then carried away: nothing is heard again,
+    // so only the timer brings the next try about, 5 s after the end of the
+    // failed one, however long that took. The event loop runs between two
+    // tries (here: each step of the clock makes one at most). Once the disk
+    // works, the sighting is written and nothing is left to wait for.
+    void aSightingHeldBackOnAFailingDiskIsRetriedByTheTimerAlone_data() {
+        QTest::addColumn<double>("tryTakes");  // seconds
+        QTest::addColumn<std::vector<double>>("triedAt");  // seconds after tracking
+        QTest::newRow("failing at once") << 0.0 << std::vector<double>{5, 10, 15, 20};
+        QTest::newRow("failing after a 6 s time-out") << 6.0 << std::vector<double>{5, 16, 27, 38};
+    }
+    void aSightingHeldBackOnAFailingDiskIsRetriedByTheTimerAlone() {
+        QFETCH(double, tryTakes);
+        QFETCH(std::vector<double>, triedAt);
+        Monitor m;
+        auto store = std::make_unique<FailingDisk>(m.file(), m.clock);
+        auto& disk = *store;
+        auto& monitor = m.create(CentralState::poweredOn, nullptr, std::move(store));
+        monitor.startScanning();
+        m.hear(keys, -60);
+        monitor.track(*m.listed(keys));
+        const Uptime trackedAt = m.clock.uptime();
+        disk.triesBegan.clear();
+        QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
+        const int timers = m.clock.activeTimerCount();
+
+        disk.failuresLeft = 3;
+        disk.duration = std::chrono::milliseconds(std::lround(tryTakes * 1000));
+        m.clock.advanceSeconds(2.5);
+        m.hear(keys, -75);  // held back; then carried away
+        for (int step = 0; step < 100 && disk.triesBegan.size() < triedAt.size(); ++step) {
+            const auto before = disk.triesBegan.size();
+            m.clock.advanceSeconds(0.5);
+            QVERIFY2(disk.triesBegan.size() - before <= 1, "Two tries without the event loop between them.");
+        }
+        std::vector<double> seen;
+        for (const auto began : disk.triesBegan)
+            seen.push_back(std::chrono::duration<double>(began - trackedAt).count());
+        QCOMPARE(seen, triedAt);
+        QCOMPARE(m.stored(keys).lastRSSI, -75);
+        QCOMPARE(errors.count(), 1);  // the first failure, told once
+        QCOMPARE(m.clock.activeTimerCount(), timers);
+        m.clock.advanceSeconds(10);
+        QCOMPARE(disk.triesBegan.size(), triedAt.size());
     }
 
     // A held-back sighting that cannot be written at quit: only standard

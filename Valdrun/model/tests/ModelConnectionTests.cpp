@@ -26,6 +26,7 @@ using valdrun::ValdrunModel;
 using valdrun::core::MeshMessage;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using valdrun::testing::writeBridgeFeed;
 namespace lines = valdrun::testing::lines;
 using namespace std::chrono_literals;
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(!model.connectedPort());
         QCOMPARE(model.errorMessage(), std::optional<QString>("Still shown"));
         QCOMPARE(rig.requestLog(), QStringList{});
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
     }
 
     // What the model shows for each way a connection attempt fails.
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(!model.connectedPort());
         QVERIFY(!model.errorMessage());  // an error reply shows in the texts, not as an alert
         QCOMPARE(errors.values.last(), QStringLiteral("<none>"));
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
         QCOMPARE(rig.settings.value("serialPort").toString(), port);  // tried again at the next start
     }
 
@@ -284,7 +285,7 @@ private slots:
         model.disconnect();
         // The attempt's bridge starts, is asked to disconnect and ends.
         QTRY_COMPARE_WITH_TIMEOUT(commands(rig.requestLog()), (QStringList{"connect", "disconnect"}), deadline);
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
         QCOMPARE(states.values, (QStringList{"Connecting…", "Disconnected"}));
         QVERIFY(!model.connectedPort());
     }
@@ -339,7 +340,7 @@ private slots:
         if (switching) model.connect(second);
         model.disconnect();
         QSignalSpy laterStates(&model, &ValdrunModel::connectionStateChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), 10000);
         QCOMPARE(laterStates.count(), 0);
         QCOMPARE(model.connectionState(), QStringLiteral("Disconnected"));
         verifyNoRadioShown(model);
@@ -436,7 +437,7 @@ private slots:
         model.connect(QStringLiteral("/dev/ttyUSB9"));
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));
         verifyNoRadioShown(model);
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
         QVERIFY(!model.connectedPort());
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));
 
@@ -445,7 +446,7 @@ private slots:
         model.connect(QStringLiteral("/dev/ttyUSB9"));
         QTRY_COMPARE_WITH_TIMEOUT(commands(rig.requestLog()),
                                   (QStringList{"connect", "disconnect", "connect", "disconnect"}), deadline);
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
         QCOMPARE(model.connectionState(), QStringLiteral("Choose a USB radio in Settings"));
         QVERIFY(!model.connectedPort());
     }
@@ -471,7 +472,7 @@ private slots:
             ::kill(children.first(), SIGKILL);
         }
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("Tarnwick stopped"), deadline);
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
         QCOMPARE(model.radioSettingsState(), QStringLiteral("Corvane Tarnwick stopped unexpectedly."));
         QVERIFY(!model.connectedPort());
         QVERIFY(!model.localNodeID());
@@ -502,7 +503,7 @@ private slots:
         rig.stop();
         QVERIFY2(quitting.elapsed() < 2 * std::chrono::milliseconds(valdrun::BridgeProcess::gracePeriod).count(),
                  qPrintable(QString::number(quitting.elapsed())));
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
     }
 
     void disconnectForgetsTheConnection() {
@@ -528,7 +529,7 @@ private slots:
         QCOMPARE(model.messages().size(), 1U);
         QCOMPARE(model.history().size(), 1U);
         QCOMPARE(model.errorMessage(), std::optional<QString>("Shown"));
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
         QCOMPARE(commands(rig.requestLog()), (QStringList{"connect", "disconnect"}));
         // The only port listed is chosen again.
         model.refreshPorts();

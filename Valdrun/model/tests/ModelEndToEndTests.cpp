@@ -17,6 +17,7 @@ using valdrun::core::RadioSettings;
 using valdrun::core::Region;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using namespace std::chrono_literals;
 
 namespace {
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(model.messages().size(), 2U);
 
         model.disconnect();
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
         QVERIFY(!radio.fault());
     }
 
@@ -147,7 +148,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.connectionState(), QStringLiteral("USB connection failed"), 12000);
         QCOMPARE(model.radioSettingsState(), QStringLiteral("The selected device did not answer as a Meshtastic radio."));
         QVERIFY(!model.errorMessage());
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, deadline);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), deadline);
     }
 
     // Quitting while a connect still waits for the radio: the model goes at

@@ -1,5 +1,6 @@
 #include "Valdrun/model/tests/ModelRig.h"
 
+#include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/model/ValdrunServices.h"
 
 #include "Valdrun/tests/doubles/FakeBluetoothCentral.h"
@@ -68,7 +69,7 @@ ValdrunModel& ModelRig::start() {
         BluetoothTrackerServices{clock, notifier, settings, std::make_unique<FakeBluetoothCentral>(),
                                  std::make_unique<FakeLocationProvider>(), std::make_unique<ManualWakeMonitor>(),
                                  std::make_unique<RecordingSoundPlayer>(clock), std::make_unique<RecordingScriptRunner>(),
-                                 base / "Valdrun" / "tracked-bluetooth-devices.json"},
+                                 std::make_unique<TrackedDevicesFile>(base / "Valdrun" / "tracked-bluetooth-devices.json")},
         std::make_unique<FakeBonjourBrowsing>(),
         base / "Valdrun" / "local-network-devices.json",
         meshFolder(),
@@ -93,7 +94,7 @@ QString ModelRig::connectedPort() const { return QDir(portFolder()).filePath(QSt
 void ModelRig::stop() {
     // The model's radio client asks its bridge to end and waits for that.
     model_.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, feedDeadline);
+    QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), feedDeadline);
 }
 
 QString ModelRig::plugPort(const QString& name, const QString& target) {

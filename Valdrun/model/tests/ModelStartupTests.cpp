@@ -28,6 +28,7 @@ using valdrun::core::MeshMessage;
 using valdrun::core::MeshPosition;
 using valdrun::testing::ModelRig;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using valdrun::testing::StoreFileBeyondItsBound;
 using valdrun::testing::UnreadableStoreFile;
 using valdrun::testing::writeStoreFile;
@@ -469,7 +470,7 @@ private slots:
         QCOMPARE(model.selectedPort(), selected.isEmpty() ? QString() : QDir(rig.portFolder()).filePath(selected));
         QVERIFY(!model.connectedPort());
         QCOMPARE(rig.requestLog(), QStringList{});
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
         // The remembered port stays for a later start.
         QCOMPARE(rig.settings.value("serialPort").toString(), remembered);
     }

@@ -21,7 +21,7 @@ class MarkerDisc : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(qreal diameter READ diameter WRITE setDiameter NOTIFY changed)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-    // A design name of the shipped icons ("location.fill").
+    // A symbol name of the shipped icons ("location.fill").
     Q_PROPERTY(QString symbol READ symbol WRITE setSymbol NOTIFY changed)
     Q_PROPERTY(qreal symbolSize READ symbolSize WRITE setSymbolSize NOTIFY changed)
     Q_PROPERTY(QColor symbolColor READ symbolColor WRITE setSymbolColor NOTIFY changed)

@@ -35,7 +35,7 @@ public:
         TitleRole,     // the node's name; the port's title
         SubtitleRole,  // when the node was last heard; the port's file name
         BatteryRole,   // "· 87%", or ""
-        SymbolRole,    // the leading symbol's design name
+        SymbolRole,    // the leading symbol's name
         SymbolColourRole,  // a theme colour's name
         BadgesRole,    // the badge, if any, as the device rows' badges: maps of symbol, colour and tooltip
         HasMenuRole,   // a node row other than the base radio's own

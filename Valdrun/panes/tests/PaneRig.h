@@ -61,7 +61,7 @@ struct PaneWindow {
     }
 };
 
-// The symbols of `symbols` (design names) that no icon is shipped for.
+// The symbols of `symbols` (symbol names) that no icon is shipped for.
 inline QStringList unshippedSymbols(const std::vector<std::string_view>& symbols) {
     QStringList missing;
     for (const auto symbol : symbols) {

@@ -35,6 +35,7 @@ using valdrun::core::BridgeEvent;
 using valdrun::core::BridgeResponse;
 using valdrun::core::RadioSettings;
 using valdrun::testing::runningChildren;
+using valdrun::testing::runningChildrenText;
 using valdrun::testing::start;
 using Json = jsonwire::Json;
 
@@ -201,7 +202,7 @@ private slots:
     }
 
     void cleanup() {
-        QTRY_COMPARE(runningChildren(), QList<int>{});
+        QTRY_VERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
         dir_.reset();
     }
 
@@ -273,7 +274,7 @@ private slots:
         QCOMPARE(runningChildren().size(), 1);
         auto disconnect = start(radio.disconnect());
         QTRY_VERIFY_WITH_TIMEOUT(disconnect->done, replyDeadline);
-        QTRY_COMPARE(runningChildren(), QList<int>{});
+        QTRY_VERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
         QCOMPARE(scripted.fault(), std::nullopt);
     }
 
@@ -287,7 +288,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(connect->done, connectDeadline);
         QCOMPARE(connect->failure(), QString());
         radio.reset();
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
 
         useFakeBridge({{"answers", answers({answer({connected})})}, {"eof", path("eof").toStdString()}});
         radio = std::make_unique<MeshRadio>();
@@ -296,7 +297,7 @@ private slots:
         QCOMPARE(connect->failure(), QString());
         radio.reset();
         QVERIFY(QFile::exists(path("eof")));  // it read to the end of its input
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
     }
 
     // ------------------------------------------------------------ starting and reading the bridge
@@ -359,7 +360,7 @@ private slots:
             QVERIFY2(events.lines() == c.events, qPrintable(c.what + (": " + events.lines().join(" | "))));
             auto disconnect = start(radio.disconnect());
             QTRY_VERIFY_WITH_TIMEOUT(disconnect->done, replyDeadline);
-            QTRY_COMPARE(runningChildren(), QList<int>{});
+            QTRY_VERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
         }
     }
 
@@ -378,7 +379,7 @@ private slots:
         QVERIFY(connect->done);
         QVERIFY(connect->failureAs<valdrun::MeshRadioSystemError>());
         QVERIFY2(!connect->failure().isEmpty(), "the system's text");
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
 
         for (const char* system : {"/usr/local/bin/corvane-tarnwick", "/usr/bin/corvane-tarnwick"}) {
             if (QFileInfo(system).exists()) QSKIP("a bridge is installed on this machine");
@@ -548,7 +549,7 @@ private slots:
         auto connect = start(radio.connect(port_, events.handler()));
         QTRY_VERIFY_WITH_TIMEOUT(connect->done, connectDeadline);
         QCOMPARE(connect->failure(), otherVersion);
-        QTRY_COMPARE(runningChildren(), QList<int>{});
+        QTRY_VERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
 
         useFakeBridge({{"answers",
                         answers({answer({connected}), answer(),
@@ -660,7 +661,7 @@ private slots:
             auto connect = start(radio.connect(c.port, events.handler()));
             QTRY_VERIFY_WITH_TIMEOUT(connect->done, connectDeadline);
             QVERIFY2(connect->failure() == c.failure, qPrintable(c.what + (": " + connect->failure())));
-            QTRY_COMPARE(runningChildren(), QList<int>{});
+            QTRY_VERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
             QVERIFY2(launches() == (c.launches ? 2 : 1), c.what);
         }
     }
@@ -684,7 +685,7 @@ private slots:
             QVERIFY(waiting->done);
             QCOMPARE(waiting->failure(), cancelled);
             QVERIFY(waiting->failureAs<valdrun::MeshRadioCancelled>());
-            QTRY_COMPARE(runningChildren(), QList<int>{});
+            QTRY_VERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
         }
     }
 
@@ -709,7 +710,7 @@ private slots:
         QCOMPARE(connect->failure(), cancelled);
         QVERIFY(send->done);
         QCOMPARE(send->failure(), cancelled);
-        QCOMPARE(runningChildren(), QList<int>{});
+        QVERIFY2(runningChildren().isEmpty(), runningChildrenText().constData());
     }
 
     // Two connects in quick succession: the newer one's bridge is the one that

@@ -32,4 +32,18 @@ QList<int> runningChildren() {
     return children;
 }
 
+QByteArray runningChildrenText() {
+    const auto children = runningChildren();
+    if (children.isEmpty()) return "none running";
+    QByteArray text = "still running:";
+    for (const int pid : children) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(file, name);
+        text += ' ' + QByteArray::number(pid) + " (" + QByteArray::fromStdString(name) + ')';
+        if (pid != children.last()) text += ',';
+    }
+    return text;
+}
+
 }  // namespace valdrun::testing

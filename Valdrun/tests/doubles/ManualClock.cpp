@@ -47,7 +47,7 @@ ManualClock::~ManualClock() {
 std::unique_ptr<Timer> ManualClock::makeTimer() { return std::make_unique<ManualTimer>(*this); }
 
 void ManualClock::advance(std::chrono::milliseconds by) {
-    const Uptime end = uptime_ + by;
+    Uptime end = uptime_ + by;
     for (;;) {
         ManualTimer* next = nullptr;
         for (auto* timer : timers_) {
@@ -55,12 +55,20 @@ void ManualClock::advance(std::chrono::milliseconds by) {
             if (deadline && *deadline <= end && (!next || *deadline < *next->deadline())) next = timer;
         }
         if (!next) break;
-        now_ += *next->deadline() - uptime_;
-        uptime_ = *next->deadline();
-        next->fire();  // may create, stop or destroy timers
+        // A timer that fell due while the thread was blocked fires late.
+        const Uptime at = std::max(uptime_, *next->deadline());
+        now_ += at - uptime_;
+        uptime_ = at;
+        next->fire();  // may create, stop or destroy timers, or block
+        end = std::max(end, uptime_);
     }
     now_ += end - uptime_;
     uptime_ = end;
+}
+
+void ManualClock::passWhileBlocked(std::chrono::milliseconds by) {
+    now_ += by;
+    uptime_ += by;
 }
 
 void ManualClock::advanceSeconds(double seconds) {

@@ -21,6 +21,12 @@ public:
 
     void advance(std::chrono::milliseconds by);
     void advanceSeconds(double seconds);
+    // Moves the time on without firing any timer, as a call that blocks the
+    // thread (a slow disk) does: the timers that fell due meanwhile fire at
+    // the next advance, at once, as when the event loop runs again. Called
+    // from within a timer's handler, the advance that fired it goes on from
+    // the later time.
+    void passWhileBlocked(std::chrono::milliseconds by);
     // Sets the wall clock forward (or back, for a negative step) without any
     // time passing, as when the user or the network corrects it.
     void stepWallClock(std::chrono::milliseconds by) { now_ += by; }

@@ -71,8 +71,8 @@ class UiFoundationTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void everyDesignNameHasAShippedSvgDrawnInTheCurrentColour() {
-        const QStringList names = IconCatalog::designNames();
+    void everySymbolNameHasAShippedSvgDrawnInTheCurrentColour() {
+        const QStringList names = IconCatalog::symbolNames();
         QVERIFY(names.size() >= 38);
         for (const QString& name : names) {
             const auto path = IconCatalog::resourcePath(name);

@@ -82,7 +82,7 @@ ValdrunModel& AppRig::start(bool waitUntilRestored) {
                                        std::make_unique<ManualWakeMonitor>(),
                                        std::make_unique<RecordingSoundPlayer>(clock_),
                                        std::make_unique<OsascriptRunner>(),
-                                       trackedBluetoothDevicesFile()};
+                                       std::make_unique<TrackedDevicesFile>(trackedBluetoothDevicesFile())};
     ValdrunServices services{clock_, notifier_, defaults_, std::move(bluetooth), std::move(bonjour),
                              localNetworkDevicesFile(), meshDataFolder(), portFolder()};
     model_ = std::make_unique<ValdrunModel>(std::move(services));

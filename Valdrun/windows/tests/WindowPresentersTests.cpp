@@ -9,12 +9,16 @@
 #include "Valdrun/model/ValdrunModel.h"
 #include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 #include "Valdrun/windows/AlertDeliveryPresenter.h"
 #include "Valdrun/windows/ErrorAlertsPresenter.h"
 #include "Valdrun/windows/MainToolbarPresenter.h"
 #include "Valdrun/windows/SettingsPresenter.h"
 #include "Valdrun/windows/tests/AppRig.h"
 #include "Valdrun/windows/tests/QmlWarnings.h"
+
+#include <functional>
+#include <optional>
 
 using namespace valdrun;
 using namespace valdrun::testing;
@@ -26,13 +30,40 @@ const std::string keys = "0A1B2C3D-0000-4000-8000-000000000001";
 struct Window {
     ManualClock clock;
     AppRig rig{clock};
-    ValdrunModel& model = rig.start();
+    ValdrunModel& model;
     ContentViewState state{model, model.bluetoothTrackers(), model.localNetwork(), rig.defaults()};
     MainToolbarPresenter toolbar{state};
 
-    Window() { state.windowShown(); }
+    // `leftBehind` puts what an earlier run left before the model starts.
+    explicit Window(const std::function<void(AppRig&)>& leftBehind = {}) : model(start(rig, leftBehind)) {
+        state.windowShown();
+    }
+    static ValdrunModel& start(AppRig& rig, const std::function<void(AppRig&)>& leftBehind) {
+        if (leftBehind) leftBehind(rig);
+        return rig.start();
+    }
     BluetoothTrackerManager& bluetooth() const { return model.bluetoothTrackers(); }
     LocalNetworkBrowser& localNetwork() const { return model.localNetwork(); }
+};
+
+using Source = ErrorAlertsPresenter::Source;
+
+// A monitor whose file the start could not read: a folder lies in its place.
+// The start says so on standard error (expected here) and in the monitor's
+// alert, until the user dismisses it.
+struct WindowAfterAStartNotice {
+    std::optional<UnreadableStoreFile> unreadable;
+    Window window;
+
+    explicit WindowAfterAStartNotice(Source monitor)
+        : window([&](AppRig& rig) {
+              unreadable.emplace(monitor == Source::bluetooth ? rig.trackedBluetoothDevicesFile()
+                                                              : rig.localNetworkDevicesFile(),
+                                 UnreadableStoreFile::Kind::folder);
+              QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
+          }) {}
+
+    QString notice() const { return unreadable->told(); }
 };
 
 }  // namespace
@@ -151,6 +182,38 @@ private slots:
         QCOMPARE(alerts.localNetworkMessage(), QString());
     }
 
+    // A monitor's start notice shows in its alert, a later alert of the
+    // monitor beneath it; the alert's OK takes both, and the alert closes.
+    void aMonitorsStartNoticeGoesWithItsAlertsOK_data() {
+        QTest::addColumn<int>("monitor");
+        QTest::newRow("Bluetooth") << int(Source::bluetooth);
+        QTest::newRow("Local Network") << int(Source::localNetwork);
+    }
+    void aMonitorsStartNoticeGoesWithItsAlertsOK() {
+        QFETCH(int, monitor);
+        const auto source = Source(monitor);
+        WindowAfterAStartNotice started(source);
+        auto& window = started.window;
+        ErrorAlertsPresenter alerts(window.model, window.bluetooth(), window.localNetwork());
+        const auto message = [&] {
+            return source == Source::bluetooth ? alerts.bluetoothMessage() : alerts.localNetworkMessage();
+        };
+        QCOMPARE(alerts.shown(), std::optional(source));
+        QCOMPARE(message(), started.notice());
+
+        const QString later = QStringLiteral("A later alert.");
+        if (source == Source::bluetooth) {
+            window.bluetooth().setErrorMessage(later);
+        } else {
+            window.localNetwork().setErrorMessage(later);
+        }
+        QCOMPARE(message(), started.notice() + "\n\n" + later);
+
+        alerts.dismiss(source);
+        QCOMPARE(message(), QString());
+        QCOMPARE(alerts.shown(), std::nullopt);
+    }
+
     void settingsTabsAreTheModels() {
         Window window;
         SettingsPresenter settings(window.model, window.rig.defaults());
@@ -232,6 +295,22 @@ private slots:
         delivery.dismissAlert();
         QVERIFY(!delivery.showsAlert());
         QCOMPARE(delivery.alertMessage(), QStringLiteral("Unknown error"));
+    }
+
+    // The Bluetooth monitor's start notice shows in the Messages alert too,
+    // and its OK takes it, with a later alert beneath it.
+    void theMessagesAlertsOKTakesTheBluetoothStartNotice() {
+        WindowAfterAStartNotice started(Source::bluetooth);
+        AlertDeliveryPresenter delivery(started.window.bluetooth());
+        QVERIFY(delivery.showsAlert());
+        QCOMPARE(delivery.alertMessage(), started.notice());
+        delivery.setRecipient(QStringLiteral("someone@example.com"));
+        delivery.sendTestAlert();
+        QVERIFY(delivery.alertMessage().startsWith(started.notice() + "\n\n"));
+
+        delivery.dismissAlert();
+        QVERIFY(!delivery.showsAlert());
+        QCOMPARE(started.window.bluetooth().errorMessage(), std::nullopt);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "Valdrun/panes/ContentViewState.h"
 #include "Valdrun/tests/doubles/ManualClock.h"
 #include "Valdrun/tests/doubles/StoreFileBeyondItsBound.h"
+#include "Valdrun/tests/doubles/UnreadableStoreFile.h"
 #include "Valdrun/ui/WindowEngine.h"
 #include "Valdrun/windows/AppScenes.h"
 #include "Valdrun/windows/MainWindowScene.h"
@@ -45,6 +46,7 @@ class WiringHarness : public QObject {
     Q_PROPERTY(double parkingRadius READ parkingRadius)
     Q_PROPERTY(QString modelError READ modelError)
     Q_PROPERTY(QString bluetoothError READ bluetoothError)
+    Q_PROPERTY(QString localNetworkError READ localNetworkError)
     Q_PROPERTY(QString iMessageStatus READ iMessageStatus)
     Q_PROPERTY(bool bluetoothFinding READ bluetoothFinding)
     Q_PROPERTY(QString localNetworkSelection READ localNetworkSelection)
@@ -86,10 +88,25 @@ public:
     Q_INVOKABLE valdrun::SettingsScene* settingsScene() {
         reset();
         world_ = std::make_unique<World>();
-        settings_ = std::make_unique<SettingsScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
-                                                    world_->clock);
-        QQmlEngine::setObjectOwnership(settings_.get(), QQmlEngine::CppOwnership);
-        return settings_.get();
+        return makeSettingsScene();
+    }
+
+    // The same, where the start could not read a monitor's file ("bluetooth":
+    // the tracked devices', "localNetwork": the local-network devices'): a
+    // folder lies in its place. What it told is `startNotice`.
+    Q_INVOKABLE valdrun::MainWindowScene* mainSceneAfterAMonitorsStartNotice(const QString& monitor) {
+        reset();
+        world_ = std::make_unique<World>(unreadableMonitorFile(monitor));
+        scene_ = std::make_unique<MainWindowScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
+                                                   world_->app->clock());
+        scene_->state().windowShown();
+        QQmlEngine::setObjectOwnership(scene_.get(), QQmlEngine::CppOwnership);
+        return scene_.get();
+    }
+    Q_INVOKABLE valdrun::SettingsScene* settingsSceneAfterAMonitorsStartNotice(const QString& monitor) {
+        reset();
+        world_ = std::make_unique<World>(unreadableMonitorFile(monitor));
+        return makeSettingsScene();
     }
 
     // What a screen reader is told of an item, and the controls under
@@ -102,6 +119,7 @@ public:
     // As the model clears its own alert (a connection attempt does).
     Q_INVOKABLE void clearModelError() { model().setErrorMessage(std::nullopt); }
     Q_INVOKABLE void setBluetoothError(const QString& text) { model().bluetoothTrackers().setErrorMessage(text); }
+    Q_INVOKABLE void setLocalNetworkError(const QString& text) { model().localNetwork().setErrorMessage(text); }
 
     // The devices the monitors learn of.
     Q_INVOKABLE void hearBluetooth(const QString& uuid, const QString& name, int rssi) {
@@ -130,6 +148,7 @@ public:
     double parkingRadius() const { return model().parkingRadius(); }
     QString modelError() const { return model().errorMessage().value_or(QString()); }
     QString bluetoothError() const { return model().bluetoothTrackers().errorMessage().value_or(QString()); }
+    QString localNetworkError() const { return model().localNetwork().errorMessage(); }
     QString iMessageStatus() const { return model().bluetoothTrackers().iMessageStatus(); }
     const QString& startNotice() const { return startNotice_; }
 
@@ -146,6 +165,22 @@ private:
         }
     };
     ValdrunModel& model() const { return world_->rig.model(); }
+    valdrun::SettingsScene* makeSettingsScene() {
+        settings_ = std::make_unique<SettingsScene>(*world_->app, world_->rig.model(), world_->rig.defaults(),
+                                                    world_->clock);
+        QQmlEngine::setObjectOwnership(settings_.get(), QQmlEngine::CppOwnership);
+        return settings_.get();
+    }
+    // What an earlier run left: a folder in the place of the monitor's file.
+    std::function<void(AppRig&)> unreadableMonitorFile(const QString& monitor) {
+        return [this, monitor](AppRig& rig) {
+            const UnreadableStoreFile unreadable(monitor == QStringLiteral("bluetooth") ? rig.trackedBluetoothDevicesFile()
+                                                                                        : rig.localNetworkDevicesFile(),
+                                                 UnreadableStoreFile::Kind::folder);
+            startNotice_ = unreadable.told();
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(startNotice_));
+        };
+    }
     void reset() {
         scene_.reset();
         settings_.reset();

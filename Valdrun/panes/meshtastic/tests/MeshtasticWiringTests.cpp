@@ -150,7 +150,7 @@ public:
     // the stand-in bridge still takes a message.
     Q_INVOKABLE void disconnectRadio() {
         rig_->model().disconnect();
-        QTRY_COMPARE_WITH_TIMEOUT(runningChildren(), QList<int>{}, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(runningChildren().isEmpty(), runningChildrenText().constData(), 10000);
     }
 
     double parkingRadius() const { return rig_->model().parkingRadius(); }

@@ -195,4 +195,33 @@ TestCase {
         waitForRendering(window)
         compare(harness.badlyNamedControls(window), [])
     }
+
+    // A monitor's start notice (its file could not be read) shows in its
+    // alert, a later alert of the monitor beneath it; the alert's OK takes
+    // both.
+    function test_aMonitorsStartNoticeGoesWithItsAlertsOK_data() {
+        return [
+            { tag: "Bluetooth", monitor: "bluetooth", alert: "bluetoothAlert" },
+            { tag: "Local Network", monitor: "localNetwork", alert: "localNetworkAlert" }
+        ]
+    }
+    function test_aMonitorsStartNoticeGoesWithItsAlertsOK(data) {
+        const bluetooth = data.monitor === "bluetooth"
+        const window = createTemporaryObject(frame, testCase,
+                                             { scene: harness.mainSceneAfterAMonitorsStartNotice(data.monitor) })
+        const alert = findChild(window.content, data.alert)
+        tryVerify(() => alert.opened)
+        compare(alert.message, harness.startNotice)
+
+        if (bluetooth)
+            harness.setBluetoothError("A later alert.")
+        else
+            harness.setLocalNetworkError("A later alert.")
+        compare(alert.message, harness.startNotice + "\n\nA later alert.")
+        verify(alert.opened)
+
+        mouseClick(alert.standardButton(Dialog.Ok))
+        compare(bluetooth ? harness.bluetoothError : harness.localNetworkError, "")
+        tryVerify(() => !alert.visible)
+    }
 }

@@ -89,4 +89,18 @@ TestCase {
         const view = open()
         compare(harness.badlyNamedControls(view), [])
     }
+
+    // The Bluetooth monitor's start notice (its file could not be read)
+    // shows in the Messages alert too, and its OK takes it.
+    function test_theMessagesAlertsOKTakesTheBluetoothStartNotice() {
+        const view = createTemporaryObject(settingsView, testCase,
+                                           { scene: harness.settingsSceneAfterAMonitorsStartNotice("bluetooth") })
+        const alert = findChild(view, "messagesAlert")
+        tryVerify(() => alert.opened)
+        compare(alert.message, harness.startNotice)
+
+        mouseClick(alert.standardButton(Dialog.Ok))
+        compare(harness.bluetoothError, "")
+        tryVerify(() => !alert.visible)
+    }
 }

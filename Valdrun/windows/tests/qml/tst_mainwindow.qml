@@ -223,8 +223,9 @@ TestCase {
         return { top: top, bottom: top + item.height }
     }
 
-    // An alert taller than its window stays within it, its title and OK in
-    // view, at the window's default and minimum sizes; its text scrolls.
+    // An alert taller than its window stays within it, 20 points clear of
+    // its edges, its title and OK in view, at the window's default and
+    // minimum sizes; its text scrolls between them.
     function test_aTallAlertStaysWithinTheWindow_data() {
         return [
             { tag: "default size", width: 1320, height: 820 },
@@ -238,14 +239,15 @@ TestCase {
             const alert = openVeryLongAlert()
             const overlay = alert.parent
             compare(overlay.height, data.height)
-            tryVerify(() => alert.y >= 0 && alert.y + alert.height <= overlay.height,
-                      1000, "alert " + alert.y + "…" + (alert.y + alert.height) + " in " + overlay.height)
             const ok = alert.standardButton(Dialog.Ok)
             for (const item of [alert.header, ok]) {
-                const span = verticalSpan(item, overlay)
-                verify(item.visible && span.top >= 0 && span.bottom <= overlay.height,
-                       item + " " + span.top + "…" + span.bottom + " in " + overlay.height)
+                const span = () => verticalSpan(item, overlay)
+                tryVerify(() => item.visible && span().top >= 0 && span().bottom <= overlay.height,
+                          1000, item + " " + span().top + "…" + span().bottom + " in " + overlay.height)
             }
+            // Clear of the window's edges, as it is of its sides.
+            verify(alert.y >= 20 && alert.y + alert.height <= overlay.height - 20,
+                   "alert " + alert.y + "…" + (alert.y + alert.height) + " in " + overlay.height)
             // The text lies between the title and OK, and is more than shows.
             const shown = findChild(alert.contentItem, "alertMessage")
             const scroller = shown.parent.parent
@@ -295,8 +297,9 @@ TestCase {
         // The text's last line is in view, above OK.
         const overlay = alert.parent
         const lastLine = shown.mapToItem(overlay, 0, shown.height).y
-        verify(lastLine <= verticalSpan(scroller, overlay).bottom + 0.5,
-               lastLine + " below " + verticalSpan(scroller, overlay).bottom)
+        const view = verticalSpan(scroller, overlay)
+        verify(lastLine > view.top && lastLine <= view.bottom + 0.5,
+               "text ends at " + lastLine + ", shown " + view.top + "…" + view.bottom)
         verify(lastLine <= verticalSpan(alert.standardButton(Dialog.Ok), overlay).top)
 
         keyClick(Qt.Key_Return)

@@ -135,9 +135,16 @@ bool onShownWindow(qint64 pid, const QString& title, const std::function<QString
         if (deadline.hasExpired()) break;
         QTest::qSleep(100);
     }
-    std::fprintf(stderr, "could not use the shown window \"%s\" in time: %s\n", qPrintable(title),
-                 qPrintable(failure));
+    std::fprintf(stderr, "could not use the shown window \"%s\": %s\n", qPrintable(title), qPrintable(failure));
     return false;
+}
+
+// Resizes the running program `pid`'s window `title` to `size`.
+bool resize(qint64 pid, const QString& title, const QSize& size) {
+    return onShownWindow(pid, title, [&](const QString& window) {
+        return QStringList{QStringLiteral("windowsize"), window, QString::number(size.width()),
+                           QString::number(size.height())};
+    });
 }
 
 // Types `keys` (xdotool's names: "ctrl+comma") in the running program
@@ -266,9 +273,7 @@ private slots:
 
         // The window as large as the display, so that the inspector shows
         // every button without scrolling.
-        QVERIFY(onShownWindow(copy.processId(), QStringLiteral("Corvane Valdrun"), [](const QString& window) {
-            return QStringList{QStringLiteral("windowsize"), window, QStringLiteral("1600"), QStringLiteral("1000")};
-        }));
+        QVERIFY(resize(copy.processId(), QStringLiteral("Corvane Valdrun"), QSize(1600, 1000)));
         // Once the guarded node has come, the map fits it and its marked
         // area, draws its path and takes it away again, and draws without
         // the mark once it is cleared; each button waits until it can be

@@ -83,10 +83,10 @@ private slots:
         auto* alert = rig_.mainWindow().findChild<QObject*>(QStringLiteral("modelAlert"));
         QVERIFY(alert);
         const QRectF window(QPointF(0, 0), rig_.mainWindow().size());
-        for (const char* part : {"header", "footer"}) {
-            const auto* item = alert->property(part).value<QQuickItem*>();
+        for (const char* bar : {"header", "footer"}) {
+            const auto* item = alert->property(bar).value<QQuickItem*>();
             QVERIFY(item && item->isVisible());
-            QVERIFY2(window.contains(sceneRect(*item)), part);
+            QVERIFY2(window.contains(sceneRect(*item)), bar);
         }
         // Scrolled to its end: the text's Flickable, its content item's parent.
         const auto* shown = rig_.mainWindow().findChild<QQuickItem*>(QStringLiteral("alertMessage"));

@@ -85,9 +85,13 @@ def press(application, name):
                 continue
             if not wait_for(button, pyatspi.STATE_SHOWING):
                 continue
+            # The shown window of that title of this application: another
+            # program's of the same name, or one of its own being dropped,
+            # would take the key or fail the focus.
             title = "^%s$" % window_of(button)
-            return subprocess.run(["xdotool", "search", "--name", title, "windowfocus", "--sync", "key", "space"],
-                                  check=False).returncode == 0
+            search = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.get_process_id()),
+                      "--name", title]
+            return subprocess.run(search + ["windowfocus", "--sync", "key", "space"], check=False).returncode == 0
     return False
 
 

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include <signal.h>
 
@@ -69,38 +70,89 @@ ControlsListing unnamedControls(const QString& application, const QString& title
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)};
 }
 
-// The X window id of the running program's shown window `title`; empty when
-// it shows none in time. A search of xdotool ends with an X error when a
-// window it reads goes away meanwhile, as the windows that Qt makes and drops
-// while the program starts and draws do, and its --sync does not wait past
-// that: the search is made again until the deadline.
-QString shownWindow(const QString& title) {
-    const QDeadlineTimer deadline(generously);
-    QByteArray lastError;
-    for (;;) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), u'^' + title + u'$'});
-        if (search.waitForFinished(generously) && search.exitStatus() == QProcess::NormalExit) {
-            const QString window = QString::fromLatin1(search.readAllStandardOutput()).section(u'\n', 0, 0);
-            if (search.exitCode() == 0 && !window.isEmpty()) return window;
-            lastError = search.readAllStandardError();
-        }
-        if (deadline.hasExpired()) {
-            std::fprintf(stderr, "no shown window \"%s\" in time; xdotool's last search said: %s\n",
-                         qPrintable(title), lastError.constData());
-            return {};
-        }
-        QTest::qSleep(100);
+// How a run of xdotool ended: what it wrote when it succeeded, else why not,
+// and whether it could not be started at all (not installed, say).
+struct XdotoolRun {
+    bool succeeded = false;
+    bool notStarted = false;
+    QByteArray output;
+    QString failure;
+};
+
+// Runs xdotool with `arguments`, waiting for it no longer than `deadline`.
+XdotoolRun xdotool(const QStringList& arguments, const QDeadlineTimer& deadline) {
+    const QString command = QStringLiteral("xdotool ") + arguments.join(u' ');
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted(int(std::max<qint64>(deadline.remainingTime(), 1000)))) {
+        return {false, true, {}, QStringLiteral("xdotool could not be started (%1)").arg(process.errorString())};
     }
+    if (!process.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+        process.kill();
+        process.waitForFinished();
+        return {false, false, {}, command + QStringLiteral(" did not end in time")};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return {false, false, {},
+                command + QStringLiteral(" ended with exit code %1").arg(process.exitCode()) +
+                    (said.isEmpty() ? QString() : QStringLiteral(": ") + said)};
+    }
+    return {true, false, process.readAllStandardOutput(), {}};
 }
 
-// Types `keys` (xdotool's names: "ctrl+comma") in the program's window `title`.
-bool type(const QString& title, const QString& keys) {
-    const QString window = shownWindow(title);
-    return !window.isEmpty() &&
-           succeeds(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), keys});
+// The window ids a search of xdotool wrote, one a line.
+QStringList windowsIn(const XdotoolRun& search) {
+    return QString::fromLatin1(search.output).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Runs xdotool with the arguments `use` gives for a window id on the running
+// program `pid`'s shown window `title`; false when that does not succeed in
+// time. The windows Qt makes and drops while the program starts and draws
+// come and go meanwhile: a search ends with an X error when a window it reads
+// goes away, and so does a use of a window that went away after the search.
+// So the search and the use are made again, as one step, until one deadline.
+// The search takes only mapped windows of that program (Qt gives each of its
+// X windows its process id) named exactly `title`; a use counts once the
+// window it went to is still among them after it.
+bool onShownWindow(qint64 pid, const QString& title, const std::function<QStringList(const QString&)>& use) {
+    const QDeadlineTimer deadline(generously);
+    const QStringList search{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"),  QString::number(pid),   QStringLiteral("--name"),
+                             u'^' + title + u'$'};
+    QString failure;
+    for (;;) {
+        const XdotoolRun found = xdotool(search, deadline);
+        failure = found.failure;
+        if (found.notStarted) break;
+        for (const QString& window : windowsIn(found)) {
+            const XdotoolRun used = xdotool(use(window), deadline);
+            if (used.succeeded && windowsIn(xdotool(search, deadline)).contains(window)) return true;
+            failure = used.succeeded ? QStringLiteral("window %1 was no longer shown after xdotool %2")
+                                           .arg(window, use(window).join(u' '))
+                                     : used.failure;
+        }
+        if (deadline.hasExpired()) break;
+        QTest::qSleep(100);
+    }
+    std::fprintf(stderr, "could not use the shown window \"%s\": %s\n", qPrintable(title), qPrintable(failure));
+    return false;
+}
+
+// Resizes the running program `pid`'s window `title` to `size`.
+bool resize(qint64 pid, const QString& title, const QSize& size) {
+    return onShownWindow(pid, title, [&](const QString& window) {
+        return QStringList{QStringLiteral("windowsize"), window, QString::number(size.width()),
+                           QString::number(size.height())};
+    });
+}
+
+// Types `keys` (xdotool's names: "ctrl+comma") in the running program
+// `pid`'s window `title`.
+bool type(qint64 pid, const QString& title, const QString& keys) {
+    return onShownWindow(pid, title, [&](const QString& window) {
+        return QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), keys};
+    });
 }
 
 // The application's Bluetooth central says which state it finds Bluetooth
@@ -221,10 +273,7 @@ private slots:
 
         // The window as large as the display, so that the inspector shows
         // every button without scrolling.
-        const QString window = shownWindow(QStringLiteral("Corvane Valdrun"));
-        QVERIFY(!window.isEmpty());
-        QVERIFY(succeeds(QStringLiteral("xdotool"),
-                         {QStringLiteral("windowsize"), window, QStringLiteral("1600"), QStringLiteral("1000")}));
+        QVERIFY(resize(copy.processId(), QStringLiteral("Corvane Valdrun"), QSize(1600, 1000)));
         // Once the guarded node has come, the map fits it and its marked
         // area, draws its path and takes it away again, and draws without
         // the mark once it is cleared; each button waits until it can be
@@ -236,7 +285,7 @@ private slots:
         QVERIFY(press(QStringLiteral("Fit Meshtastic devices on map")));
         QVERIFY(namesEveryControl(QStringLiteral("Corvane Valdrun")));
         // The settings, opened from the keyboard, on their General tab.
-        QVERIFY(type(QStringLiteral("Corvane Valdrun"), QStringLiteral("ctrl+comma")));
+        QVERIFY(type(copy.processId(), QStringLiteral("Corvane Valdrun"), QStringLiteral("ctrl+comma")));
         QVERIFY(namesEveryControl(QStringLiteral("Corvane Valdrun Settings")));
         QTest::qWait(1000);
         QCOMPARE(copy.state(), QProcess::Running);

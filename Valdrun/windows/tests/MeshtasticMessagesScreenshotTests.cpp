@@ -60,6 +60,42 @@ private slots:
         rig_.shootMain(QStringLiteral("main-error-alert-notice-and-alert"), true);
         model().dismissErrorMessage();
     }
+
+    // What the start tells of two files kept aside in a data folder some
+    // 4,000 bytes deep: a text far taller than the window, which scrolls
+    // between the title and OK, both in view. Shown at its start, at the
+    // default and the minimum size, and at its end.
+    void mainWindowVeryLongErrorAlert() {
+        state().setNetwork(NetworkSection::meshtastic);
+        state().setMeshtasticSection(MeshtasticSection::map);
+        const QString folder =
+            QStringLiteral("/home/alex/") + QStringLiteral("a-folder-of-the-data-folders-path/").repeated(117);
+        QString notice;
+        for (const QString& file : {QStringLiteral("positions"), QStringLiteral("messages")}) {
+            notice += QStringLiteral("The file ") + folder + file +
+                      QStringLiteral(".json holds more than 10,000 records, more than Valdrun keeps there. It was "
+                                     "kept as ") +
+                      folder + file + QStringLiteral(".json.unreadable-2026-12-15T201500Z.\n\n");
+        }
+        model().setErrorMessage(notice + QStringLiteral("The message could not be sent: the radio did not answer."));
+        rig_.shootMain(QStringLiteral("main-error-alert-very-long"), true);
+
+        auto* alert = rig_.mainWindow().findChild<QObject*>(QStringLiteral("modelAlert"));
+        QVERIFY(alert);
+        const QRectF window(QPointF(0, 0), rig_.mainWindow().size());
+        for (const char* bar : {"header", "footer"}) {
+            const auto* item = alert->property(bar).value<QQuickItem*>();
+            QVERIFY(item && item->isVisible());
+            QVERIFY2(window.contains(sceneRect(*item)), bar);
+        }
+        // Scrolled to its end: the text's Flickable, its content item's parent.
+        const auto* shown = rig_.mainWindow().findChild<QQuickItem*>(QStringLiteral("alertMessage"));
+        QVERIFY(shown);
+        QQuickItem* scroller = shown->parentItem()->parentItem();
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        screenshot(rig_.mainWindow(), QStringLiteral("main-error-alert-very-long-end"));
+        model().dismissErrorMessage();
+    }
 };
 
 VALDRUN_VIEW_TEST_MAIN(MeshtasticMessagesScreenshotTests)

@@ -114,7 +114,7 @@ TestCase {
         const window = createTemporaryObject(frame, testCase, { scene: harness.mainSceneAfterAStartNotice() })
         const modelAlert = findChild(window.content, "modelAlert")
         tryVerify(() => modelAlert.opened)
-        const shown = modelAlert.contentChildren[0]
+        const shown = findChild(modelAlert.contentItem, "alertMessage")
         compare(shown.text, harness.startNotice)
 
         harness.setModelError("The message could not be sent.")
@@ -223,5 +223,151 @@ TestCase {
         mouseClick(alert.standardButton(Dialog.Ok))
         compare(bluetooth ? harness.bluetoothError : harness.localNetworkError, "")
         tryVerify(() => !alert.visible)
+    }
+
+    // What the start tells of two files kept aside in a data folder some
+    // 4,000 bytes deep, as it names them: far taller than the window.
+    function veryLongNotice() {
+        const folder = "/home/alex/" + "a-folder-of-the-data-folders-path/".repeat(117)
+        let notice = ""
+        for (const file of ["positions", "messages"]) {
+            notice += "The file " + folder + file + ".json holds more than 10,000 records, more than Valdrun "
+                    + "keeps there. It was kept as " + folder + file + ".json.unreadable-2026-12-15T201500Z.\n\n"
+        }
+        return notice + "The message could not be sent: the radio did not answer."
+    }
+
+    function openVeryLongAlert() {
+        const window = open()
+        harness.setModelError(veryLongNotice())
+        const alert = findChild(window.content, "modelAlert")
+        tryVerify(() => alert.opened)
+        waitForRendering(window)
+        return alert
+    }
+
+    // The top and bottom of `item` in the window (the alert's overlay).
+    function verticalSpan(item, overlay) {
+        const top = item.mapToItem(overlay, 0, 0).y
+        return { top: top, bottom: top + item.height }
+    }
+
+    // An alert taller than its window stays within it, 20 points clear of
+    // its edges, its title and OK in view, at the window's default and
+    // minimum sizes; its text scrolls between them.
+    function test_aTallAlertStaysWithinTheWindow_data() {
+        return [
+            { tag: "default size", width: 1320, height: 820 },
+            { tag: "minimum size", width: 1080, height: 680 },
+        ]
+    }
+    function test_aTallAlertStaysWithinTheWindow(data) {
+        testCase.width = data.width
+        testCase.height = data.height
+        try {
+            const alert = openVeryLongAlert()
+            const overlay = alert.parent
+            compare(overlay.height, data.height)
+            const ok = alert.standardButton(Dialog.Ok)
+            for (const item of [alert.header, ok]) {
+                const span = () => verticalSpan(item, overlay)
+                tryVerify(() => item.visible && span().top >= 0 && span().bottom <= overlay.height,
+                          1000, item + " " + span().top + "…" + span().bottom + " in " + overlay.height)
+            }
+            // Clear of the window's edges, as it is of its sides.
+            verify(alert.y >= 20 && alert.y + alert.height <= overlay.height - 20,
+                   "alert " + alert.y + "…" + (alert.y + alert.height) + " in " + overlay.height)
+            // The text lies between the title and OK, and is more than shows.
+            const shown = findChild(alert.contentItem, "alertMessage")
+            const scroller = shown.parent.parent
+            const view = verticalSpan(scroller, overlay)
+            verify(view.top >= verticalSpan(alert.header, overlay).bottom)
+            verify(view.bottom <= verticalSpan(ok, overlay).top)
+            verify(shown.height > 2 * scroller.height, shown.height + " in " + scroller.height)
+        } finally {
+            testCase.width = 1320
+            testCase.height = 820
+        }
+    }
+
+    // The text of a tall alert scrolls by wheel, by dragging (a touchpad's
+    // flick), and by keys, down to its last line; Return still presses OK.
+    function test_aTallAlertsTextScrollsToItsEnd_data() {
+        const wheel = (scroller) => mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, -120)
+        const drag = (scroller) => mouseDrag(scroller, scroller.width / 2, scroller.height - 10, 0,
+                                             -(scroller.height - 20))
+        return [
+            { tag: "wheel", scroll: wheel },
+            { tag: "drag", scroll: drag },
+            { tag: "Down", scroll: () => keyClick(Qt.Key_Down) },
+            { tag: "Page Down", scroll: () => keyClick(Qt.Key_PageDown) },
+            { tag: "End", scroll: () => keyClick(Qt.Key_End) },
+        ]
+    }
+    function test_aTallAlertsTextScrollsToItsEnd(data) {
+        // The keys go to the active window.
+        testCase.Window.window.requestActivate()
+        tryVerify(() => testCase.Window.active)
+        const alert = openVeryLongAlert()
+        const shown = findChild(alert.contentItem, "alertMessage")
+        const scroller = shown.parent.parent
+        compare(scroller.contentY, 0)
+
+        data.scroll(scroller)
+        tryVerify(() => scroller.contentY > 0)
+        // On, until it moves no further.
+        for (let tries = 0; tries < 2000 && !scroller.atYEnd; ++tries) {
+            const before = scroller.contentY
+            data.scroll(scroller)
+            tryVerify(() => scroller.contentY > before || scroller.atYEnd, 1000,
+                      "stuck at " + before + " of " + scroller.contentHeight)
+        }
+        verify(scroller.atYEnd)
+        // The text's last line is in view, above OK.
+        const overlay = alert.parent
+        const lastLine = shown.mapToItem(overlay, 0, shown.height).y
+        const view = verticalSpan(scroller, overlay)
+        verify(lastLine > view.top && lastLine <= view.bottom + 0.5,
+               "text ends at " + lastLine + ", shown " + view.top + "…" + view.bottom)
+        verify(lastLine <= verticalSpan(alert.standardButton(Dialog.Ok), overlay).top)
+
+        keyClick(Qt.Key_Return)
+        compare(harness.modelError, "")
+        tryVerify(() => !alert.visible)
+    }
+
+    // Up, Page Up and Home scroll back; a short text does not scroll.
+    function test_keysScrollAnAlertsTextBackAndNotPastItsEnds() {
+        testCase.Window.window.requestActivate()
+        tryVerify(() => testCase.Window.active)
+        const alert = openVeryLongAlert()
+        const shown = findChild(alert.contentItem, "alertMessage")
+        const scroller = shown.parent.parent
+        keyClick(Qt.Key_End)
+        const end = scroller.contentY
+        compare(end, scroller.contentHeight - scroller.height)
+        keyClick(Qt.Key_End)
+        compare(scroller.contentY, end)
+        keyClick(Qt.Key_Up)
+        verify(scroller.contentY < end)
+        const up = scroller.contentY
+        keyClick(Qt.Key_PageUp)
+        verify(scroller.contentY < up - scroller.height / 2)
+        keyClick(Qt.Key_Home)
+        compare(scroller.contentY, 0)
+        keyClick(Qt.Key_Up)
+        compare(scroller.contentY, 0)
+        keyClick(Qt.Key_Escape)
+        compare(harness.modelError, "")
+
+        harness.setModelError("The message could not be sent.")
+        tryVerify(() => alert.opened)
+        for (const key of [Qt.Key_Down, Qt.Key_PageDown, Qt.Key_End]) {
+            keyClick(key)
+            compare(scroller.contentY, 0)
+        }
+        compare(scroller.height, shown.height)
+        keyClick(Qt.Key_Return)
+        compare(harness.modelError, "")
     }
 }

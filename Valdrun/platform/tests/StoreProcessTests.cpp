@@ -13,6 +13,8 @@
 
 #include "posix/UniqueFd.h"
 
+#include "core/StoreBounds.h"
+
 #include <QFile>
 #include <QUuid>
 
@@ -397,6 +399,60 @@ private slots:
         quitCleanly(copy);
         QCOMPARE(told(), 1);
         QVERIFY(contents(messages).contains("Message 3"));
+    }
+
+    // A data home named by the environment in bytes that are not UTF-8 (a
+    // file name on Linux may hold any byte but '/' and NUL) is used as
+    // named: its history is read and saved there, its file beyond the bound
+    // is kept aside there, and its lock is held there; no other folder is
+    // made, as one through a QString would be, whose name holds U+FFFD. The
+    // start says once which part cannot take the name, naming the folder
+    // with those bytes visible.
+    void aDataHomeNamedInBytesThatAreNotUtf8IsUsedAsNamed() {
+        needPrivateBuses();
+        Home home;
+        const fs::path named = home.dataHome().native() + "\xff\xfe";
+        const fs::path mesh = named / "Corvane Valdrun";
+        fs::create_directories(mesh);
+        std::ofstream(mesh / "positions.json")
+            << R"([{"id":"4E0F5C1A-0001-4000-8000-000000000001","latitude":52.1,"longitude":13.4,)"
+               R"("nodeNumber":2882400001,"timestamp":"2026-12-14T10:00:00Z"},)"
+               R"({"id":"4E0F5C1A-0001-4000-8000-000000000002","latitude":52.2,"longitude":13.4,)"
+               R"("nodeNumber":2882400001,"timestamp":"2026-12-14T10:01:00Z"},)"
+               R"({"id":"4E0F5C1A-0001-4000-8000-000000000003","latitude":52.3,"longitude":13.4,)"
+               R"("nodeNumber":2882400001,"timestamp":"2026-12-14T10:02:00Z"}])";
+        std::string tooLarge = "[{\"padding\":[0";
+        for (std::size_t i = 0; i < valdrun::core::StoreBounds::messages.maximumRecordValues; ++i) tooLarge += ",0";
+        tooLarge += "]}]";
+        std::ofstream(mesh / "messages.json") << tooLarge;
+        // The bytes come from the shell: a QProcess takes its environment
+        // as QStrings.
+        const QStringList bytesAppended{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                        QStringLiteral(R"(XDG_DATA_HOME="$XDG_DATA_HOME$(printf '\377\376')" exec "$@")"),
+                                        QStringLiteral("sh")};
+
+        QProcess copy;
+        startConnected(home, copy, bytesAppended);
+        if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
+        QVERIFY(fs::exists(mesh / "Valdrun.lock"));
+        feedPosition(home, 52.4);
+        QVERIFY(eventually([&] { return contents(mesh / "positions.json").contains("52.4"); }));
+        quitCleanly(copy);
+
+        const QByteArray positions = contents(mesh / "positions.json");
+        for (const char* kept : {"52.1", "52.2", "52.3"}) QVERIFY2(positions.contains(kept), positions.constData());
+        QVERIFY(!fs::exists(mesh / "messages.json") ||
+                contents(mesh / "messages.json").toStdString() != tooLarge);
+        std::vector<fs::path> homes;
+        for (const auto& entry : fs::directory_iterator(home.dataHome().parent_path())) {
+            if (entry.path().filename().native().starts_with("data")) homes.push_back(entry.path());
+        }
+        QCOMPARE(homes, std::vector<fs::path>{named});
+        const QByteArray shown = QByteArray(home.dataHome().c_str()) + "\\xff\\xfe";
+        Said said(copy);
+        QCOMPARE(said.count("The data folder " + shown + " has a name that is not UTF-8."), 1);
+        QCOMPARE(said.count("The file " + shown + "/Corvane Valdrun/messages.json holds a record of more than"), 1);
+        QCOMPARE(said.count("\xef\xbf\xbd"), 0);  // U+FFFD, a byte replaced
     }
 
     // While the disk is full, a position that repeats the one before it (the

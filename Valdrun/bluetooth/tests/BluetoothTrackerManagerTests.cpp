@@ -795,10 +795,12 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, beyond->toldPattern());
         } else {
             unreadable.emplace(m.file(), UnreadableStoreFile::Kind::folder);
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
         }
+        QString told =
+            keptAside ? QString() : unreadable->toldAtStart("the devices you track and where they are seen");
+        if (!keptAside) QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         auto& monitor = m.create();
-        const QString told = keptAside ? beyond->told() : unreadable->told();
+        if (keptAside) told = beyond->told();
         QCOMPARE(monitor.errorMessage(), std::optional(told));
 
         m.location->fail({2, "the location service failed"});

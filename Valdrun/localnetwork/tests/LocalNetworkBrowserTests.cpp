@@ -376,10 +376,11 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, beyond->toldPattern());
         } else {
             unreadable.emplace(devicesFile(), UnreadableStoreFile::Kind::fifo);
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
         }
+        QString told = keptAside ? QString() : unreadable->toldAtStart("the devices found and your changes to them");
+        if (!keptAside) QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         Rig r(devicesFile());
-        const QString told = keptAside ? beyond->told() : unreadable->told();
+        if (keptAside) told = beyond->told();
         QCOMPARE(r.browser->errorMessage(), told);
 
         r.browser->start();

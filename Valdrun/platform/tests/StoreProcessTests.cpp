@@ -428,7 +428,7 @@ private slots:
         // The bytes come from the shell: a QProcess takes its environment
         // as QStrings.
         const QStringList bytesAppended{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                        QStringLiteral(R"(XDG_DATA_HOME="$XDG_DATA_HOME$(printf '\377\376')" exec "$@")"),
+                                        QStringLiteral(R"sh(XDG_DATA_HOME="$XDG_DATA_HOME$(printf '\377\376')" exec "$@")sh"),
                                         QStringLiteral("sh")};
 
         QProcess copy;
@@ -453,6 +453,37 @@ private slots:
         QCOMPARE(said.count("The data folder " + shown + " has a name that is not UTF-8."), 1);
         QCOMPARE(said.count("The file " + shown + "/Corvane Valdrun/messages.json holds a record of more than"), 1);
         QCOMPARE(said.count("\xef\xbf\xbd"), 0);  // U+FFFD, a byte replaced
+    }
+
+    // A data home named after a sentence of the application's own: what the
+    // start says of its files shows the line break in the name as "\n", so
+    // no line on standard error begins with the forged sentence.
+    void aLineBreakInTheDataFoldersNameForgesNoLine() {
+        needPrivateBuses();
+        Home home;
+        const QString forged = QStringLiteral("The file /etc/passwd was moved aside");
+        const QString named = home.path("data\n" + forged);
+        const fs::path mesh = fs::path(named.toStdString()) / "Corvane Valdrun";
+        fs::create_directories(mesh / "positions.json" / "inside");
+        std::string tooLarge = "[{\"padding\":[0";
+        for (std::size_t i = 0; i < valdrun::core::StoreBounds::messages.maximumRecordValues; ++i) tooLarge += ",0";
+        tooLarge += "]}]";
+        std::ofstream(mesh / "messages.json") << tooLarge;
+
+        QProcess copy;
+        home.setSetting("serialPort", "/dev/" + portName);
+        home.start(copy, eventBridge(home) + QStringList{"XDG_DATA_HOME=" + named}, home.usbPort(portName));
+        QVERIFY(eventually([&] { return connected(home) || copy.state() == QProcess::NotRunning; }));
+        if (copy.state() == QProcess::NotRunning && copy.exitCode() == wrapperUnavailable) QSKIP("no USB port here");
+        QCOMPARE(copy.state(), QProcess::Running);
+        quitCleanly(copy);
+
+        const QByteArray shown = (home.path("data") + "\\n" + forged + "/Corvane Valdrun").toUtf8();
+        Said said(copy);
+        QCOMPARE(said.count("The file " + shown + "/positions.json could not be read"), 1);
+        QCOMPARE(said.count("The file " + shown + "/messages.json holds a record of more than"), 1);
+        QCOMPARE(said.count("It was kept as " + shown + "/messages.json.unreadable-"), 1);
+        QCOMPARE(said.count("\n" + forged.toUtf8()), 0);
     }
 
     // While the disk is full, a position that repeats the one before it (the

@@ -25,6 +25,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace valdrun::testing;
@@ -431,18 +433,24 @@ private slots:
                                         QStringLiteral(R"sh(XDG_DATA_HOME="$XDG_DATA_HOME$(printf '\377\376')" exec "$@")sh"),
                                         QStringLiteral("sh")};
 
+        // Read by its bytes: a QFile would take the name through a QString.
+        const auto bytesOf = [](const fs::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+        };
+
         QProcess copy;
         startConnected(home, copy, bytesAppended);
         if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
         QVERIFY(fs::exists(mesh / "Valdrun.lock"));
         feedPosition(home, 52.4);
-        QVERIFY(eventually([&] { return contents(mesh / "positions.json").contains("52.4"); }));
+        QVERIFY(eventually([&] { return bytesOf(mesh / "positions.json").contains("52.4"); }));
         quitCleanly(copy);
 
-        const QByteArray positions = contents(mesh / "positions.json");
+        const QByteArray positions = bytesOf(mesh / "positions.json");
         for (const char* kept : {"52.1", "52.2", "52.3"}) QVERIFY2(positions.contains(kept), positions.constData());
         QVERIFY(!fs::exists(mesh / "messages.json") ||
-                contents(mesh / "messages.json").toStdString() != tooLarge);
+                bytesOf(mesh / "messages.json").toStdString() != tooLarge);
         std::vector<fs::path> homes;
         for (const auto& entry : fs::directory_iterator(home.dataHome().parent_path())) {
             if (entry.path().filename().native().starts_with("data")) homes.push_back(entry.path());
@@ -453,6 +461,7 @@ private slots:
         QCOMPARE(said.count("The data folder " + shown + " has a name that is not UTF-8."), 1);
         QCOMPARE(said.count("The file " + shown + "/Corvane Valdrun/messages.json holds a record of more than"), 1);
         QCOMPARE(said.count("\xef\xbf\xbd"), 0);  // U+FFFD, a byte replaced
+        fs::remove_all(named);  // which the temporary folder, through a QString, cannot reach
     }
 
     // A data home named after a sentence of the application's own: what the

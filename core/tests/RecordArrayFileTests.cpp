@@ -654,10 +654,10 @@ TEST_F(RecordArrayFileTest, EveryTextNamesTheFileWithItsBytesVisible) {
               "The file " + shown + "/unreadable.json could not be read, so it was left as it is: it is not a "
                                     "regular file.");
 
-    // A failed write: the file, then what failed, its paths escaped too.
-    write(forged / "blocked", "a file in the folder's place");
-    const auto blocked = forged / "blocked" / "notes.json";
-    RecordArrayFile<Note> unwritable(blocked, JsonLayout::compact, noteBound);
+    // A failed write: the file, then what failed, its paths escaped too. A
+    // name as long as a name may be leaves no room for the temporary file's.
+    const std::string longName = std::string(250, 'n') + ".json";
+    RecordArrayFile<Note> unwritable(forged / longName, JsonLayout::compact, noteBound);
     EXPECT_TRUE(unwritable.load().empty());
     try {
         unwritable.replace({{"new"}});
@@ -665,7 +665,7 @@ TEST_F(RecordArrayFileTest, EveryTextNamesTheFileWithItsBytesVisible) {
     } catch (const StoreError& error) {
         const std::string text = error.what();
         EXPECT_EQ(lineBreaks(text), 0) << text;
-        EXPECT_TRUE(text.starts_with("The file " + shown + "/blocked/notes.json could not be saved: ")) << text;
-        EXPECT_NE(text.find(shown + "/blocked", text.find("could not be saved")), std::string::npos) << text;
+        EXPECT_TRUE(text.starts_with("The file " + shown + "/" + longName + " could not be saved: ")) << text;
+        EXPECT_NE(text.find("temporary file in " + shown), std::string::npos) << text;
     }
 }

@@ -18,6 +18,8 @@
 #include "Valdrun/platform/TerminationSignals.h"
 #include "Valdrun/windows/AppScenes.h"
 
+#include "core/VisibleText.h"
+
 // The QML module of the windows (Valdrun.Ui) is linked statically; the map's
 // (Valdrun.Map) comes with the windows' engine set-up.
 Q_IMPORT_QML_PLUGIN(Valdrun_UiPlugin)
@@ -33,7 +35,7 @@ void sayAlreadyRunning(const valdrun::InstanceLock& instance) {
     std::fputs("Corvane Valdrun is already running.\n", stderr);
     const auto holder = instance.holder();
     if (!holder) return;
-    const std::string file = holder->file.string();
+    const std::string file = valdrun::core::visiblePath(holder->file);
     if (holder->pid) {
         std::fprintf(stderr, "It runs as process %lld, which holds %s.\n", static_cast<long long>(*holder->pid),
                      file.c_str());
@@ -49,7 +51,7 @@ void sayWhatGuardsWithoutRuntimeFolder(const valdrun::FolderFound& runtime, cons
     const QString guard =
         instance.outcome() == valdrun::InstanceLock::Outcome::held
             ? QStringLiteral("Only the lock file %1 keeps a second copy off the data folder.")
-                  .arg(QString::fromStdString(instance.file().string()))
+                  .arg(QString::fromStdString(valdrun::core::visiblePath(instance.file())))
             : QStringLiteral("Nothing keeps a second copy off the data folder.");
     qWarning("The lock in the runtime folder is not held: %s. %s", qPrintable(runtime.whyNot), qPrintable(guard));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <string>
 
 namespace valdrun::core {
 
@@ -68,6 +70,20 @@ std::vector<LocalNetworkDevice> LocalNetworkRetention::kept(std::vector<LocalNet
         }
     }
     return result;
+}
+
+std::optional<std::string> LocalNetworkRetention::trackedLeftOutAlert(const std::vector<LocalNetworkDevice>& devices,
+                                                                     const std::vector<std::size_t>& positionsLeftOut) {
+    const auto count = std::count_if(positionsLeftOut.begin(), positionsLeftOut.end(), [&](std::size_t position) {
+        return position < devices.size() && isTracked(devices[position]);
+    });
+    if (count == 0) return std::nullopt;
+    std::string text = count == 1 ? std::string("1 device you track was")
+                                  : withThousands(static_cast<std::size_t>(count)) + " devices you track were";
+    text += " left out of the Local Network list and are no longer tracked: the list's file holds at most ";
+    text += withThousands(StoreBounds::localNetworkDevices.maximumBytes());
+    text += " bytes, and the devices you track alone would take more.";
+    return text;
 }
 
 void LocalNetworkRetention::forget(const std::string& id) { seen_.erase(id); }

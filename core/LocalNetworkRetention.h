@@ -21,7 +21,10 @@ namespace valdrun::core {
 // - of the devices, every one the user tracks (an alert set makes one
 //   tracked), then those seen most recently, up to the list's cap and as
 //   many as fit the file's bytes (the file leaves out devices in the order
-//   leaveOutOrder() gives).
+//   leaveOutOrder() gives). The cap never reaches a tracked device (the list
+//   never holds more than the cap, and a new device is not tracked); the
+//   bytes can, when the devices tracked alone would not fit, and the user
+//   is then told (trackedLeftOutAlert()).
 //
 // Which of a device's types and interfaces came most recently is known for
 // what this object has seen recorded; what a record held before counts as
@@ -41,6 +44,13 @@ public:
     // up: the devices the user does not track before those they track, each
     // kind the least recently seen first.
     static std::vector<std::size_t> leaveOutOrder(const std::vector<LocalNetworkDevice>& devices);
+
+    // What the user hears when a save of `devices` left out those at
+    // `positionsLeftOut` (the file's bytes would not hold them all): how
+    // many of the devices they track were left out, and why; absent when
+    // none of them was.
+    static std::optional<std::string> trackedLeftOutAlert(const std::vector<LocalNetworkDevice>& devices,
+                                                          const std::vector<std::size_t>& positionsLeftOut);
 
     // Forgets what was seen of the device.
     void forget(const std::string& id);

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/StoreBounds.h"
 #include "core/StoreError.h"
+#include "core/VisibleText.h"
 
 #include "jsonwire/JsonWire.h"
 
@@ -178,7 +179,7 @@ public:
                                                std::span<const std::size_t> leaveOutFirst) {
         refreshForWriting();
         if (unreadAtLoad_ && !records_.empty()) {
-            throw StoreError("The file " + path_.string() +
+            throw StoreError("The file " + visiblePath(path_) +
                              " could not be read when it was loaded; it was left as it is so that its records are "
                              "not lost.");
         }
@@ -289,7 +290,7 @@ private:
     // cannot be moved, it is left as it is, and the writes that then try to
     // move it aside fail as they fail for a damaged file.
     void keepAsideAtLoad() {
-        const std::string what = "The file " + path_.string() + " holds " + describeBreach(bound_, *breach_) +
+        const std::string what = "The file " + visiblePath(path_) + " holds " + describeBreach(bound_, *breach_) +
                                  ", more than Valdrun keeps there";
         const std::string empty = "[]";  // in either layout
         try {
@@ -303,14 +304,14 @@ private:
         forget();
         text_ = empty;
         if (!movedAside_) return;
-        toldAtLoad_.keptAside = what + ". It was kept as " + movedAside_->string() + ".";
+        toldAtLoad_.keptAside = what + ". It was kept as " + visiblePath(*movedAside_) + ".";
     }
 
     // What the user hears of a file that refresh() could not read.
     StoreError unreadable(const std::system_error& error) const {
         // AtomicFile::read's code for what is no regular file.
         const bool special = error.code() == std::errc::invalid_argument;
-        return StoreError("The file " + path_.string() + " could not be read, so it was left as it is: " +
+        return StoreError("The file " + visiblePath(path_) + " could not be read, so it was left as it is: " +
                           (special ? std::string("it is not a regular file") : error.code().message()) + ".");
     }
 
@@ -321,7 +322,7 @@ private:
     StoreError beyondTheBound(BoundBreach breach, Refused refused = Refused::write) const {
         const char* outcome = refused == Refused::write ? "nothing was saved." : "that record was not saved.";
         const char* with = refused == Refused::record && breach == BoundBreach::bytes ? " with that record alone" : "";
-        return StoreError("The file " + path_.string() + " would hold " + describeBreach(bound_, breach) + with +
+        return StoreError("The file " + visiblePath(path_) + " would hold " + describeBreach(bound_, breach) + with +
                               ", more than it may; " + outcome,
                           StoreError::Cause::record);
     }
@@ -453,12 +454,14 @@ private:
                     try {
                         movedAside_ = AtomicFile::moveAside(path_);
                     } catch (const std::system_error& error) {
-                        throw StoreError("The unreadable file " + path_.string() +
-                                         " could not be moved aside, so it was left untouched: " + error.what());
+                        throw StoreError("The unreadable file " + visiblePath(path_) +
+                                         " could not be moved aside, so it was left untouched: " +
+                                         visibleText(error.what()));
                     }
                 });
         } catch (const std::system_error& error) {
-            throw StoreError(std::string("The file could not be saved: ") + error.what());
+            // The file's own name first: what AtomicFile says may name only its folder.
+            throw StoreError("The file " + visiblePath(path_) + " could not be saved: " + visibleText(error.what()));
         }
         damaged_ = false;
         breach_.reset();

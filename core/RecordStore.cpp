@@ -3,6 +3,7 @@
 #include "core/MeshMessage.h"
 #include "core/MeshPosition.h"
 #include "core/RecordArrayFile.h"
+#include "core/VisibleText.h"
 
 #include <exception>
 #include <stdexcept>
@@ -90,7 +91,8 @@ void RecordStore<Record>::write(Batch& batch) {
     } catch (const StoreError& error) {
         outcomes.assign(additions.size(), {error});
     } catch (const std::exception& error) {
-        outcomes.assign(additions.size(), {StoreError(std::string("The file could not be saved: ") + error.what())});
+        outcomes.assign(additions.size(), {StoreError("The file " + visiblePath(path_) + " could not be saved: " +
+                                                      visibleText(error.what()))});
     }
 
     // Kept records stay kept until a write takes them; the batch's join them

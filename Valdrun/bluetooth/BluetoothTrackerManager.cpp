@@ -72,11 +72,15 @@ BluetoothTrackerManager::BluetoothTrackerManager(BluetoothTrackerServices servic
 
     const auto loaded = trackedStore_->load();
     trackedDevices_ = QList<core::TrackedBluetoothDevice>(loaded.begin(), loaded.end());
-    // Told once, now, and on show until dismissed: the saves that then fail
-    // for the same file stay quiet, while the notice says it.
+    // Told once, now, and on show until dismissed: the saves of discovery's
+    // sightings that then fail for the same file stay quiet, as the notice
+    // says that they are not saved; a change of the user's that is not kept
+    // is still told (saveTrackedDevices).
     if (const auto unreadable = trackedStore_->unreadableAtLoad()) {
         saveFailureShown_ = true;
-        errorAlert_.tellUntilDismissed(*unreadable);
+        errorAlert_.tellUntilDismissed(*unreadable +
+                                       " Until that changes, the devices you track and where they are seen are "
+                                       "shown but not saved, and are lost when Valdrun quits.");
     }
     // A file beyond its bound was kept aside; the list begins anew and saves,
     // and a failure of its saves is news.

@@ -48,11 +48,15 @@ LocalNetworkBrowser::LocalNetworkBrowser(BonjourBrowsing& bonjour, Clock& clock,
                                          std::filesystem::path devicesFile, QObject* parent)
     : QObject(parent), bonjour_(bonjour), clock_(clock), notifier_(notifier), file_(std::move(devicesFile)) {
     devices_ = file_.load();
-    // Told once, now, and on show until dismissed: the saves that then fail
-    // for the same file stay quiet, while the notice says it.
+    // Told once, now, and on show until dismissed: the saves after a
+    // browser report that then fail for the same file stay quiet, as the
+    // notice says that the devices found are not saved; a change of the
+    // user's that is not kept is still told (saveDevices).
     if (const auto unreadable = file_.unreadableAtLoad()) {
         saveFailureShown_ = true;
-        errorAlert_.tellUntilDismissed(*unreadable);
+        errorAlert_.tellUntilDismissed(*unreadable +
+                                       " Until that changes, the devices found and your changes to them are shown "
+                                       "but not saved, and are lost when Valdrun quits.");
     }
     // A file beyond its bound was kept aside; the list begins anew and saves,
     // and a failure of its saves is news.
@@ -319,7 +323,11 @@ QString LocalNetworkBrowser::monitoringStatus(const LocalNetworkDevice& device) 
 
 void LocalNetworkBrowser::saveDevices(SaveTrigger trigger) {
     const auto saved = file_.save(devices_, core::LocalNetworkRetention::leaveOutOrder(devices_));
+    // Devices the user tracks go only when those alone would not fit: never
+    // without a word.
+    const auto trackedLeftOut = core::LocalNetworkRetention::trackedLeftOutAlert(devices_, saved.leftOut);
     if (!saved.leftOut.empty()) forgetLeftOut(saved.leftOut);
+    if (trackedLeftOut) setError(QString::fromStdString(*trackedLeftOut));
     if (const auto& failure = saved.failure) {
         // Every report saves; one alert per failure episode is enough for those.
         if (trigger == SaveTrigger::user || !saveFailureShown_) {

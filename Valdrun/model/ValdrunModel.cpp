@@ -13,6 +13,7 @@
 
 #include "core/ConnectionStatusTexts.h"
 #include "core/GuardStatusTexts.h"
+#include "core/StoreNoticeTexts.h"
 #include "core/RawValueEnum.h"
 
 #include <QPointer>
@@ -90,6 +91,8 @@ ValdrunModel::ValdrunModel(ValdrunServices services, QObject* parent)
 ValdrunModel::~ValdrunModel() = default;
 
 void ValdrunModel::Impl::restoreAndAutoConnect() {
+    // The stores use the data folder as named; what cannot is said first.
+    if (const auto notice = dataHomeNotice()) errorAlert.tellUntilDismissed(*notice);
     // Each store reads its file on its own thread and hands the records back
     // on this one; positions first, then messages, then the ports.
     positionStore.load([this](std::vector<core::MeshPosition> positions, core::LoadNotice positionsNotice) {
@@ -97,18 +100,21 @@ void ValdrunModel::Impl::restoreAndAutoConnect() {
         messageStore.load([this, positionsNotice = std::move(positionsNotice)](std::vector<core::MeshMessage> messages,
                                                                                core::LoadNotice messagesNotice) {
             assign(model.messages_, std::move(messages), &ValdrunModel::messagesChanged);
-            tellAtStart(positionSaveFailures, positionsNotice);
-            tellAtStart(messageSaveFailures, messagesNotice);
+            tellAtStart(positionSaveFailures, positionsNotice, "positions");
+            tellAtStart(messageSaveFailures, messagesNotice, "messages");
             autoConnect();
         });
     });
 }
 
-void ValdrunModel::Impl::tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded) {
-    // A file that could not be read counts as a told failure of its store:
-    // the saves that then fail on it stay quiet, while the notice says it.
+void ValdrunModel::Impl::tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded,
+                                     std::string_view records) {
+    // A file left as it is counts as a told failure of its store: the saves
+    // of what the radio brings that then fail on it stay quiet, as the notice
+    // says that those records are not saved; a message the user sends is
+    // still told of (sentSaveOutcome).
     if (loaded.unreadable && notice.isNews({loaded.unreadable})) {
-        errorAlert.tellUntilDismissed(QString::fromUtf8(loaded.unreadable->what()));
+        errorAlert.tellUntilDismissed(QString::fromStdString(core::leftAsItIsNotice(*loaded.unreadable, records)));
     }
     // One beyond the store's bound was kept aside: the store saves as usual,
     // and a failure of its saves is news.

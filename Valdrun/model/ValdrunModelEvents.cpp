@@ -6,6 +6,7 @@
 #include "core/ConnectionStatusTexts.h"
 #include "core/MeshChannelNames.h"
 #include "core/RadioSettingsStatusTexts.h"
+#include "core/StoreNoticeTexts.h"
 
 namespace valdrun {
 
@@ -93,7 +94,7 @@ void ValdrunModel::Impl::upsert(const core::MeshNode& node) {
     if (!position || position == previousPosition) return;
     model.history_.push_back(*position);
     emit model.historyChanged();
-    positionStore.append(*position, storedPositionsLimit, saveOutcome(positionSaveFailures));
+    positionStore.append(*position, storedPositionsLimit, saveOutcome(positionSaveFailures, "positions"));
     guard.checkParking(*position, node.number());
 }
 
@@ -101,20 +102,31 @@ void ValdrunModel::Impl::receiveMessage(const core::MeshMessage& message) {
     if (core::isRepeatedPacket(message, model.messages_)) return;
     model.messages_.push_back(message);
     emit model.messagesChanged();
-    messageStore.append(message, storedMessagesLimit, saveOutcome(messageSaveFailures));
+    messageStore.append(message, storedMessagesLimit, saveOutcome(messageSaveFailures, "messages"));
     if (!message.isOutgoing()) notifyMessage(message);
 }
 
-std::function<void(core::SaveOutcome)> ValdrunModel::Impl::saveOutcome(core::SaveFailureNotice& notice) {
+std::function<void(core::SaveOutcome)> ValdrunModel::Impl::saveOutcome(core::SaveFailureNotice& notice,
+                                                                       std::string_view records) {
     // The store keeps a record it could not write and writes it with the next
     // save that succeeds; the user hears of the failure once.
-    return [this, &notice](core::SaveOutcome outcome) { report(notice, outcome); };
+    return [this, &notice, records](core::SaveOutcome outcome) {
+        if (notice.isNews(outcome)) tellSaveFailure(core::receivedNotSavedAlert(*outcome.failure, records));
+    };
 }
 
-void ValdrunModel::Impl::report(core::SaveFailureNotice& notice, const core::SaveOutcome& outcome) {
-    if (!notice.isNews(outcome)) return;
-    qWarning("%s", outcome.failure->what());
-    model.setErrorMessage(QString::fromUtf8(outcome.failure->what()));
+std::function<void(core::SaveOutcome)> ValdrunModel::Impl::sentSaveOutcome() {
+    return [this](core::SaveOutcome outcome) {
+        // Counted as the other saves of the file are, so that the next
+        // failure of a message that came in is told as news or not alike.
+        messageSaveFailures.isNews(outcome);
+        if (outcome.failure) tellSaveFailure(core::sentMessageNotSavedAlert(*outcome.failure));
+    };
+}
+
+void ValdrunModel::Impl::tellSaveFailure(const std::string& text) {
+    qWarning("%s", text.c_str());
+    model.setErrorMessage(QString::fromStdString(text));
 }
 
 void ValdrunModel::Impl::notifyMessage(const core::MeshMessage& message) {

@@ -77,19 +77,22 @@ public:
     void autoConnect();
     // What a store's load found besides its records, told once, on standard
     // error and in the window, where it stays until the user dismisses it.
-    void tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded);
+    void tellAtStart(core::SaveFailureNotice& notice, const core::LoadNotice& loaded, std::string_view records);
 
     // Bridge events.
     void handle(const core::BridgeResponse& event);
     void upsert(const core::MeshNode& node);
     void receiveMessage(const core::MeshMessage& message);
     void notifyMessage(const core::MeshMessage& message);
-    // The completion of a position's or message's save: tells the user of a
-    // failure, as the store's SaveFailureNotice says.
-    std::function<void(core::SaveOutcome)> saveOutcome(core::SaveFailureNotice& notice);
-    // Tells the user of a store's failure, on standard error and in the
-    // window, unless `notice` finds it no news.
-    void report(core::SaveFailureNotice& notice, const core::SaveOutcome& outcome);
+    // The completion of the save of a position or message that came in:
+    // tells the user of a failure, as the store's SaveFailureNotice says;
+    // `records` names what the store holds ("positions").
+    std::function<void(core::SaveOutcome)> saveOutcome(core::SaveFailureNotice& notice, std::string_view records);
+    // The completion of the save of a message the user sent: every failure
+    // is told, as the user's own change that was not kept.
+    std::function<void(core::SaveOutcome)> sentSaveOutcome();
+    // Tells the user of a failure, on standard error and in the window.
+    void tellSaveFailure(const std::string& text);
     void rememberBaseNameIfAvailable();
     // Forgets everything that describes the current connection.
     void clearRadioState();

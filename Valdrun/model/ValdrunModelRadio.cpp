@@ -206,7 +206,7 @@ QCoro::Task<> ValdrunModel::Impl::runSendMessage(QString text, std::optional<std
                               channel, text.toStdString(), clock.now(), true);
     model.messages_.push_back(message);
     emit model.messagesChanged();
-    messageStore.append(std::move(message), storedMessagesLimit, saveOutcome(messageSaveFailures));
+    messageStore.append(std::move(message), storedMessagesLimit, sentSaveOutcome());
 }
 
 void ValdrunModel::requestRadioSettings() {

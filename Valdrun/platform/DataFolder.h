@@ -8,6 +8,16 @@
 
 namespace valdrun {
 
+// The XDG data home, byte for byte as the environment names it:
+// $XDG_DATA_HOME when it is set and absolute, otherwise $HOME/.local/share.
+std::filesystem::path dataHome();
+
+// What the user is told at start when the data home's name is not UTF-8:
+// the files are kept there as named, but what takes the folder through a
+// QString (the bridge lookup) cannot reach it, and the notice names where it
+// looks instead. Absent for a name that is UTF-8.
+std::optional<QString> dataHomeNotice();
+
 // The application's data folder: "<XDG data home>/Valdrun" (~/.local/share/Valdrun),
 // where the monitors keep their JSON files.
 std::filesystem::path dataFolder();

@@ -1,6 +1,7 @@
 #include "Valdrun/platform/InstanceLock.h"
 
 #include "core/AtomicFile.h"
+#include "core/VisibleText.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -22,7 +23,8 @@ namespace valdrun {
 
 namespace {
 
-QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+// A path in a text for people: every byte shown, none breaking the line.
+QString pathText(const std::filesystem::path& path) { return QString::fromStdString(core::visiblePath(path)); }
 
 QString errnoText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 

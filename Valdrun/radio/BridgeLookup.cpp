@@ -1,8 +1,11 @@
 #include "Valdrun/radio/BridgeLookup.h"
 
+#include "Valdrun/platform/DataFolder.h"
+
+#include "core/VisibleText.h"
+
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +18,10 @@ namespace valdrun {
 BridgeSearchPlaces currentBridgeSearchPlaces() {
     BridgeSearchPlaces places;
     places.environmentPath = qEnvironmentVariable("CORVANE_TARNWICK_PATH");
-    places.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // A data home whose name is not UTF-8 would become another folder in a
+    // QString: not looked in (the start says so, dataHomeNotice()).
+    const std::filesystem::path dataHome = valdrun::dataHome();
+    if (core::isUtf8(dataHome.native())) places.dataHome = QString::fromStdString(dataHome.native());
     // The kernel's own record of the running program, so no QCoreApplication is
     // needed and any thread may ask.
     std::error_code error;

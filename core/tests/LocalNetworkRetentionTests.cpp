@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,4 +133,28 @@ TEST(LocalNetworkRetention, ADeviceLeftOutIsForgotten) {
     }
     EXPECT_EQ(old.interfaceNames.front(), bridge(1));
     EXPECT_EQ(old.interfaceNames.back(), "zzz-stored");
+}
+
+// A save that leaves out devices tells only of those the user tracks (an
+// alert set counts), how many, and why.
+TEST(LocalNetworkRetention, DevicesYouTrackLeftOutAreCountedForTheAlert) {
+    const std::vector<LocalNetworkDevice> devices{
+        device("Printer", start), device("Laptop", start, true), device("Camera", start, false, true),
+        device("Phone", start, true, true)};
+    struct Case {
+        std::vector<std::size_t> leftOut;
+        std::optional<std::string> alert;
+    };
+    const std::string why = " left out of the Local Network list and are no longer tracked: the list's file holds at "
+                            "most 10,240,000 bytes, and the devices you track alone would take more.";
+    const std::vector<Case> cases = {
+        {{}, std::nullopt},
+        {{0}, std::nullopt},  // not tracked
+        {{1}, "1 device you track was" + why},
+        {{0, 2}, "1 device you track was" + why},  // its alert set
+        {{0, 1, 2, 3}, "3 devices you track were" + why},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalNetworkRetention::trackedLeftOutAlert(devices, c.leftOut), c.alert) << c.leftOut.size();
+    }
 }

@@ -645,3 +645,49 @@ TEST_F(RecordArrayFileTest, EachStoresBoundTakesItsLargestLegitimateFile) {
 }
 
 }  // namespace
+
+// A file name on Linux may hold any byte but '/' and NUL. What the file says
+// of itself names it with every byte visible, so that a folder named after a
+// sentence cannot forge a line of its own on standard error or in the alert;
+// a failed save names the file, not only the folder it failed in.
+TEST_F(RecordArrayFileTest, EveryTextNamesTheFileWithItsBytesVisible) {
+    const fs::path forged = folder / "data\nThe file /etc/passwd was moved aside\xff";
+    const std::string shown = folder.string() + "/data\\nThe file /etc/passwd was moved aside\\xff";
+    const auto lineBreaks = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+
+    // Beyond the bound at load: the file and where it went.
+    const auto beyond = forged / "notes.json";
+    write(beyond, "[" + std::string(noteBound.maximumBytes(), ' ') + "]");
+    RecordArrayFile<Note> large(beyond, JsonLayout::compact, noteBound);
+    EXPECT_TRUE(large.load().empty());
+    ASSERT_TRUE(large.toldAtLoad().keptAside);
+    const std::string& keptText = *large.toldAtLoad().keptAside;
+    EXPECT_EQ(lineBreaks(keptText), 0) << keptText;
+    EXPECT_TRUE(keptText.starts_with("The file " + shown + "/notes.json holds more than 3,200 bytes")) << keptText;
+    EXPECT_NE(keptText.find("It was kept as " + shown + "/notes.json.unreadable-"), std::string::npos) << keptText;
+
+    // Unreadable at load, and every write then.
+    const auto unreadable = forged / "unreadable.json";
+    fs::create_directories(unreadable / "inside");
+    RecordArrayFile<Note> folderInPlace(unreadable, JsonLayout::compact, noteBound);
+    EXPECT_TRUE(folderInPlace.load().empty());
+    ASSERT_TRUE(folderInPlace.toldAtLoad().unreadable);
+    EXPECT_EQ(std::string(folderInPlace.toldAtLoad().unreadable->what()),
+              "The file " + shown + "/unreadable.json could not be read, so it was left as it is: it is not a "
+                                    "regular file.");
+
+    // A failed write: the file, then what failed, its paths escaped too. A
+    // name as long as a name may be leaves no room for the temporary file's.
+    const std::string longName = std::string(250, 'n') + ".json";
+    RecordArrayFile<Note> unwritable(forged / longName, JsonLayout::compact, noteBound);
+    EXPECT_TRUE(unwritable.load().empty());
+    try {
+        unwritable.replace({{"new"}});
+        ADD_FAILURE() << "the file was written";
+    } catch (const StoreError& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(lineBreaks(text), 0) << text;
+        EXPECT_TRUE(text.starts_with("The file " + shown + "/" + longName + " could not be saved: ")) << text;
+        EXPECT_NE(text.find("temporary file in " + shown), std::string::npos) << text;
+    }
+}

@@ -737,9 +737,10 @@ private slots:
         QFETCH(int, kind);
         Monitor m;
         const UnreadableStoreFile unreadable(m.file(), UnreadableStoreFile::Kind(kind));
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable.told()));
+        const QString told = unreadable.toldAtStart("the devices you track and where they are seen");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         auto& monitor = m.create();
-        QCOMPARE(monitor.errorMessage(), std::optional(unreadable.told()));
+        QCOMPARE(monitor.errorMessage(), std::optional(told));
         QVERIFY(monitor.trackedDevices().isEmpty());
 
         QSignalSpy errors(&monitor, &BluetoothTrackerManager::errorMessageChanged);
@@ -747,8 +748,7 @@ private slots:
         m.hear(keys, -60);
         monitor.track(*m.listed(keys));  // the user's change is told, after the notice
         QCOMPARE(errors.count(), 1);
-        QVERIFY2(monitor.errorMessage()->startsWith(unreadable.told() +
-                                                    "\n\nCould not save the tracked Bluetooth devices: "),
+        QVERIFY2(monitor.errorMessage()->startsWith(told + "\n\nCould not save the tracked Bluetooth devices: "),
                  qPrintable(*monitor.errorMessage()));
         monitor.dismissErrorMessage();
         QVERIFY(!monitor.errorMessage());
@@ -830,10 +830,12 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, beyond->toldPattern());
         } else {
             unreadable.emplace(m.file(), UnreadableStoreFile::Kind::folder);
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
         }
+        QString told =
+            keptAside ? QString() : unreadable->toldAtStart("the devices you track and where they are seen");
+        if (!keptAside) QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         auto& monitor = m.create();
-        const QString told = keptAside ? beyond->told() : unreadable->told();
+        if (keptAside) told = beyond->told();
         QCOMPARE(monitor.errorMessage(), std::optional(told));
 
         m.location->fail({2, "the location service failed"});

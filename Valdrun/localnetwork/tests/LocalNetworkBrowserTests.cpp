@@ -287,7 +287,7 @@ private slots:
         QFETCH(int, kind);
         rig_.reset();
         const UnreadableStoreFile unreadable(devicesFile(), UnreadableStoreFile::Kind(kind));
-        const QString told = unreadable.told();
+        const QString told = unreadable.toldAtStart("the devices found and your changes to them");
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         Rig r(devicesFile());
         QCOMPARE(r.browser->errorMessage(), told);
@@ -380,10 +380,11 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, beyond->toldPattern());
         } else {
             unreadable.emplace(devicesFile(), UnreadableStoreFile::Kind::fifo);
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
         }
+        QString told = keptAside ? QString() : unreadable->toldAtStart("the devices found and your changes to them");
+        if (!keptAside) QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         Rig r(devicesFile());
-        const QString told = keptAside ? beyond->told() : unreadable->told();
+        if (keptAside) told = beyond->told();
         QCOMPARE(r.browser->errorMessage(), told);
 
         r.browser->start();
@@ -511,6 +512,67 @@ private slots:
         QCOMPARE(r.browser->errorMessage(), QString());
         QCOMPARE(names(), shown);
         QVERIFY(r.device("Device 2").lossAlertEnabled);
+    }
+
+    // Devices the user tracks that alone outgrow the file's bytes: each
+    // report that lengthens them leaves out the tracked ones seen longest
+    // ago, and the alert says how many and why; the others stay, saved.
+    void trackedDevicesLeftOutForTheFilesBytesAreTold() {
+        rig_.reset();
+        Rig r(devicesFile());
+        const auto interfaceName = [](int i) { return QString(20, QChar(1)) + QString::number(10 + i); };
+        const auto longDevice = [&](std::size_t i) {
+            LocalNetworkDevice device;
+            device.name = "Device " + std::to_string(i);
+            device.domain = "local.";
+            device.id = LocalNetworkDevice::identifier(device.name, device.domain);
+            for (const auto& type : LocalNetworkBrowser::serviceTypes()) device.serviceTypes.push_back(type.toStdString());
+            for (int k = 0; k < 15; ++k) device.interfaceNames.push_back(interfaceName(k).toStdString());
+            device.lastSeen = r.clock.now() - std::chrono::hours(24 * 365) + std::chrono::hours(i);
+            device.isTracked = true;
+            return device;
+        };
+        // As many tracked devices as the file's bytes hold, one interface
+        // short of their cap.
+        const std::size_t room = valdrun::core::StoreBounds::localNetworkDevices.maximumBytes();
+        std::vector<LocalNetworkDevice> stored;
+        for (std::size_t i = 0, bytes = 1;; ++i) {  // the brackets, less the first comma
+            const auto device = longDevice(i);
+            const std::size_t size = jsonwire::encodeLine(device.toJson())->size() + 1;
+            if (bytes + size > room) break;
+            bytes += size;
+            stored.push_back(device);
+        }
+        QCOMPARE(valdrun::LocalNetworkDevicesFile(r.file).save(stored).failure, std::nullopt);
+        r.make();
+        QCOMPARE(r.browser->errorMessage(), QString());
+
+        // Twenty of them seen on one more interface each: more than a
+        // record's worth of bytes.
+        r.browser->start();
+        QList<BonjourService> services;
+        for (std::size_t i = stored.size() - 20; i < stored.size(); ++i) {
+            services << service(QString::fromStdString(stored[i].name), ssh, interfaceName(15));
+        }
+        r.report(ssh, services);
+        QVERIFY(fs::file_size(r.file) <= room);
+        const auto shown = r.browser->devices().size();
+        QVERIFY(shown < stored.size());
+        const auto leftOut = stored.size() - shown;
+        const QString count = leftOut == 1 ? "1 device you track was" : QString::number(leftOut) + " devices you track were";
+        QCOMPARE(r.browser->errorMessage(),
+                 count + " left out of the Local Network list and are no longer tracked: the list's file holds at "
+                         "most 10,240,000 bytes, and the devices you track alone would take more.");
+        const auto has = [&](const std::string& name) {
+            return std::any_of(r.browser->devices().begin(), r.browser->devices().end(),
+                               [&](const auto& device) { return device.name == name; });
+        };
+        QVERIFY(!has("Device 0"));  // seen longest ago
+        QVERIFY(has(stored.back().name));
+
+        r.browser->stop();
+        r.make();
+        QCOMPARE(r.browser->devices().size(), shown);
     }
 
     // A host announced on every container or virtual machine bridge it gets

@@ -599,16 +599,25 @@ private slots:
         QVERIFY(model.messages().empty());
     }
 
-    // The message stays in the list when its file cannot be written.
+    // The message stays in the list when its file cannot be written; the
+    // user hears of each one sent that was not saved, the file named.
     void aSentMessageThatCannotBeStored() {
         ModelRig rig;
         std::ofstream(rig.meshFolder()) << "a file where the folder belongs";
         auto& model = rig.startConnected();
-        model.sendMessage(QStringLiteral("Kept in memory"));
-        QTRY_VERIFY_WITH_TIMEOUT(model.errorMessage().has_value(), deadline);
-        // The store's own sentence about its file.
-        QVERIFY2(model.errorMessage()->contains(QStringLiteral("messages.json")), qPrintable(*model.errorMessage()));
-        QCOMPARE(model.messages().size(), 1U);
+        const QString told = "Your message was sent, but it was not saved. The file " +
+                             QString::fromStdString(rig.messagesFile().string()) + " could not be ";
+        for (const QString text : {"Kept in memory", "Also kept"}) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(told)));
+            model.sendMessage(text);
+            QTRY_VERIFY_WITH_TIMEOUT(model.errorMessage().has_value(), deadline);
+            QVERIFY2(model.errorMessage()->startsWith(told), qPrintable(*model.errorMessage()));
+            QVERIFY2(model.errorMessage()->endsWith(" It is kept until a save works; it is lost if Valdrun quits "
+                                                    "before."),
+                     qPrintable(*model.errorMessage()));
+            model.setErrorMessage(std::nullopt);
+        }
+        QCOMPARE(model.messages().size(), 2U);
     }
 
     void readingAndApplyingRadioSettings() {

@@ -249,7 +249,8 @@ private slots:
         rig.storeSettings({{"serialPort", rig.plugPort("ttyUSB0")}});
         const auto file = rig.meshFolder() / store.toStdString();
         const UnreadableStoreFile unreadable(file, UnreadableStoreFile::Kind(kind));
-        const QString told = unreadable.told();
+        const bool messages = store == "messages.json";
+        const QString told = unreadable.toldAtStart(messages ? "new messages" : "new positions");
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         QTest::failOnWarning(QRegularExpression(QRegularExpression::escape(QString::fromStdString(file.string()))));
 
@@ -274,9 +275,24 @@ private slots:
                                                                        std::nullopt, at)));
         };
         rig.feed({message(1, "While unreadable"), node(52.5)});
-        const auto other = rig.meshFolder() / (store == "positions.json" ? "messages.json" : "positions.json");
+        const auto other = rig.meshFolder() / (messages ? "positions.json" : "messages.json");
         QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(other), deadline);
         QVERIFY(unreadable.leftAsItIs());
+        if (messages) {
+            // A message the user sends is the user's own: its failed save is
+            // told, each time, beside the notice.
+            const QString sentTold = "Your message was sent, but it was not saved. " + unreadable.told() +
+                                     " It is kept until a save works; it is lost if Valdrun quits before.";
+            for (const QString text : {"From the composer", "Once more"}) {
+                QTest::ignoreMessage(QtWarningMsg, qPrintable(sentTold));
+                model.sendMessage(text);
+                QTRY_COMPARE_WITH_TIMEOUT(model.errorMessage(), std::optional(told + "\n\n" + sentTold), deadline);
+                model.setErrorMessage(std::nullopt);  // the notice stays
+                QCOMPARE(model.errorMessage(), std::optional(told));
+            }
+            QVERIFY(unreadable.leftAsItIs());
+            alerts.clear();
+        }
         // Readable again: its next save, written with the one kept, comes
         // after the failed one's completion, which told nothing.
         std::filesystem::remove_all(file);
@@ -287,6 +303,28 @@ private slots:
         QCOMPARE(model.errorMessage(), std::optional(told));
         model.dismissErrorMessage();
         QVERIFY(!model.errorMessage());
+    }
+
+    // A data home whose name is not UTF-8 is not taken through a QString
+    // anywhere, so nothing swaps it for another: the stores use it as
+    // named, and the bridge lookup, which cannot, leaves it out. The start
+    // says so, on standard error and in the window, naming it with every
+    // byte visible and where the bridge is looked for instead.
+    void aDataHomeNamedInBytesThatAreNotUtf8IsToldAtStart() {
+        ModelRig rig;
+        const QByteArray home = qgetenv("XDG_DATA_HOME") + "\n\xff\xfe";
+        qputenv("XDG_DATA_HOME", home);
+        const QString shown = QString::fromUtf8(home.left(home.size() - 3)) + "\\n\\xff\\xfe";
+        const QString told = "The data folder " + shown +
+                             " has a name that is not UTF-8. Valdrun keeps its files there, as named, but does not "
+                             "look for the bridge program in " +
+                             shown +
+                             "/Corvane Valdrun/Bridge: it looks in $CORVANE_TARNWICK_PATH, beside the program and "
+                             "in /usr/local/bin and /usr/bin instead.";
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        auto& model = rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(startupDone(model), deadline);
+        QCOMPARE(model.errorMessage(), std::optional(told));
     }
 
     // What the start tells of the stores' files stays on show past the

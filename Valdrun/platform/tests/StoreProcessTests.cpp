@@ -13,6 +13,8 @@
 
 #include "posix/UniqueFd.h"
 
+#include "core/StoreBounds.h"
+
 #include <QFile>
 #include <QUuid>
 
@@ -23,6 +25,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace valdrun::testing;
@@ -397,6 +401,98 @@ private slots:
         quitCleanly(copy);
         QCOMPARE(told(), 1);
         QVERIFY(contents(messages).contains("Message 3"));
+    }
+
+    // A data home named by the environment in bytes that are not UTF-8 (a
+    // file name on Linux may hold any byte but '/' and NUL) is used as
+    // named: its history is read and saved there, its file beyond the bound
+    // is kept aside there, and its lock is held there; no other folder is
+    // made, as one through a QString would be, whose name holds U+FFFD. The
+    // start says once which part cannot take the name, naming the folder
+    // with those bytes visible.
+    void aDataHomeNamedInBytesThatAreNotUtf8IsUsedAsNamed() {
+        needPrivateBuses();
+        Home home;
+        const fs::path named = home.dataHome().native() + "\xff\xfe";
+        const fs::path mesh = named / "Corvane Valdrun";
+        fs::create_directories(mesh);
+        std::ofstream(mesh / "positions.json")
+            << R"([{"id":"4E0F5C1A-0001-4000-8000-000000000001","latitude":52.1,"longitude":13.4,)"
+               R"("nodeNumber":2882400001,"timestamp":"2026-12-14T10:00:00Z"},)"
+               R"({"id":"4E0F5C1A-0001-4000-8000-000000000002","latitude":52.2,"longitude":13.4,)"
+               R"("nodeNumber":2882400001,"timestamp":"2026-12-14T10:01:00Z"},)"
+               R"({"id":"4E0F5C1A-0001-4000-8000-000000000003","latitude":52.3,"longitude":13.4,)"
+               R"("nodeNumber":2882400001,"timestamp":"2026-12-14T10:02:00Z"}])";
+        std::string tooLarge = "[{\"padding\":[0";
+        for (std::size_t i = 0; i < valdrun::core::StoreBounds::messages.maximumRecordValues; ++i) tooLarge += ",0";
+        tooLarge += "]}]";
+        std::ofstream(mesh / "messages.json") << tooLarge;
+        // The bytes come from the shell: a QProcess takes its environment
+        // as QStrings.
+        const QStringList bytesAppended{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                        QStringLiteral(R"sh(XDG_DATA_HOME="$XDG_DATA_HOME$(printf '\377\376')" exec "$@")sh"),
+                                        QStringLiteral("sh")};
+
+        // Read by its bytes: a QFile would take the name through a QString.
+        const auto bytesOf = [](const fs::path& file) {
+            std::ifstream in(file, std::ios::binary);
+            return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+        };
+
+        QProcess copy;
+        startConnected(home, copy, bytesAppended);
+        if (QTest::currentTestFailed() || copy.state() != QProcess::Running) return;
+        QVERIFY(fs::exists(mesh / "Valdrun.lock"));
+        feedPosition(home, 52.4);
+        QVERIFY(eventually([&] { return bytesOf(mesh / "positions.json").contains("52.4"); }));
+        quitCleanly(copy);
+
+        const QByteArray positions = bytesOf(mesh / "positions.json");
+        for (const char* kept : {"52.1", "52.2", "52.3"}) QVERIFY2(positions.contains(kept), positions.constData());
+        QVERIFY(!fs::exists(mesh / "messages.json") ||
+                bytesOf(mesh / "messages.json").toStdString() != tooLarge);
+        std::vector<fs::path> homes;
+        for (const auto& entry : fs::directory_iterator(home.dataHome().parent_path())) {
+            if (entry.path().filename().native().starts_with("data")) homes.push_back(entry.path());
+        }
+        QCOMPARE(homes, std::vector<fs::path>{named});
+        const QByteArray shown = QByteArray(home.dataHome().c_str()) + "\\xff\\xfe";
+        Said said(copy);
+        QCOMPARE(said.count("The data folder " + shown + " has a name that is not UTF-8."), 1);
+        QCOMPARE(said.count("The file " + shown + "/Corvane Valdrun/messages.json holds a record of more than"), 1);
+        QCOMPARE(said.count("\xef\xbf\xbd"), 0);  // U+FFFD, a byte replaced
+        fs::remove_all(named);  // which the temporary folder, through a QString, cannot reach
+    }
+
+    // A data home named after a sentence of the application's own: what the
+    // start says of its files shows the line break in the name as "\n", so
+    // no line on standard error begins with the forged sentence.
+    void aLineBreakInTheDataFoldersNameForgesNoLine() {
+        needPrivateBuses();
+        Home home;
+        const QString forged = QStringLiteral("The file /etc/passwd was moved aside");
+        const QString named = home.path("data\n" + forged);
+        const fs::path mesh = fs::path(named.toStdString()) / "Corvane Valdrun";
+        fs::create_directories(mesh / "positions.json" / "inside");
+        std::string tooLarge = "[{\"padding\":[0";
+        for (std::size_t i = 0; i < valdrun::core::StoreBounds::messages.maximumRecordValues; ++i) tooLarge += ",0";
+        tooLarge += "]}]";
+        std::ofstream(mesh / "messages.json") << tooLarge;
+
+        QProcess copy;
+        home.setSetting("serialPort", "/dev/" + portName);
+        home.start(copy, eventBridge(home) + QStringList{"XDG_DATA_HOME=" + named}, home.usbPort(portName));
+        QVERIFY(eventually([&] { return connected(home) || copy.state() == QProcess::NotRunning; }));
+        if (copy.state() == QProcess::NotRunning && copy.exitCode() == wrapperUnavailable) QSKIP("no USB port here");
+        QCOMPARE(copy.state(), QProcess::Running);
+        quitCleanly(copy);
+
+        const QByteArray shown = (home.path("data") + "\\n" + forged + "/Corvane Valdrun").toUtf8();
+        Said said(copy);
+        QCOMPARE(said.count("The file " + shown + "/positions.json could not be read"), 1);
+        QCOMPARE(said.count("The file " + shown + "/messages.json holds a record of more than"), 1);
+        QCOMPARE(said.count("It was kept as " + shown + "/messages.json.unreadable-"), 1);
+        QCOMPARE(said.count("\n" + forged.toUtf8()), 0);
     }
 
     // While the disk is full, a position that repeats the one before it (the

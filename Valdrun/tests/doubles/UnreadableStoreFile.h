@@ -45,6 +45,13 @@ public:
                " could not be read, so it was left as it is: it is not a regular file.";
     }
 
+    // What the start says of it: told(), then that `whatArrives` ("new
+    // messages") is not saved while it stays.
+    QString toldAtStart(const QString& whatArrives) const {
+        return told() + " Until that changes, " + whatArrives +
+               " are shown but not saved, and are lost when Valdrun quits.";
+    }
+
     // Whether it is still as it was made.
     bool leftAsItIs() const {
         const auto status = std::filesystem::symlink_status(file_);

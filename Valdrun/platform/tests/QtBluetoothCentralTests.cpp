@@ -12,6 +12,7 @@
 #include "Valdrun/tests/doubles/RecordingScriptRunner.h"
 #include "Valdrun/tests/doubles/RecordingSoundPlayer.h"
 #include "Valdrun/bluetooth/BluetoothTrackerManager.h"
+#include "Valdrun/bluetooth/TrackedDevicesFile.h"
 #include "Valdrun/platform/QtBluetoothCentral.h"
 
 #include <QProcess>
@@ -278,7 +279,7 @@ private slots:
                                          std::make_unique<FakeLocationProvider>(), std::make_unique<ManualWakeMonitor>(),
                                          std::make_unique<RecordingSoundPlayer>(clock),
                                          std::make_unique<RecordingScriptRunner>(),
-                                         dir.filePath("tracked.json").toStdString()});
+                                         std::make_unique<TrackedDevicesFile>(dir.filePath("tracked.json").toStdString())});
         // Counts what the central passes on to the monitor.
         int passedOn = 0;
         qtCentral.onAdvertisement = [&passedOn, forward = qtCentral.onAdvertisement](const Advertisement& a) {

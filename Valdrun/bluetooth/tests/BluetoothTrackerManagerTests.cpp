@@ -737,7 +737,7 @@ private slots:
         QFETCH(int, kind);
         Monitor m;
         const UnreadableStoreFile unreadable(m.file(), UnreadableStoreFile::Kind(kind));
-        const QString told = unreadable.toldAtStart("the devices you track and where they are seen");
+        const QString told = unreadable.toldAtStart(UnreadableStoreFile::bluetoothArrivals());
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         auto& monitor = m.create();
         QCOMPARE(monitor.errorMessage(), std::optional(told));
@@ -832,7 +832,7 @@ private slots:
             unreadable.emplace(m.file(), UnreadableStoreFile::Kind::folder);
         }
         QString told =
-            keptAside ? QString() : unreadable->toldAtStart("the devices you track and where they are seen");
+            keptAside ? QString() : unreadable->toldAtStart(UnreadableStoreFile::bluetoothArrivals());
         if (!keptAside) QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         auto& monitor = m.create();
         if (keptAside) told = beyond->told();

@@ -287,7 +287,7 @@ private slots:
         QFETCH(int, kind);
         rig_.reset();
         const UnreadableStoreFile unreadable(devicesFile(), UnreadableStoreFile::Kind(kind));
-        const QString told = unreadable.toldAtStart("the devices found and your changes to them");
+        const QString told = unreadable.toldAtStart(UnreadableStoreFile::localNetworkArrivals());
         QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         Rig r(devicesFile());
         QCOMPARE(r.browser->errorMessage(), told);
@@ -381,7 +381,7 @@ private slots:
         } else {
             unreadable.emplace(devicesFile(), UnreadableStoreFile::Kind::fifo);
         }
-        QString told = keptAside ? QString() : unreadable->toldAtStart("the devices found and your changes to them");
+        QString told = keptAside ? QString() : unreadable->toldAtStart(UnreadableStoreFile::localNetworkArrivals());
         if (!keptAside) QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
         Rig r(devicesFile());
         if (keptAside) told = beyond->told();

@@ -52,6 +52,10 @@ public:
                " are shown but not saved, and are lost when Valdrun quits.";
     }
 
+    // What arrives for each monitor's file, as its start notice names it.
+    static QString bluetoothArrivals() { return QStringLiteral("the devices you track and where they are seen"); }
+    static QString localNetworkArrivals() { return QStringLiteral("the devices found and your changes to them"); }
+
     // Whether it is still as it was made.
     bool leftAsItIs() const {
         const auto status = std::filesystem::symlink_status(file_);

@@ -61,8 +61,12 @@ private slots:
         auto* scroll = window.findChild<QQuickItem*>(QStringLiteral("radioSettingsScroll"));
         QVERIFY(scroll);
         QQuickItem* bar = nullptr;
+        // The view's own bar, not one of a dialog that lies within it.
         for (auto* item : scroll->findChildren<QQuickItem*>()) {
-            if (item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical) bar = item;
+            if (item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical &&
+                item->parentItem() == scroll) {
+                bar = item;
+            }
         }
         QVERIFY(bar);
         QVERIFY(bar->isVisible());

@@ -53,17 +53,20 @@ using Source = ErrorAlertsPresenter::Source;
 // alert, until the user dismisses it.
 struct WindowAfterAStartNotice {
     std::optional<UnreadableStoreFile> unreadable;
+    QString whatArrives;
     Window window;
 
     explicit WindowAfterAStartNotice(Source monitor)
-        : window([&](AppRig& rig) {
+        : whatArrives(monitor == Source::bluetooth ? UnreadableStoreFile::bluetoothArrivals()
+                                                   : UnreadableStoreFile::localNetworkArrivals()),
+          window([&](AppRig& rig) {
               unreadable.emplace(monitor == Source::bluetooth ? rig.trackedBluetoothDevicesFile()
                                                               : rig.localNetworkDevicesFile(),
                                  UnreadableStoreFile::Kind::folder);
-              QTest::ignoreMessage(QtWarningMsg, qPrintable(unreadable->told()));
+              QTest::ignoreMessage(QtWarningMsg, qPrintable(notice()));
           }) {}
 
-    QString notice() const { return unreadable->told(); }
+    QString notice() const { return unreadable->toldAtStart(whatArrives); }
 };
 
 }  // namespace

@@ -174,10 +174,11 @@ private:
     // What an earlier run left: a folder in the place of the monitor's file.
     std::function<void(AppRig&)> unreadableMonitorFile(const QString& monitor) {
         return [this, monitor](AppRig& rig) {
-            const UnreadableStoreFile unreadable(monitor == QStringLiteral("bluetooth") ? rig.trackedBluetoothDevicesFile()
-                                                                                        : rig.localNetworkDevicesFile(),
+            const bool bluetooth = monitor == QStringLiteral("bluetooth");
+            const UnreadableStoreFile unreadable(bluetooth ? rig.trackedBluetoothDevicesFile() : rig.localNetworkDevicesFile(),
                                                  UnreadableStoreFile::Kind::folder);
-            startNotice_ = unreadable.told();
+            startNotice_ = unreadable.toldAtStart(bluetooth ? UnreadableStoreFile::bluetoothArrivals()
+                                                            : UnreadableStoreFile::localNetworkArrivals());
             QTest::ignoreMessage(QtWarningMsg, qPrintable(startNotice_));
         };
     }

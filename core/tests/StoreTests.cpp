@@ -410,12 +410,12 @@ TEST_F(StoreTest, HostileFilesLoadEmptyWithinAFewMegabytes) {
             return grown < long((fileBytes + 2 * 1024 * 1024) / 1024) ? 0 : 2;
         });
         EXPECT_EQ(outcome, 0) << "1: records loaded, 2: the load took more than a few megabytes";
+        // Kept in its place, or aside, with an empty list in its place.
         const auto files = entriesOf(folder);
         const auto kept = std::find_if(files.begin(), files.end(), [&](const fs::path& file) {
-            return file.filename().string().starts_with("positions.json");
+            return file.filename().string().starts_with("positions.json") && contents(file) == shape.text;
         });
-        ASSERT_NE(kept, files.end());
-        EXPECT_EQ(contents(*kept), shape.text);
+        EXPECT_NE(kept, files.end()) << "the file's text is kept nowhere";
     }
 }
 

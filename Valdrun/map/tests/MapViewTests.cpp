@@ -797,7 +797,6 @@ void MapViewTests::aTiltedMapDrawsTheGroundInPerspective() {
     QTRY_VERIFY(!map_->isMoving());
     QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
     QTRY_VERIFY(pixelsOf(grab(), QColor("red")) > 100);
-    const QImage image = grab();
     // The tile under a point of the view is the one whose colour is drawn there.
     const auto groundUnder = [&](QPoint pixel) {
         return map_->camera().toWorld({double(pixel.x()), double(pixel.y())});
@@ -805,14 +804,19 @@ void MapViewTests::aTiltedMapDrawsTheGroundInPerspective() {
     const QPoint near(256, 500), far(256, 120);
     const WorldPoint nearWorld = groundUnder(near), farWorld = groundUnder(far);
     const int n = 1 << level;
+    const auto farIsOfALowerLevel = [&](const QImage& picture) {
+        for (int z = 0; z < level; ++z) {
+            const int count = 1 << z;
+            const int x = ((int(std::floor(farWorld.x * count)) % count) + count) % count;
+            if (picture.pixelColor(far) == tileColor(z, x, int(farWorld.y * count))) return true;
+        }
+        return false;
+    };
+    // The far tiles are asked for once the tilt has settled, which a busy
+    // machine may not have begun when the first look finds none in flight.
+    QTRY_VERIFY2(farIsOfALowerLevel(grab()), qPrintable(grab().pixelColor(far).name()));
+    const QImage image = grab();
     QCOMPARE(image.pixelColor(near), tileColor(level, int(nearWorld.x * n) % n, int(nearWorld.y * n)));
-    bool lower = false;
-    for (int z = 0; z < level; ++z) {
-        const int count = 1 << z;
-        const int x = ((int(std::floor(farWorld.x * count)) % count) + count) % count;
-        lower = lower || image.pixelColor(far) == tileColor(z, x, int(farWorld.y * count));
-    }
-    QVERIFY2(lower, qPrintable(image.pixelColor(far).name()));
     // The circle lies on the ground: foreshortened, lower than it is wide.
     int top = 512, bottom = -1, left = 512, right = -1;
     for (int y = 0; y < 512; ++y)

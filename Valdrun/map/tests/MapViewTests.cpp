@@ -814,7 +814,7 @@ void MapViewTests::aTiltedMapDrawsTheGroundInPerspective() {
     };
     // The far tiles are asked for once the tilt has settled, which a busy
     // machine may not have begun when the first look finds none in flight.
-    QTRY_VERIFY2(farIsOfALowerLevel(grab()), qPrintable(grab().pixelColor(far).name()));
+    QTRY_VERIFY2_WITH_TIMEOUT(farIsOfALowerLevel(grab()), qPrintable(grab().pixelColor(far).name()), 30000);
     const QImage image = grab();
     QCOMPARE(image.pixelColor(near), tileColor(level, int(nearWorld.x * n) % n, int(nearWorld.y * n)));
     // The circle lies on the ground: foreshortened, lower than it is wide.

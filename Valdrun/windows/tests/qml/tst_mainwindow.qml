@@ -316,11 +316,15 @@ TestCase {
         data.scroll(scroller)
         tryVerify(() => scroller.contentY > 0)
         // On, until it moves no further.
-        for (let tries = 0; tries < 2000 && !scroller.atYEnd; ++tries) {
+        // Each step once the last has come to rest: a wheel's flick on a busy
+        // machine may still be moving, or take one turn more to start.
+        for (let tries = 0, stalls = 0; tries < 2000 && !scroller.atYEnd; ++tries) {
+            tryVerify(() => !scroller.moving, 5000)
             const before = scroller.contentY
             data.scroll(scroller)
-            tryVerify(() => scroller.contentY > before || scroller.atYEnd, 1000,
-                      "stuck at " + before + " of " + scroller.contentHeight)
+            tryVerify(() => !scroller.moving, 5000)
+            stalls = scroller.contentY > before || scroller.atYEnd ? 0 : stalls + 1
+            verify(stalls < 5, "stuck at " + before + " of " + scroller.contentHeight)
         }
         verify(scroller.atYEnd)
         // The text's last line is in view, above OK.

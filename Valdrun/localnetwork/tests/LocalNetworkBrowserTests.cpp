@@ -109,6 +109,23 @@ struct Rig {
     std::unique_ptr<LocalNetworkBrowser> browser;
 };
 
+// An interface whose name is control characters, each written in the file
+// as a six-byte escape: long records from few devices.
+QString interfaceName(int i) { return QString(20, QChar(1)) + QString::number(10 + i); }
+
+// Device `i`, seen `i` hours after a year before `now`, of every type
+// browsed and `interfaces` interfaces named as above.
+LocalNetworkDevice longRecordDevice(std::size_t i, int interfaces, std::chrono::system_clock::time_point now) {
+    LocalNetworkDevice device;
+    device.name = "Device " + std::to_string(i);
+    device.domain = "local.";
+    device.id = LocalNetworkDevice::identifier(device.name, device.domain);
+    for (const auto& type : LocalNetworkBrowser::serviceTypes()) device.serviceTypes.push_back(type.toStdString());
+    for (int k = 0; k < interfaces; ++k) device.interfaceNames.push_back(interfaceName(k).toStdString());
+    device.lastSeen = now - std::chrono::hours(24 * 365) + std::chrono::hours(i);
+    return device;
+}
+
 }  // namespace
 
 class LocalNetworkBrowserTests : public QObject {
@@ -461,15 +478,8 @@ private slots:
     void theListKeepsWhatFitsItsFile() {
         rig_.reset();
         Rig r(devicesFile());
-        const auto interfaceName = [](int i) { return QString(20, QChar(1)) + QString::number(10 + i); };
         const auto longDevice = [&](std::size_t i) {
-            LocalNetworkDevice device;
-            device.name = "Device " + std::to_string(i);
-            device.domain = "local.";
-            device.id = LocalNetworkDevice::identifier(device.name, device.domain);
-            for (const auto& type : LocalNetworkBrowser::serviceTypes()) device.serviceTypes.push_back(type.toStdString());
-            for (int k = 0; k < 16; ++k) device.interfaceNames.push_back(interfaceName(k).toStdString());
-            device.lastSeen = r.clock.now() - std::chrono::hours(24 * 365) + std::chrono::hours(i);
+            LocalNetworkDevice device = longRecordDevice(i, 16, r.clock.now());
             device.isTracked = i == 0 || i == 2;
             device.lossAlertEnabled = i == 2;
             return device;
@@ -520,15 +530,8 @@ private slots:
     void trackedDevicesLeftOutForTheFilesBytesAreTold() {
         rig_.reset();
         Rig r(devicesFile());
-        const auto interfaceName = [](int i) { return QString(20, QChar(1)) + QString::number(10 + i); };
         const auto longDevice = [&](std::size_t i) {
-            LocalNetworkDevice device;
-            device.name = "Device " + std::to_string(i);
-            device.domain = "local.";
-            device.id = LocalNetworkDevice::identifier(device.name, device.domain);
-            for (const auto& type : LocalNetworkBrowser::serviceTypes()) device.serviceTypes.push_back(type.toStdString());
-            for (int k = 0; k < 15; ++k) device.interfaceNames.push_back(interfaceName(k).toStdString());
-            device.lastSeen = r.clock.now() - std::chrono::hours(24 * 365) + std::chrono::hours(i);
+            LocalNetworkDevice device = longRecordDevice(i, 15, r.clock.now());
             device.isTracked = true;
             return device;
         };

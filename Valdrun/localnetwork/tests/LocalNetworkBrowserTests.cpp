@@ -126,6 +126,21 @@ LocalNetworkDevice longRecordDevice(std::size_t i, int interfaces, std::chrono::
     return device;
 }
 
+// Devices made by `make(0)`, `make(1)`, … as long as the list's file holds
+// them all.
+template <class Make>
+std::vector<LocalNetworkDevice> asManyAsTheFileHolds(Make make) {
+    const std::size_t room = valdrun::core::StoreBounds::localNetworkDevices.maximumBytes();
+    std::vector<LocalNetworkDevice> devices;
+    for (std::size_t i = 0, bytes = 1;; ++i) {  // the brackets, less the first comma
+        auto device = make(i);
+        const std::size_t size = jsonwire::encodeLine(device.toJson())->size() + 1;
+        if (bytes + size > room) return devices;
+        bytes += size;
+        devices.push_back(std::move(device));
+    }
+}
+
 }  // namespace
 
 class LocalNetworkBrowserTests : public QObject {
@@ -486,14 +501,7 @@ private slots:
         };
         // As many as the file's bytes hold, as an earlier run left it.
         const std::size_t room = valdrun::core::StoreBounds::localNetworkDevices.maximumBytes();
-        std::vector<LocalNetworkDevice> stored;
-        for (std::size_t i = 0, bytes = 1;; ++i) {  // the brackets, less the first comma
-            const auto device = longDevice(i);
-            const std::size_t size = jsonwire::encodeLine(device.toJson())->size() + 1;
-            if (bytes + size > room) break;
-            bytes += size;
-            stored.push_back(device);
-        }
+        const std::vector<LocalNetworkDevice> stored = asManyAsTheFileHolds(longDevice);
         QVERIFY(stored.size() < valdrun::core::StoreBounds::localNetworkDevicesCap);
         QCOMPARE(valdrun::LocalNetworkDevicesFile(r.file).save(stored).failure, std::nullopt);
         r.make();
@@ -538,14 +546,7 @@ private slots:
         // As many tracked devices as the file's bytes hold, one interface
         // short of their cap.
         const std::size_t room = valdrun::core::StoreBounds::localNetworkDevices.maximumBytes();
-        std::vector<LocalNetworkDevice> stored;
-        for (std::size_t i = 0, bytes = 1;; ++i) {  // the brackets, less the first comma
-            const auto device = longDevice(i);
-            const std::size_t size = jsonwire::encodeLine(device.toJson())->size() + 1;
-            if (bytes + size > room) break;
-            bytes += size;
-            stored.push_back(device);
-        }
+        const std::vector<LocalNetworkDevice> stored = asManyAsTheFileHolds(longDevice);
         QCOMPARE(valdrun::LocalNetworkDevicesFile(r.file).save(stored).failure, std::nullopt);
         r.make();
         QCOMPARE(r.browser->errorMessage(), QString());

@@ -62,19 +62,43 @@ void paintInBands(QPainter& painter, const QRect& area, bool parallel,
     };
     // Each thread paints bands until none is left; one that starts after
     // that (the pool being busy) finds none, so nothing waits for it.
+    // Waking a pool thread costs the waker tens of microseconds on some
+    // machines, and a thread may take longer still to run: the calling
+    // thread wakes one helper and gets to its own bands at once, and each
+    // helper wakes up to two more before it paints.
     struct Bands {
         std::atomic<int> next = 0;
+        std::atomic<int> toWake = 0;
         QSemaphore painted;
     };
     const auto bands = std::make_shared<Bands>();
-    const auto work = [bands, count, &paintBand] {
-        for (int index; (index = bands->next++) < count;) {
-            paintBand(index);
-            bands->painted.release();
+    bands->toWake = threads - 1;
+    // A helper that wakes after the last band was taken neither paints nor
+    // wakes another, so it never reaches `paintBand`, which is gone by then.
+    struct Helper {
+        std::shared_ptr<Bands> bands;
+        int count;
+        const std::function<void(int)>* paintBand;
+
+        void wakeMore(int most) const {
+            for (int i = 0; i < most && bands->next.load() < count && bands->toWake.fetch_sub(1) > 0; ++i)
+                QThreadPool::globalInstance()->start(*this);
+        }
+        void operator()() const {
+            wakeMore(2);
+            paint();
+        }
+        void paint() const {
+            for (int index; (index = bands->next++) < count;) {
+                (*paintBand)(index);
+                bands->painted.release();
+            }
         }
     };
-    for (int i = 1; i < threads; ++i) pool->start(work);
-    work();
+    const std::function<void(int)> paintOne = paintBand;
+    const Helper caller{bands, count, &paintOne};
+    caller.wakeMore(1);
+    caller.paint();
     bands->painted.acquire(count);
     painter.restore();
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr double paintMargin = 256;
 // The side of the squares the picture is looked over in for parts that hold
 // anything.
-constexpr int partSide = 64;
+constexpr int partSide = 16;
 // A picture this large (in view pixels) is large.
 constexpr qint64 largeArea = 256 * 256;
 
@@ -50,6 +50,22 @@ std::vector<QRect> partsOf(const QImage& image) {
         }
     }
     return parts;
+}
+
+// The picture drawn once with its opacity onto a clear one, to be laid on
+// the map without: the software scene graph blends a picture with an opacity
+// of its own at about half the speed (while a zoom lasts, scaled, every
+// frame), and the picture it lays on the map this way has the same pixels.
+void bakeOpacity(ShapePicture& picture) {
+    QImage baked(picture.image.size(), QImage::Format_ARGB32_Premultiplied);
+    baked.setDevicePixelRatio(picture.image.devicePixelRatio());
+    baked.fill(Qt::transparent);
+    QPainter painter(&baked);
+    painter.setOpacity(picture.opacity);
+    painter.drawImage(QPointF(0, 0), picture.image);
+    painter.end();
+    picture.image = std::move(baked);
+    picture.opacity = 1;
 }
 
 // The software scene graph draws a picture's parts that hold anything, not
@@ -86,11 +102,12 @@ public:
                 // Scaled only as a stand-in while a zoom lasts: not smoothed,
                 // which would cost the software scene graph dearly.
                 band.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                for (const QRect& part : picture_->parts) {
-                    const QRectF source(part);
+                for (std::size_t i = 0; i < picture_->parts.size(); ++i) {
+                    const QRectF source(picture_->parts[i]);
                     const QRectF target(source.topLeft() / ratio, source.size() / ratio);
+                    const QImage& part = picture_->partPictures[i];
                     if (transform.mapRect(target).intersects(visible))
-                        band.drawImage(target, picture_->image, source);
+                        band.drawImage(target, part, QRectF(part.rect()));
                 }
             });
         }
@@ -294,14 +311,24 @@ void MapShapeItem::paintPicture(const MapCamera& camera, const WorldPoint& refer
         painter.translate(-painted_.topLeft());
         draw(&painter, camera, reference, painted_);
         painter.end();
+        if (picture->opacity < 1 && paintsWithSoftware()) bakeOpacity(*picture);
         picture->parts = partsOf(picture->image);
         for (const QRect& part : picture->parts) picture->drawn |= part;
+        if (paintsWithSoftware()) {
+            picture->partPictures.reserve(picture->parts.size());
+            for (const QRect& part : picture->parts) picture->partPictures.push_back(picture->image.copy(part));
+        }
     }
     picture_ = std::move(picture);
     showWithoutPerspective(painted_.topLeft(), 1);
     setSize(painted_.size());
     update();
     map_->repaintWholeView();
+}
+
+bool MapShapeItem::paintsWithSoftware() const {
+    const QSGRendererInterface* renderer = window() ? window()->rendererInterface() : nullptr;
+    return renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
 }
 
 void MapShapeItem::showWithoutPerspective(QPointF topLeft, double scale) {
@@ -312,7 +339,7 @@ void MapShapeItem::showWithoutPerspective(QPointF topLeft, double scale) {
 
 QSGNode* MapShapeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     const QRectF bounds(0, 0, width(), height());
-    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    if (paintsWithSoftware()) {
         auto* node = static_cast<ShapePainterNode*>(oldNode);
         if (!node) node = new ShapePainterNode(window());
         node->set(picture_, bounds);

@@ -20,10 +20,14 @@ class PictureTransform;
 
 // A picture of a shape, as the scene graph lays it on the map: the parts of
 // it that hold anything (most of a long line's picture is empty), and the
-// opacity it is laid on with.
+// opacity it is laid on with. For the software scene graph each part is also
+// a picture of its own, its rows side by side in memory: laid on the map
+// every frame, the parts of one large picture would be read from memory a
+// short row at a time.
 struct ShapePicture {
     QImage image;
     std::vector<QRect> parts;
+    std::vector<QImage> partPictures;
     // The parts together.
     QRect drawn;
     qreal opacity = 1;
@@ -78,6 +82,7 @@ protected:
 private:
     void attach();
     void paintPicture(const MapCamera& camera, const WorldPoint& reference);
+    bool paintsWithSoftware() const;
     // Shows the picture scaled by `scale` from `topLeft`, in no perspective
     // (one an earlier frame of a movement showed it in goes).
     void showWithoutPerspective(QPointF topLeft, double scale);

@@ -16,6 +16,7 @@
 #include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,6 +104,8 @@ private slots:
     void aTapIsTheAnnotationsDrawnWhereItLands();
     void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted_data();
     void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted();
+    void aTranslucentLineIsLaidOnWithItsOpacityOnce_data();
+    void aTranslucentLineIsLaidOnWithItsOpacityOnce();
     void aFitShowsItsRegionFlat();
     void aMapMovedWithinItsWindowDrawsItsTilesWhereItIs();
 
@@ -991,6 +995,62 @@ void MapViewTests::aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted() {
     showAt(span, tilt);
     QTRY_VERIFY(!map_->isMoving());
     QTRY_COMPARE(grab(), painted);
+}
+
+void MapViewTests::aTranslucentLineIsLaidOnWithItsOpacityOnce_data() {
+    QTest::addColumn<bool>("zoomingIn");
+    QTest::addColumn<bool>("whereItCrossesItself");
+    QTest::newRow("as painted") << false << false;
+    QTest::newRow("scaled while a zoom lasts") << true << false;
+    QTest::newRow("where it crosses itself") << false << true;
+}
+
+// Within a translucent line, the map shows the tile under it blended with
+// the line's colour at the colour's opacity, as a painter blends them: once,
+// also where the line crosses itself and while a zoom shows its picture
+// scaled.
+void MapViewTests::aTranslucentLineIsLaidOnWithItsOpacityOnce() {
+    QFETCH(bool, zoomingIn);
+    QFETCH(bool, whereItCrossesItself);
+    show("all", R"(MapPolyline { objectName: "line"; strokeColor: "#c70a84ff"; lineWidth: 6 })");
+    // Across the view's centre, then back across itself at 10.2° east.
+    map_->findChild<QQuickItem*>("line")->setProperty(
+        "path", QVariant::fromValue(MapPath({{10, 9.6}, {10, 10.4}, {10.2, 10.2}, {9.8, 10.2}})));
+    map_->setRegion(GeoRegion{{10, 10}, 1, 1}, false);
+    QTRY_VERIFY(!map_->isMoving());
+    QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    const QPoint centre(256, 256);
+    QImage image = grab();
+    // One tile lies under the whole view.
+    const QColor under = image.pixelColor(centre - QPoint(0, 40));
+    QCOMPARE(image.pixelColor(centre + QPoint(40, 60)), under);
+
+    QImage expected(1, 1, QImage::Format_RGB32);
+    expected.fill(under);
+    {
+        QImage stroke(1, 1, QImage::Format_ARGB32_Premultiplied);
+        stroke.fill(QColor(0x0a, 0x84, 0xff));
+        QPainter painter(&expected);
+        painter.setOpacity(QColor("#c70a84ff").alphaF());
+        painter.drawImage(0, 0, stroke);
+    }
+    QPoint at = centre;
+    if (whereItCrossesItself) at = map_->itemPosition({10, 10.2})->toPoint();
+    if (zoomingIn) {
+        // The frame that shows the zoom: the movement lasts until the event
+        // loop turns.
+        map_->setRegion(GeoRegion{{10, 10}, 0.5, 0.5}, false);
+        image = grab();
+        QVERIFY(map_->isMoving());
+    }
+    // A graphics API blends in floating point: within a step of rounding.
+    const int tolerance =
+        view_->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? 0 : 1;
+    const QColor drawn = image.pixelColor(at);
+    const QColor want = expected.pixelColor(0, 0);
+    QVERIFY2(std::abs(drawn.red() - want.red()) <= tolerance && std::abs(drawn.green() - want.green()) <= tolerance &&
+                 std::abs(drawn.blue() - want.blue()) <= tolerance,
+             qPrintable(QString("%1, not %2").arg(drawn.name(), want.name())));
 }
 
 void MapViewTests::aFitShowsItsRegionFlat() {

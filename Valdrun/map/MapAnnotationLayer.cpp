@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
 #include <unordered_map>
 
 namespace valdrun::map {
@@ -171,11 +170,17 @@ private:
 }  // namespace
 
 void FaceLayout::index() {
-    byTop.resize(draws.size());
-    std::iota(byTop.begin(), byTop.end(), 0u);
-    std::ranges::sort(byTop, {}, [this](std::uint32_t i) { return draws[i].rect.top(); });
+    // Sorted with their tops beside them: looking each up in the draws
+    // while sorting would cost more than the sort itself.
+    std::vector<std::pair<double, std::uint32_t>> tops(draws.size());
     tallest = 0;
-    for (const FaceDraw& draw : draws) tallest = std::max(tallest, draw.rect.height());
+    for (std::uint32_t i = 0; i < draws.size(); ++i) {
+        tops[i] = {draws[i].rect.top(), i};
+        tallest = std::max(tallest, draws[i].rect.height());
+    }
+    std::ranges::sort(tops);
+    byTop.resize(tops.size());
+    std::ranges::transform(tops, byTop.begin(), &std::pair<double, std::uint32_t>::second);
 }
 
 std::vector<std::uint32_t> FaceLayout::drawsIn(const QRectF& area) const {
@@ -239,7 +244,11 @@ void MapAnnotationLayer::layOut(const MapCamera& camera, qreal devicePixelRatio,
     const auto add = [&](std::size_t picture, const QRectF& placed, QPointF at, qreal opacity) {
         const QPointF topLeft = at + placed.topLeft();
         const QRectF rect(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), placed.size());
-        if ((*pictures_)[picture].isNull() || !rect.intersects(laidOut)) return;
+        // Compared here rather than with QRectF::intersects, which is not
+        // inlined: a layout places hundreds of pictures each frame of a zoom.
+        const bool reaches = rect.left() < laidOut.right() && rect.right() > laidOut.left() &&
+                             rect.top() < laidOut.bottom() && rect.bottom() > laidOut.top();
+        if ((*pictures_)[picture].isNull() || rect.isEmpty() || !reaches) return;
         layout->draws.push_back({picture, rect, opacity});
         layout->drawn |= rect;
     };

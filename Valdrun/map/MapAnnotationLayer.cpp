@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <unordered_map>
 
 namespace valdrun::map {
@@ -170,17 +171,23 @@ private:
 }  // namespace
 
 void FaceLayout::index() {
-    // Sorted with their tops beside them: looking each up in the draws
-    // while sorting would cost more than the sort itself.
-    std::vector<std::pair<double, std::uint32_t>> tops(draws.size());
+    // The draws lie on whole pixels: counted by the row of their tops, they
+    // fall into order without a sort, which would cost a layout made for
+    // each frame of a zoom more than the rest of it.
+    byTop.resize(draws.size());
     tallest = 0;
-    for (std::uint32_t i = 0; i < draws.size(); ++i) {
-        tops[i] = {draws[i].rect.top(), i};
-        tallest = std::max(tallest, draws[i].rect.height());
+    if (draws.empty()) return;
+    const auto row = [](const FaceDraw& draw) { return std::lround(std::floor(draw.rect.top())); };
+    long first = row(draws.front()), last = first;
+    for (const FaceDraw& draw : draws) {
+        first = std::min(first, row(draw));
+        last = std::max(last, row(draw));
+        tallest = std::max(tallest, draw.rect.height());
     }
-    std::ranges::sort(tops);
-    byTop.resize(tops.size());
-    std::ranges::transform(tops, byTop.begin(), &std::pair<double, std::uint32_t>::second);
+    std::vector<std::uint32_t> starts(std::size_t(last - first) + 2, 0);
+    for (const FaceDraw& draw : draws) ++starts[std::size_t(row(draw) - first) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    for (std::uint32_t i = 0; i < draws.size(); ++i) byTop[starts[std::size_t(row(draws[i]) - first)]++] = i;
 }
 
 std::vector<std::uint32_t> FaceLayout::drawsIn(const QRectF& area) const {

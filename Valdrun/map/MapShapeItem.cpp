@@ -94,6 +94,14 @@ public:
         // Scaled while a zoom lasts, it costs by the pixel: a large picture is
         // then worth painting on several threads at once.
         const bool scaledLarge = transform.isScaling() && qint64(drawn.width()) * drawn.height() >= largeArea;
+        // Each part's place in the picture and in the window, found once for
+        // all the bands.
+        std::vector<std::pair<QRectF, QRectF>> placed;
+        placed.reserve(picture_->parts.size());
+        for (const QRect& part : picture_->parts) {
+            const QRectF target(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+            placed.emplace_back(target, transform.mapRect(target));
+        }
         for (const QRect& piece : area) {
             if (!piece.intersects(drawn)) continue;
             paintInBands(*painter, piece & drawn, scaledLarge, [&](QPainter& band, const QRectF& visible) {
@@ -102,12 +110,13 @@ public:
                 // Scaled only as a stand-in while a zoom lasts: not smoothed,
                 // which would cost the software scene graph dearly.
                 band.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                for (std::size_t i = 0; i < picture_->parts.size(); ++i) {
-                    const QRectF source(picture_->parts[i]);
-                    const QRectF target(source.topLeft() / ratio, source.size() / ratio);
+                for (std::size_t i = 0; i < placed.size(); ++i) {
+                    const auto& [target, inWindow] = placed[i];
+                    if (inWindow.left() >= visible.right() || inWindow.right() <= visible.left() ||
+                        inWindow.top() >= visible.bottom() || inWindow.bottom() <= visible.top())
+                        continue;
                     const QImage& part = picture_->partPictures[i];
-                    if (transform.mapRect(target).intersects(visible))
-                        band.drawImage(target, part, QRectF(part.rect()));
+                    band.drawImage(target, part, QRectF(part.rect()));
                 }
             });
         }

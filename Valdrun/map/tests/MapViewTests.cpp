@@ -3,6 +3,7 @@
 // standing in for missing children, the graticule without tiles, overlays in
 // order and within the map, annotations, and the camera-change-ended signal
 // once per movement. Any warning, a scene graph's among them, fails the test.
+#include "Valdrun/map/BandedPainting.h"
 #include "Valdrun/map/MapSurface.h"
 #include "Valdrun/map/TileGrid.h"
 #include "Valdrun/map/TileLoader.h"
@@ -104,6 +105,7 @@ private slots:
     void aTapIsTheAnnotationsDrawnWhereItLands();
     void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted_data();
     void aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted();
+    void paintingInBandsPaintsWhatOnePainterPaints();
     void aTranslucentLineIsLaidOnWithItsOpacityOnce_data();
     void aTranslucentLineIsLaidOnWithItsOpacityOnce();
     void aFitShowsItsRegionFlat();
@@ -995,6 +997,37 @@ void MapViewTests::aShapeBackAtTheCameraItWasPaintedForIsDrawnAsPainted() {
     showAt(span, tilt);
     QTRY_VERIFY(!map_->isMoving());
     QTRY_COMPARE(grab(), painted);
+}
+
+// The threads of the pool and the calling one, each painting bands of the
+// area, paint what one painter paints over the whole of it: translucent
+// pictures over each other, scaled, under the painter's own transform.
+void MapViewTests::paintingInBandsPaintsWhatOnePainterPaints() {
+    QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0x20, 0x60, 0xe0, 0xa0));
+        painter.drawEllipse(QRectF(2, 2, 36, 36));
+    }
+    const auto paint = [&](QImage& target, bool parallel) {
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        painter.translate(3, 5);
+        paintInBands(painter, QRect(10, 10, 480, 470), parallel, [&](QPainter& band, const QRectF&) {
+            band.setTransform(QTransform::fromScale(1.5, 1.5), true);
+            for (int i = 0; i < 300; ++i) band.drawImage(QPointF((i * 37) % 300, (i * 53) % 300), picture);
+        });
+    };
+    QImage whole(512, 512, QImage::Format_RGB32);
+    paint(whole, false);
+    QImage banded(512, 512, QImage::Format_RGB32);
+    // Again and again: the threads take the bands in another order each time.
+    for (int run = 0; run < 20; ++run) {
+        paint(banded, true);
+        QCOMPARE(banded, whole);
+    }
 }
 
 void MapViewTests::aTranslucentLineIsLaidOnWithItsOpacityOnce_data() {

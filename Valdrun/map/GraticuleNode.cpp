@@ -114,7 +114,7 @@ private:
 };
 
 GraticuleNode::GraticuleNode(QQuickWindow* window) {
-    if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    if (drawsWithSoftware(window)) {
         painted_ = new PaintedLines(window);
         painted_->setFlag(QSGNode::OwnedByParent);
         appendChildNode(painted_);

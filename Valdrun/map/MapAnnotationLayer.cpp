@@ -310,7 +310,7 @@ void MapAnnotationLayer::shift(QPoint offset) {
 }
 
 QSGNode* MapAnnotationLayer::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
-    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    if (drawsWithSoftware(window())) {
         auto* node = static_cast<FacePainterNode*>(oldNode);
         if (!node) node = new FacePainterNode(window());
         const QQuickItem* map = parentItem();

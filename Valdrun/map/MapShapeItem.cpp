@@ -320,10 +320,10 @@ void MapShapeItem::paintPicture(const MapCamera& camera, const WorldPoint& refer
         painter.translate(-painted_.topLeft());
         draw(&painter, camera, reference, painted_);
         painter.end();
-        if (picture->opacity < 1 && paintsWithSoftware()) bakeOpacity(*picture);
+        if (picture->opacity < 1 && drawsWithSoftware(window())) bakeOpacity(*picture);
         picture->parts = partsOf(picture->image);
         for (const QRect& part : picture->parts) picture->drawn |= part;
-        if (paintsWithSoftware()) {
+        if (drawsWithSoftware(window())) {
             picture->partPictures.reserve(picture->parts.size());
             for (const QRect& part : picture->parts) picture->partPictures.push_back(picture->image.copy(part));
         }
@@ -335,11 +335,6 @@ void MapShapeItem::paintPicture(const MapCamera& camera, const WorldPoint& refer
     map_->repaintWholeView();
 }
 
-bool MapShapeItem::paintsWithSoftware() const {
-    const QSGRendererInterface* renderer = window() ? window()->rendererInterface() : nullptr;
-    return renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
-}
-
 void MapShapeItem::showWithoutPerspective(QPointF topLeft, double scale) {
     transform_->set(QMatrix4x4());
     setScale(scale);
@@ -348,7 +343,7 @@ void MapShapeItem::showWithoutPerspective(QPointF topLeft, double scale) {
 
 QSGNode* MapShapeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     const QRectF bounds(0, 0, width(), height());
-    if (paintsWithSoftware()) {
+    if (drawsWithSoftware(window())) {
         auto* node = static_cast<ShapePainterNode*>(oldNode);
         if (!node) node = new ShapePainterNode(window());
         node->set(picture_, bounds);

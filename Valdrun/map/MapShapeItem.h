@@ -82,7 +82,6 @@ protected:
 private:
     void attach();
     void paintPicture(const MapCamera& camera, const WorldPoint& reference);
-    bool paintsWithSoftware() const;
     // Shows the picture scaled by `scale` from `topLeft`, in no perspective
     // (one an earlier frame of a movement showed it in goes).
     void showWithoutPerspective(QPointF topLeft, double scale);

@@ -3,6 +3,7 @@
 #include "Valdrun/map/MapAnnotationLayers.h"
 #include "Valdrun/map/MapScene.h"
 #include "Valdrun/map/ScaleBar.h"
+#include "Valdrun/map/SoftwarePainterNode.h"
 #include "Valdrun/map/TileLoader.h"
 
 #include <QEasingCurve>
@@ -43,7 +44,7 @@ public:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) override {
-        if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+        if (!drawsWithSoftware(window())) {
             delete oldNode;
             return nullptr;
         }

@@ -8,6 +8,13 @@
 
 namespace valdrun::map {
 
+// Whether `window` draws with the software scene graph, whose nodes paint
+// with a painter, rather than with a graphics API.
+inline bool drawsWithSoftware(const QQuickWindow* window) {
+    const QSGRendererInterface* renderer = window ? window->rendererInterface() : nullptr;
+    return renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+}
+
 // A node that paints with the software scene graph's own painter, within
 // bounds its item sets, and only within what the scene graph asks it to.
 class SoftwarePainterNode : public QSGRenderNode {

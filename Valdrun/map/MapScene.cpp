@@ -115,6 +115,11 @@ void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<T
     const bool upright = state.bearing == 0 && !tilted;
     const double shiftX = upright ? std::round(w / 2) : w / 2, shiftY = upright ? std::round(h / 2) : h / 2;
     const double originX = snap(state.center.x * size), originY = snap(state.center.y * size);
+    // Unsmoothed while a movement lasts, a tile's edges on fractions of a
+    // pixel are rounded each on its own, and two tiles side by side could
+    // leave a line of background between them: upright, their edges are put
+    // on whole pixels, worked out alike for the tiles on either side.
+    const bool wholeEdges = upright && moving && !onPixels;
 
     // The graticule in the view's pixels: straight lines, flat or tilted.
     const Graticule graticule = graticuleFor(camera);
@@ -143,11 +148,18 @@ void MapScene::update(const MapCamera& camera, int tileZoom, const std::vector<T
             // Tilted, far slots hold tiles of lower levels, larger on the ground.
             const double slotPixels = size / double(1 << slot.key.z);
 
+            QRectF target(snap(origin.x * size) - originX, snap(origin.y * size) - originY, slotPixels, slotPixels);
+            if (wholeEdges) {
+                // The far edges as the next slots' origins have them.
+                const double count = 1 << slot.key.z;
+                const WorldPoint far{(slot.column + 1) / count, (slot.key.y + 1) / count};
+                target = QRectF(QPointF(std::round(target.left()), std::round(target.top())),
+                                QPointF(std::round(far.x * size - originX), std::round(far.y * size - originY)));
+            }
             drawn.push_back({found,
                              QRectF(part.x * side.width(), part.y * side.height(), part.size * side.width(),
                                     part.size * side.height()),
-                             QRectF(snap(origin.x * size) - originX, snap(origin.y * size) - originY, slotPixels,
-                                    slotPixels)});
+                             target});
             break;
         }
     }

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -80,6 +81,7 @@ private slots:
     void init();
     void tilesAreDrawnInTheirPlaces();
     void parentTilesStandInForMissingChildren();
+    void tilesMeetWithoutAGapWhileTheMapMoves();
     void withoutTilesTheBackgroundShowsAGraticule();
     void graticuleLinesRunUnbrokenTiltedAndTurned_data();
     void graticuleLinesRunUnbrokenTiltedAndTurned();
@@ -205,6 +207,40 @@ void MapViewTests::parentTilesStandInForMissingChildren() {
     QCOMPARE(grab().pixelColor(128, 384), tileColor(1, 0, 1));
     QCOMPARE(grab().pixelColor(384, 384), tileColor(1, 1, 1));
     QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+}
+
+void MapViewTests::tilesMeetWithoutAGapWhileTheMapMoves() {
+    // While a movement lasts the tiles are drawn unsmoothed, between whole
+    // levels on fractions of a pixel: no line of background may show between
+    // them. Many frames, for a gap shows at a few zooms and places only.
+    show("all");
+    std::vector<GeoRegion> regions;
+    for (int i = 0; i < 200; ++i) {
+        const double span = 180 / (1 + (i % 37 + 1) / 40.0);
+        regions.push_back({{(i % 7) * 0.37, (i % 11) * 0.53}, span / 18, span});
+    }
+    // Shown once first, so that their tiles are loaded.
+    for (const GeoRegion& region : regions) {
+        map_->setRegion(region, false);
+        grab();
+        QTRY_COMPARE(map_->tiles()->requestsInFlight(), 0);
+    }
+    const QRgb background = qRgb(0xec, 0xe8, 0xe0);
+    for (const GeoRegion& region : regions) {
+        map_->setRegion(region, false);
+        QVERIFY(map_->isMoving());
+        const QImage frame = grab().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < frame.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            const auto* gap = std::find(row, row + frame.width(), background);
+            QVERIFY2(gap == row + frame.width(),
+                     qPrintable(QStringLiteral("background at %1, %2 at zoom %3")
+                                    .arg(gap - row)
+                                    .arg(y)
+                                    .arg(map_->zoomLevel())));
+        }
+        QCoreApplication::processEvents();
+    }
 }
 
 void MapViewTests::withoutTilesTheBackgroundShowsAGraticule() {

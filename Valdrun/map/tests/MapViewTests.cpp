@@ -5,6 +5,7 @@
 // once per movement. Any warning, a scene graph's among them, fails the test.
 #include "Valdrun/map/BandedPainting.h"
 #include "Valdrun/map/MapSurface.h"
+#include "Valdrun/map/SoftwarePainterNode.h"
 #include "Valdrun/map/TileGrid.h"
 #include "Valdrun/map/TileLoader.h"
 
@@ -17,7 +18,6 @@
 #include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QRegularExpression>
-#include <QSGRendererInterface>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -1113,8 +1113,7 @@ void MapViewTests::aTranslucentLineIsLaidOnWithItsOpacityOnce() {
         QVERIFY(map_->isMoving());
     }
     // A graphics API blends in floating point: within a step of rounding.
-    const int tolerance =
-        view_->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? 0 : 1;
+    const int tolerance = drawsWithSoftware(view_.get()) ? 0 : 1;
     const QColor drawn = image.pixelColor(at);
     const QColor want = expected.pixelColor(0, 0);
     QVERIFY2(std::abs(drawn.red() - want.red()) <= tolerance && std::abs(drawn.green() - want.green()) <= tolerance &&

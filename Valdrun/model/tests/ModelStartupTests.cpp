@@ -8,6 +8,7 @@
 
 #include "Valdrun/model/MeshRecordValues.h"
 
+#include "core/AtomicFile.h"
 #include "core/MeshMessage.h"
 #include "core/MeshPosition.h"
 #include "core/StoreBounds.h"
@@ -438,7 +439,8 @@ private slots:
             }
             texts.push_back(blocked ? "Blocked" : "Saved");
             sentPositions.emplace_back(jsonwire::Uuid::random(), 7, 52.5 + save * 0.1, 13.4, std::nullopt, at);
-            rig.feed({lines::message(MeshMessage(jsonwire::Uuid::random(), std::uint32_t(save), 7, 0xFFFFFFFF, 0,
+            const auto messageID = jsonwire::Uuid::random();
+            rig.feed({lines::message(MeshMessage(messageID, std::uint32_t(save), 7, 0xFFFFFFFF, 0,
                                                  texts.back(), at, false)),
                       lines::node(lines::meshNode(7, "Bike", sentPositions.back()))});
             if (blocked) {
@@ -450,7 +452,11 @@ private slots:
                 std::filesystem::remove_all(file);
                 if (std::filesystem::exists(setBy)) std::filesystem::rename(setBy, file);
             } else {
-                QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_regular_file(file), deadline);
+                // The load left an empty list in the file's place: the save
+                // is done once the file holds its record.
+                const auto savedID = (positions ? sentPositions.back().id() : messageID).toString();
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    valdrun::core::AtomicFile::read(file).value_or("").find(savedID) != std::string::npos, deadline);
                 QCoreApplication::processEvents();
                 QCOMPARE(alerts.count(), save > blockedSave ? 1 : 0);
             }

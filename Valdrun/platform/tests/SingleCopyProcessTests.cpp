@@ -243,9 +243,13 @@ private slots:
         QVERIFY(runsAndAnswers(quitting));
 
         sendSignal(quitting, SIGTERM);
-        // Its event loop has ended once its bridge's input has: it now waits
-        // for the bridge, as long as its grace period allows.
-        QVERIFY(eventually([&] { return QFile::exists(bridgeEnded); }));
+        // It gives up its bus name once its event loop has ended: it then
+        // closes its windows and waits for its bridge, as long as what is
+        // left of its grace period allows. On a slow machine nothing of it
+        // may be left by then, and the bridge is ended at once, before it
+        // sees its input end; the copy is still closing meanwhile.
+        QVERIFY(eventually([&] { return !ownsTheBusName(quitting); }));
+        QVERIFY2(quitting.state() == QProcess::Running, "the copy ended before a later start could meet it");
         QProcess next;
         home.start(next);
         QVERIFY(quitting.waitForFinished(generously));
